@@ -1,0 +1,50 @@
+# Front door for people: `make demo` and `make test`.
+JOBS     ?= $(shell nproc)
+BUILD    := build
+ASAN     := build-asan
+FUZZ     := build-fuzz
+BENCHDIR := build-bench
+FUZZ_SECONDS ?= 5
+CMAKE_GEN := -G Ninja
+
+.PHONY: all deps build asan fuzz-build test unit demo fuzz bench clean
+
+all: build
+
+deps:
+	@bash scripts/deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+asan: deps
+	@CXX=clang++ cmake -S . -B $(ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DIMG_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN) -j $(JOBS) --target unit_tests
+
+fuzz-build: deps
+	@CXX=clang++ cmake -S . -B $(FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIMG_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ) -j $(JOBS)
+
+test: build asan fuzz-build
+	@echo "== tests"
+	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	@echo "== unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure
+	@echo "== fuzz targets, $(FUZZ_SECONDS) s each"
+	@bash scripts/run_fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
+
+fuzz: fuzz-build
+	@bash scripts/run_fuzz.sh $(FUZZ) 300
+
+demo: build
+	@bash scripts/demo.sh $(BUILD)
+
+bench: deps
+	@cmake -S . -B $(BENCHDIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DIMG_BENCH=ON >/dev/null
+	@cmake --build $(BENCHDIR) -j $(JOBS)
+	@bash bench/run.sh $(BENCHDIR)
+
+clean:
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(BENCHDIR)

@@ -1,0 +1,14 @@
+// DOS console output of the stand-in PC: standard output, or a capture for tests.
+#pragma once
+#include <string>
+
+namespace platform {
+
+void dos_console_out(char c);  // DOS function 06h; 07h rings the bell (BEL)
+void dos_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Tests: collect console output instead of writing it.
+void console_capture_begin();
+std::string console_capture_end();
+
+}  // namespace platform

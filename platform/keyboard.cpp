@@ -1,0 +1,226 @@
+#include "platform/keyboard.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/program_exit.h"
+#include "platform/settings.h"
+
+namespace platform {
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  uint16_t key;
+};
+
+constexpr std::array<NamedKey, 25> kNamedKeys = {{
+    {"Enter", KEY_ENTER}, {"Esc", KEY_ESC}, {"Backspace", KEY_BACKSPACE}, {"Tab", KEY_TAB},
+    {"Space", 0x3920}, {"F1", 0x3B00}, {"F2", 0x3C00}, {"F3", 0x3D00}, {"F4", 0x3E00},
+    {"F5", 0x3F00}, {"F6", 0x4000}, {"F7", 0x4100}, {"F8", 0x4200}, {"F9", 0x4300},
+    {"F10", 0x4400}, {"Up", 0x4800}, {"Down", 0x5000}, {"Left", 0x4B00}, {"Right", 0x4D00},
+    {"Home", 0x4700}, {"End", 0x4F00}, {"PgUp", 0x4900}, {"PgDn", 0x5100}, {"Ins", 0x5200},
+    {"Del", 0x5300},
+}};
+
+enum class Source { kUnset, kScript, kTerminal, kStdin };
+
+struct KeyboardState {
+  Source source = Source::kUnset;
+  std::deque<uint16_t> queue;
+  bool input_ended = false;     // the source has nothing more to give
+  int pending_scan = -1;        // second half of an extended key for DOS 08h
+  bool raw_mode = false;
+  termios saved_mode{};
+};
+
+KeyboardState& state() {
+  static KeyboardState s;
+  return s;
+}
+
+uint16_t key_of_char(unsigned char c) {
+  if (c == '\n' || c == '\r') return KEY_ENTER;
+  if (c == 27) return KEY_ESC;
+  if (c == 127 || c == 8) return KEY_BACKSPACE;
+  if (c == '\t') return KEY_TAB;
+  return c;
+}
+
+void restore_terminal() {
+  KeyboardState& s = state();
+  if (s.raw_mode) tcsetattr(STDIN_FILENO, TCSANOW, &s.saved_mode);
+  s.raw_mode = false;
+}
+
+void enter_raw_mode() {
+  KeyboardState& s = state();
+  if (tcgetattr(STDIN_FILENO, &s.saved_mode) != 0) return;
+  termios raw = s.saved_mode;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
+    s.raw_mode = true;
+    std::atexit(restore_terminal);
+  }
+}
+
+void choose_source() {
+  KeyboardState& s = state();
+  if (s.source != Source::kUnset) return;
+  if (auto script = setting_text("KEYS")) {
+    keyboard_set_script(*script);
+    return;
+  }
+  if (isatty(STDIN_FILENO)) {
+    s.source = Source::kTerminal;
+    enter_raw_mode();
+  } else {
+    s.source = Source::kStdin;
+  }
+}
+
+bool stdin_ready(int timeout_ms) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, timeout_ms) > 0;
+}
+
+// A terminal's escape sequence for an extended key, when one follows an Esc.
+uint16_t read_escape_sequence() {
+  if (!stdin_ready(30)) return KEY_ESC;
+  char seq[8] = {};
+  ssize_t n = read(STDIN_FILENO, seq, sizeof seq - 1);
+  if (n <= 0) return KEY_ESC;
+  std::string_view text(seq, static_cast<size_t>(n));
+  static const std::array<std::pair<std::string_view, uint16_t>, 12> kSequences = {{
+      {"[A", 0x4800}, {"[B", 0x5000}, {"[D", 0x4B00}, {"[C", 0x4D00}, {"[H", 0x4700},
+      {"[F", 0x4F00}, {"[5~", 0x4900}, {"[6~", 0x5100}, {"[2~", 0x5200}, {"[3~", 0x5300},
+      {"OP", 0x3B00}, {"OQ", 0x3C00},
+  }};
+  for (const auto& [code, key] : kSequences)
+    if (text == code) return key;
+  return KEY_ESC;
+}
+
+// Moves what the host has for us into the queue; waits only when asked to.
+void fill_queue(bool wait) {
+  KeyboardState& s = state();
+  choose_source();
+  if (!s.queue.empty() || s.input_ended || s.source == Source::kScript) return;
+  if (!wait && !stdin_ready(0)) return;
+  unsigned char c;
+  ssize_t n = read(STDIN_FILENO, &c, 1);
+  if (n <= 0) {
+    s.input_ended = true;
+    return;
+  }
+  if (c == 27 && s.source == Source::kTerminal) {
+    s.queue.push_back(read_escape_sequence());
+  } else {
+    s.queue.push_back(key_of_char(c));
+  }
+}
+
+[[noreturn]] void input_exhausted() {
+  restore_terminal();
+  std::fprintf(stderr, "stand-in PC: the program waits for a key, but keyboard input has ended\n");
+  dos_exit(120);
+}
+
+}  // namespace
+
+std::optional<std::u16string> parse_key_script(const std::string& script) {
+  std::u16string keys;
+  for (size_t i = 0; i < script.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(script[i]);
+    if (c != '{') {
+      keys.push_back(key_of_char(c));
+      continue;
+    }
+    if (i + 1 < script.size() && script[i + 1] == '{') {
+      keys.push_back('{');
+      ++i;
+      continue;
+    }
+    size_t close = script.find('}', i);
+    if (close == std::string::npos) return std::nullopt;
+    std::string_view name(script.data() + i + 1, close - i - 1);
+    bool known = false;
+    for (const NamedKey& k : kNamedKeys) {
+      if (k.name == name) {
+        keys.push_back(k.key);
+        known = true;
+      }
+    }
+    if (!known) return std::nullopt;
+    i = close;
+  }
+  return keys;
+}
+
+std::optional<uint16_t> bios_key_peek() {
+  fill_queue(false);
+  KeyboardState& s = state();
+  if (s.queue.empty()) {
+    clock_poll_tick();
+    return std::nullopt;
+  }
+  return s.queue.front();
+}
+
+uint16_t bios_key_read() {
+  fill_queue(true);
+  KeyboardState& s = state();
+  if (s.queue.empty()) input_exhausted();
+  uint16_t key = s.queue.front();
+  s.queue.pop_front();
+  return key;
+}
+
+uint8_t dos_console_read() {
+  KeyboardState& s = state();
+  if (s.pending_scan >= 0) {
+    uint8_t scan = static_cast<uint8_t>(s.pending_scan);
+    s.pending_scan = -1;
+    return scan;
+  }
+  uint16_t key = bios_key_read();
+  uint8_t ch = key & 0xFF;
+  if (ch == 0) s.pending_scan = key >> 8;
+  return ch;
+}
+
+void keyboard_set_script(const std::string& script) {
+  KeyboardState& s = state();
+  auto keys = parse_key_script(script);
+  if (!keys) {
+    std::fprintf(stderr, "stand-in PC: %s%s is not a valid key script\n", kSettingPrefix, "KEYS");
+    dos_exit(120);
+  }
+  s.queue.assign(keys->begin(), keys->end());
+  s.source = Source::kScript;
+  s.input_ended = true;
+  s.pending_scan = -1;
+}
+
+void keyboard_reset() {
+  KeyboardState& s = state();
+  restore_terminal();
+  s.queue.clear();
+  s.source = Source::kUnset;
+  s.input_ended = false;
+  s.pending_scan = -1;
+}
+
+}  // namespace platform

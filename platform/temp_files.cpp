@@ -1,0 +1,110 @@
+#include "platform/temp_files.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dos_files.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::string>& registry() {
+  static auto* files = new std::vector<std::string>;  // outlives static destruction for atexit
+  return *files;
+}
+
+unsigned next_counter = 0;
+
+// Holds SIGINT and SIGTERM back while the registry changes.
+class SignalBlock {
+ public:
+  SignalBlock() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigprocmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~SignalBlock() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+ private:
+  sigset_t saved_;
+};
+
+void unlink_all() {
+  for (const std::string& name : registry()) ::unlink(name.c_str());
+}
+
+void on_signal(int sig) {
+  unlink_all();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void install_cleanup_once() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(temp_files_remove_all);
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction old;
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // keep an ignored signal ignored
+    struct sigaction sa = {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+std::string temp_directory() {
+  const char* tmp = std::getenv("TMP");
+  if (tmp != nullptr && *tmp != '\0') {
+    std::string dir = dos_host_path(tmp);
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(dir.c_str(), W_OK | X_OK) == 0)
+      return dir.back() == '/' ? dir : dir + "/";
+  }
+  return "./";
+}
+
+}  // namespace
+
+int temp_file_create(std::string& name_out) {
+  install_cleanup_once();
+  std::string dir = temp_directory();
+  // A name that exists is skipped, never reused.
+  for (int tries = 0; tries < 100000; ++tries) {
+    std::string name = dir + "KV" + std::to_string(next_counter++);
+    SignalBlock block;
+    int fd = dos_create_new(name);
+    if (fd >= 0) {
+      registry().push_back(name);
+      name_out = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+bool temp_file_delete(const std::string& name) {
+  SignalBlock block;
+  auto& files = registry();
+  files.erase(std::remove(files.begin(), files.end(), name), files.end());
+  return ::unlink(name.c_str()) == 0;
+}
+
+void temp_files_remove_all() {
+  SignalBlock block;
+  unlink_all();
+  registry().clear();
+}
+
+}  // namespace platform
