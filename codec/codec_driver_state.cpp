@@ -137,8 +137,9 @@ int16_t codec_read_callback(uint8_t** buffer, int32_t position, uint16_t* length
     if (position < 0 || target > INT32_MAX || file_seek(d.in_handle, static_cast<int32_t>(target), FILE_SEEK_START) != target)
       return ERR_READ;
   }
-  uint16_t wanted = d.read_size > 0 ? static_cast<uint16_t>(d.read_size) : std::min(*length, d.io_length);
-  wanted = std::min(wanted, d.io_capacity);
+  // Requests are cut to the buffer's capacity; io_length only records the last count.
+  const uint16_t asked = d.read_size > 0 ? static_cast<uint16_t>(d.read_size) : *length;
+  const uint16_t wanted = std::min(asked, d.io_capacity);
   uint16_t got = wanted == 0 ? 0 : file_read(d.in_handle, d.io_buffer, wanted);
   if (d.korv_input == 0) {
     if (got >= 2 && d.io_buffer[got - 2] == 0xFF && d.io_buffer[got - 1] == 0xD9 && at_end_of_file(d.in_handle))
