@@ -10,3 +10,6 @@
 #include "codec/huffman_encoder.h"
 #include "codec/korv_format.h"
 #include "codec/strip_planner.h"
+
+// Tests: every program-wide record of the codec back to its start, blocks released.
+void codec_reset();

@@ -72,19 +72,10 @@ struct MemoryInput {
   }
 };
 
-inline void codec_reset_all() {
-  coding_tables_reset();
-  strip_planner_reset();
-  codec_params_reset();
-  data_stream_reset();
-  huffman_encoder_reset();
-  codec_driver_state_reset();
-}
-
 class CodecFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    codec_reset_all();
+    codec_reset();
     live_before_ = platform::heap_live_count();
   }
   void TearDown() override {
@@ -92,7 +83,7 @@ class CodecFixture : public ::testing::Test {
     jpeg_free_tile_arrays();
     platform::heap_reset();
     EXPECT_EQ(platform::heap_live_count(), live_before_) << "codec blocks leaked";
-    codec_reset_all();
+    codec_reset();
   }
 
  private:

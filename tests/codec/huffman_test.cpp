@@ -234,3 +234,27 @@ TEST_F(Huffman, RestartMarkersCountPerScanAndAreChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the bytes, decoding stays inside its tables, block and buffers.
+TEST_F(Huffman, RandomBytesDecodeWithoutStrayAccess) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> byte(0, 255), interval(0, 4), piece(1, 300);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<uint8_t> junk(static_cast<size_t>(piece(rng)) * 3);
+    for (uint8_t& b : junk) b = static_cast<uint8_t>(byte(rng) < 40 ? 0xFF : byte(rng));
+    jpeg_scan_params.restart_interval = static_cast<uint16_t>(interval(rng));
+    start_reader(junk, static_cast<uint16_t>(piece(rng)));
+    JpegBlock b;
+    for (int m = 0; m < 40; ++m) {
+      if (huff_restart_before_mcu() != 0) break;
+      const bool fast = jpeg_scan_params.restart_interval == 0 && huff_block_in_buffer();
+      const int16_t rc = fast ? huff_decode_block_fast(b, &jpeg_dc_pred[0], dc_dec, ac_dec)
+                              : huff_decode_block_checked(b, &jpeg_dc_pred[0], dc_dec, ac_dec);
+      ASSERT_EQ(rc, 0);
+    }
+  }
+}
+
+}  // namespace
