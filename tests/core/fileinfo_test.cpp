@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "platform/heap.h"
+#include "tests/support/corpus.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -157,6 +158,25 @@ TEST(FileInfo, JpegProbeRecordsTheComponentCount) {
   jpeg_file_components = 0;
   ASSERT_EQ(fileinfo_get(dir.write("a.jpg", jpeg("")), &info), ERR_OK);
   EXPECT_EQ(jpeg_file_components, 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileInfo, EveryCorpusFileIdentifiesOrFailsCleanly) {
+  auto files = corpus_files();
+  if (files.empty()) GTEST_SKIP() << "no corpus beside the checkout";
+  size_t live = platform::heap_live_count();
+  int known = 0;
+  for (const std::string& path : files) {
+    FileInfo info{};
+    int result = fileinfo_get(path, &info);
+    EXPECT_TRUE(result == ERR_OK || result == ERR_BAD_FORMAT || result == ERR_READ) << path << " " << result;
+    known += result == ERR_OK;
+  }
+  EXPECT_GT(known, static_cast<int>(files.size()) / 2);
+  EXPECT_EQ(platform::heap_live_count(), live);
 }
 
 }  // namespace
