@@ -147,7 +147,7 @@ int disk_write(BitMap& bm, const void* buffer, const RowRequest& r) {
 // FileBytesPerLine belongs to the next file row, so it is given as zeros.
 int file_backed_read(BitMap& bm, void* buffer, const RowRequest& r) {
   if (bm.Cache == nullptr) return ERR_NO_MEMORY;
-  uint32_t file_row = static_cast<uint32_t>(std::max<int16_t>(bm.FileBytesPerLine, 0));
+  uint32_t file_row = uint32_t{bm.FileBytesPerLine};
   uint32_t from_file = r.column_offset < file_row ? std::min(r.count, file_row - r.column_offset) : 0;
   int moved = from_file == 0 ? 0 : cache_transfer<false>(bm, buffer, r, from_file);
   if (moved < 0 || static_cast<uint32_t>(moved) < from_file) return moved;
@@ -209,7 +209,7 @@ void bitmap_validate(BitMap& bm) {
 
 int bitmap_read_pixels(BitMap& bm, void* buffer, int row, int column, int count) {
   bool file_backed = bm.Flags & BMF_FILE_BACKED;
-  uint32_t step = file_backed ? static_cast<uint32_t>(std::max<int16_t>(bm.FileBytesPerLine, 0)) : bm.BytesPerLine;
+  uint32_t step = file_backed ? uint32_t{bm.FileBytesPerLine} : bm.BytesPerLine;
   RowRequest r;
   if (int result = start_access(bm, row, column, count, step, r); result != ERR_OK) return result;
   uint16_t handle = static_cast<uint16_t>(bm.Handle);

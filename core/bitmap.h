@@ -87,7 +87,9 @@ struct BitMap {
   BitMapReadProc ReadProc = nullptr;
   BitMapCloseProc CloseProc = nullptr;
   void* ProcData = nullptr;      // reader's state, freed by bitmap_free
-  int16_t FileBytesPerLine = 0;  // row step in the source file of a file-backed image
+  // Row step in the source file of a file-backed image; unsigned so that
+  // rows of 32 KB and more fit.
+  uint16_t FileBytesPerLine = 0;
 };
 
 // Sets the geometry, colour count, row state and Origin; forgets (does not
