@@ -6,18 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// File format codes, shared with file identification, conversion and the programs.
-enum FileFormat : int16_t {
-  FMT_PCX = 1,
-  FMT_GIF = 2,
-  FMT_TIF = 3,   // TIFF without JPEG compression
-  FMT_TGA = 4,
-  FMT_KORV = 5,  // the system's own compressed format
-  FMT_BMP = 6,
-  FMT_JFIF = 10,
-  FMT_JTIF = 11,      // JPEG inside TIFF
-  FMT_BMP_OS2 = 14,   // chooses the OS/2 kind of the BMP writer
-};
+#include "core/file_format.h"
 
 // Bits of BitMap::Flags; bitmap_init clears 0-11 and 13.
 enum BitMapFlags : uint16_t {

@@ -5,17 +5,7 @@
 #include <span>
 #include <string>
 
-enum FileFormat : uint8_t {
-  FMT_PCX = 1,
-  FMT_GIF = 2,
-  FMT_TIF = 3,
-  FMT_TGA = 4,
-  FMT_KORV = 5,
-  FMT_BMP = 6,  // Windows and OS/2 files alike, as identification reports them
-  FMT_JFIF = 10,
-  FMT_JTIF = 11,
-  FMT_BMP_OS2 = 14,  // chooses the OS/2 kind of the BMP writer
-};
+#include "core/file_format.h"
 
 struct FileInfo {
   uint8_t Format;
