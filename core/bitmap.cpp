@@ -98,6 +98,7 @@ int32_t window_start(const BitMap& bm, const RowRequest& r, bool write) {
 // on as often as the request runs past its end.
 template <bool kWrite, typename Buffer>
 int cache_transfer(BitMap& bm, Buffer* buffer, const RowRequest& r, uint32_t count) {
+  if (count == 0) return 0;
   int64_t first = r.first();
   bool hit = first >= bm.CachePos && first < int64_t{bm.CachePos} + bm.CacheFill;
   if (!hit) {
@@ -135,8 +136,8 @@ int disk_read(BitMap& bm, void* buffer, const RowRequest& r) {
 }
 
 int disk_write(BitMap& bm, const void* buffer, const RowRequest& r) {
-  if (bm.Cache != nullptr) return cache_transfer<true>(bm, buffer, r, r.count);
   if (r.count == 0) return 0;  // a DOS write of 0 bytes would cut the file short here
+  if (bm.Cache != nullptr) return cache_transfer<true>(bm, buffer, r, r.count);
   if (file_seek(bm.Handle, static_cast<int32_t>(r.first()), FILE_SEEK_START) != static_cast<int32_t>(r.first()))
     return ERR_SEEK;
   if (file_write(bm.Handle, buffer, static_cast<uint16_t>(r.count)) < r.count) return ERR_WRITE;
@@ -149,7 +150,7 @@ int file_backed_read(BitMap& bm, void* buffer, const RowRequest& r) {
   if (bm.Cache == nullptr) return ERR_NO_MEMORY;
   uint32_t file_row = uint32_t{bm.FileBytesPerLine};
   uint32_t from_file = r.column_offset < file_row ? std::min(r.count, file_row - r.column_offset) : 0;
-  int moved = from_file == 0 ? 0 : cache_transfer<false>(bm, buffer, r, from_file);
+  int moved = cache_transfer<false>(bm, buffer, r, from_file);
   if (moved < 0 || static_cast<uint32_t>(moved) < from_file) return moved;
   std::memset(static_cast<uint8_t*>(buffer) + from_file, 0, r.count - from_file);
   return static_cast<int>(r.count);

@@ -75,7 +75,7 @@ struct BitMap {
   BitMapStartProc StartProc = nullptr;
   BitMapReadProc ReadProc = nullptr;
   BitMapCloseProc CloseProc = nullptr;
-  void* ProcData = nullptr;      // reader's state, freed by bitmap_free
+  void* ProcData = nullptr;  // reader's state from platform::heap_alloc, freed by bitmap_free
   // Row step in the source file of a file-backed image; unsigned so that
   // rows of 32 KB and more fit.
   uint16_t FileBytesPerLine = 0;

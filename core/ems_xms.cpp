@@ -93,6 +93,7 @@ int ems_transfer(uint16_t handle, uint32_t column_offset, uint32_t row, uint32_t
   while (done < length) {
     uint32_t in_page = (offset + done) % kEmsPage;
     uint32_t n = std::min(kEmsPage - in_page, length - done);
+    if ((offset + done) / kEmsPage > 0xFFFF) return 1;  // past any handle's last page
     int status = storage_ems_map(handle, 0, static_cast<uint16_t>((offset + done) / kEmsPage));
     if (status != 0) return status;
     copy(frame, static_cast<uint16_t>(in_page), done, n);

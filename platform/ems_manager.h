@@ -4,7 +4,9 @@
 // 45h free handle DX, 46h version (AL, BCD). AH is 0 on success and an EMS
 // error code on every failure. The 64 KB page frame holds four 16 KB physical
 // pages; a logical page keeps its contents while it is mapped out.
-// Settings: IMGPC_EMS_KB (size, 0 = no manager), IMGPC_EMS_VERSION ("4.0").
+// Settings: IMGPC_EMS_KB (size, default 4096; 0 = no manager) and
+// IMGPC_EMS_VERSION ("major.minor", default "4.0"; below "3.2" the library
+// treats the manager as absent).
 #pragma once
 #include <cstdint>
 

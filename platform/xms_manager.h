@@ -3,7 +3,7 @@
 // functions (AH): 09h allocate DX kilobytes (handle in DX), 0Ah free handle
 // DX, 0Bh move the block that DS:SI describes. AX = 1 on success; AX = 0 with
 // an XMS error code in BL on failure.
-// Settings: IMGPC_XMS_KB (size, 0 = no driver).
+// Settings: IMGPC_XMS_KB (size, default 16384; 0 = no driver).
 #pragma once
 #include <cstdint>
 

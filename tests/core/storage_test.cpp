@@ -440,3 +440,45 @@ TEST_F(Storage, FileBackedRefusals) {
   platform::heap_reset();
   EXPECT_EQ(tga.Flags & 0x3F, 0);
 }
+
+TEST_F(Storage, EmsAndXmsRowFailuresAreNegativeCodes) {
+  for (StorePrefs prefs : {STORE_EXTENDED, STORE_NO_EMS}) {
+    SCOPED_TRACE(prefs);
+    BitMap bm;
+    bitmap_init(bm, 8, 4, 8);
+    ASSERT_EQ(bitmap_allocate(bm, prefs), ERR_OK);
+    // An odd piece inside a row leaves its neighbours alone.
+    std::vector<uint8_t> fill(8, 0xAA), piece(3, 0x11), back(8);
+    ASSERT_EQ(bitmap_put_row(bm, fill.data(), 1, 8), 8);
+    ASSERT_EQ(bitmap_put_row_at(bm, piece.data(), 1, 3, 3), 3);
+    ASSERT_EQ(bitmap_get_row(bm, back.data(), 1, 8), 8);
+    EXPECT_EQ(back, (std::vector<uint8_t>{0xAA, 0xAA, 0xAA, 0x11, 0x11, 0x11, 0xAA, 0xAA}));
+    // The memory goes away behind the record's back.
+    uint16_t handle = static_cast<uint16_t>(bm.Handle);
+    if (prefs == STORE_EXTENDED) {
+      ASSERT_EQ(storage_ems_free(handle), 0);
+    } else {
+      ASSERT_EQ(storage_xms_free(handle), 0);
+    }
+    EXPECT_EQ(bitmap_get_row(bm, back.data(), 2, 8), ERR_READ);
+    EXPECT_EQ(bitmap_put_row(bm, back.data(), 2, 8), ERR_WRITE);
+    EXPECT_EQ(bitmap_clear(bm), ERR_WRITE);
+    bitmap_free(bm);
+  }
+}
+
+TEST_F(Storage, EmptyWriteLeavesAnUncachedFileWhole) {
+  BitMap bm;
+  bitmap_init(bm, 100, 50, 8);
+  platform::heap_fail_nth(1);  // no cache: rows go straight to the file
+  ASSERT_EQ(bitmap_allocate(bm, STORE_DISK_ONLY), ERR_OK);
+  platform::heap_reset();
+  ASSERT_EQ(bm.Cache, nullptr);
+  EXPECT_EQ(bitmap_clear(bm), ERR_NO_CACHE);
+  uint8_t byte = 1;
+  EXPECT_EQ(bitmap_put_row_at(bm, &byte, 3, 100, 1), 0);  // column = Width: nothing to move
+  struct stat st;
+  ASSERT_EQ(fstat(bm.Handle, &st), 0);
+  EXPECT_EQ(static_cast<uint32_t>(st.st_size), bm.Size);
+  bitmap_free(bm);
+}

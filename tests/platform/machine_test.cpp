@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/address_space.h"
@@ -149,4 +150,25 @@ TEST_F(Machine, NoXmsDriverLeavesTheMultiplexUnanswered) {
   r.ax = 0x4300;
   interrupt_call(0x2F, r);
   EXPECT_EQ(r.ax, 0x4300);
+}
+
+TEST(MachineSettings, SizesAndVersionComeFromTheEnvironment) {
+  setenv("IMGPC_EMS_KB", "64", 1);
+  setenv("IMGPC_EMS_VERSION", "3.0", 1);
+  setenv("IMGPC_XMS_KB", "0", 1);
+  machine_reset();
+  EXPECT_EQ(ems_manager_free_pages(), 4u);
+  Registers r;
+  r.ax = 0x4600;
+  interrupt_call(0x67, r);
+  EXPECT_EQ(r.ax, 0x0030);
+  r.ax = 0x4300;
+  interrupt_call(0x2F, r);
+  EXPECT_EQ(r.ax, 0x4300);  // no XMS driver
+  unsetenv("IMGPC_EMS_KB");
+  unsetenv("IMGPC_EMS_VERSION");
+  unsetenv("IMGPC_XMS_KB");
+  machine_reset();
+  EXPECT_EQ(ems_manager_free_pages(), 4096u / 16);
+  EXPECT_EQ(xms_manager_free_kb(), 16384u);
 }
