@@ -44,7 +44,7 @@ demo: build
 bench: deps
 	@cmake -S . -B $(BENCHDIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DIMG_BENCH=ON >/dev/null
 	@cmake --build $(BENCHDIR) -j $(JOBS)
-	@bash bench/run.sh $(BENCHDIR)
+	@if [ -f bench/run.sh ]; then bash bench/run.sh $(BENCHDIR); else echo "no benchmarks yet"; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(BENCHDIR)

@@ -4,23 +4,6 @@
 
 DecodeScale decode_scale = {};
 
-namespace {
-
-void init_axis(uint32_t source, uint32_t target, uint16_t& step, uint8_t* dist) {
-  if (source == 0) {  // nothing to scale: one to one
-    step = 1;
-    scale_build_step_table(0, dist);
-    return;
-  }
-  uint32_t ratio = (target << 8) / source;
-  uint32_t fitted = (ratio * source) >> 8;
-  step = static_cast<uint16_t>(fitted / source);
-  uint32_t rest = (fitted % source) << 8;
-  uint32_t marks = rest / source + (rest % source > source / 2 ? 1 : 0);
-  scale_build_step_table(static_cast<uint16_t>(marks), dist);
-}
-
-}  // namespace
 
 void scale_build_step_table(uint16_t n, uint8_t* table) {
   std::memset(table, 0, 256);
@@ -32,9 +15,24 @@ void scale_build_step_table(uint16_t n, uint8_t* table) {
   }
 }
 
+uint32_t scale_axis_init(uint32_t source, uint32_t target, uint16_t* step, uint8_t* table) {
+  if (source == 0) {  // nothing to scale: one to one
+    *step = 1;
+    scale_build_step_table(0, table);
+    return target;
+  }
+  uint32_t ratio = (target << 8) / source;
+  uint32_t fitted = (ratio * source) >> 8;
+  *step = static_cast<uint16_t>(fitted / source);
+  uint32_t rest = (fitted % source) << 8;
+  uint32_t marks = rest / source + (rest % source > source / 2 ? 1 : 0);
+  scale_build_step_table(static_cast<uint16_t>(marks), table);
+  return fitted;
+}
+
 int scale_tables_init(uint16_t sw, uint16_t sh, uint16_t tw, uint16_t th) {
-  init_axis(sw, tw, decode_scale.step_x, decode_scale.dist_x);
-  init_axis(sh, th, decode_scale.step_y, decode_scale.dist_y);
+  scale_axis_init(sw, tw, &decode_scale.step_x, decode_scale.dist_x);
+  scale_axis_init(sh, th, &decode_scale.step_y, decode_scale.dist_y);
   return 1;
 }
 

@@ -1,0 +1,18 @@
+// Operations that change a whole BitMap in place, row by row, whatever its
+// storage. Each returns ERR_OK, ERR_NO_MEMORY for its row buffers, or the
+// code of the first row read or write that fails.
+#pragma once
+#include <cstdint>
+
+#include "core/bitmap.h"
+
+int bitmap_flip(BitMap& bm);
+int bitmap_reverse(BitMap& bm);
+uint8_t pixel_reverse_byte(uint8_t byte, int bpp);
+void line_shift_bits(uint8_t* line, uint32_t length, int n);
+int bitmap_swap_red_blue(BitMap& bm);
+// Adds delta / 4 to the luminance of every pixel (the palette for 8 bits or less).
+int bitmap_change_brightness(BitMap& bm, int delta);
+int line_change_brightness(uint8_t* pixels, int delta, uint32_t pixel_count, int bpp, int color_order);
+// Every row of the source into the destination; the two must have the same geometry.
+int bitmap_copy_rows(BitMap& destination, BitMap& source);

@@ -1,0 +1,204 @@
+#include "core/fileinfo.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "core/tiff_directory.h"
+
+int16_t jpeg_file_components = 0;
+
+namespace {
+
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t le32(const uint8_t* p) { return le16(p) | uint32_t{le16(p + 2)} << 16; }
+uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+bool rewind_file(int handle) { return file_seek(handle, 0, FILE_SEEK_START) == 0; }
+
+int read_byte(int handle) {
+  uint8_t b;
+  return file_read(handle, &b, 1) == 1 ? b : -1;
+}
+
+bool skip_bytes(int handle, uint32_t count) {
+  return file_seek(handle, static_cast<int32_t>(count), FILE_SEEK_CURRENT) >= 0;
+}
+
+void set_found(FileInfo* info, uint8_t format, int32_t width, int32_t height, int bpp) {
+  info->Format = format;
+  info->Width = width;
+  info->Height = height;
+  info->BitsPerPixel = static_cast<int16_t>(bpp);
+}
+
+const uint8_t* find_soi(const uint8_t* block, size_t length) {
+  static constexpr uint8_t kSoi[] = {0xFF, 0xD8, 0xFF};
+  const uint8_t* end = block + length;
+  const uint8_t* at = std::search(block, end, kSoi, kSoi + 3);
+  return at == end ? nullptr : at;
+}
+
+bool is_frame_marker(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+
+}  // namespace
+
+bool fileinfo_is_tga(const uint8_t* h) {
+  uint8_t map_type = h[1], type = h[2];
+  if (map_type > 1) return false;
+  if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
+  if ((type == 1 || type == 9) && (map_type != 1 || h[16] != 8)) return false;
+  return true;
+}
+
+int fileinfo_tga(HeaderBlock h, FileInfo* info) {
+  if (le16(&h[8]) > 2000 || le16(&h[10]) > 2000) return 0;
+  if (le16(&h[12]) > 4000 || le16(&h[14]) > 4000 || h[16] > 32) return 0;
+  set_found(info, FMT_TGA, le16(&h[12]), le16(&h[14]), h[16]);
+  return 1;
+}
+
+int fileinfo_bmp(HeaderBlock h, FileInfo* info) {
+  if (h[0] != 'B' || h[1] != 'M') return 0;
+  uint32_t header_size = le32(&h[14]);
+  switch (header_size) {
+    case 40: case 52: case 56: case 108: case 124: {
+      auto height = static_cast<int32_t>(le32(&h[22]));  // negative: rows stored top first
+      int32_t rows = height == INT32_MIN ? 0 : height < 0 ? -height : height;
+      set_found(info, FMT_BMP, static_cast<int32_t>(le32(&h[18])), rows, le16(&h[28]));
+      return 1;
+    }
+    case 12: {
+      uint16_t bits = le16(&h[24]);
+      if (bits < 1 || bits > 32) return 0;
+      set_found(info, FMT_BMP, le16(&h[18]), le16(&h[20]), bits);
+      return 1;
+    }
+    default: return 0;
+  }
+}
+
+int fileinfo_pcx(HeaderBlock h, FileInfo* info) {
+  if (h[0] != 10 || (h[1] != 5 && h[1] != 3)) return 0;
+  uint16_t xmin = le16(&h[4]), ymin = le16(&h[6]), xmax = le16(&h[8]), ymax = le16(&h[10]);
+  if (xmax < xmin || ymax < ymin) return 0;
+  set_found(info, FMT_PCX, xmax - xmin + 1, ymax - ymin + 1, h[3] * h[65]);
+  return 1;
+}
+
+int fileinfo_tif(int handle, FileInfo* info) {
+  TiffHeader header{};
+  TiffIfdInfo ifd{};
+  if (!tif_read_header(handle, &header) || !tif_read_ifd(handle, &header, &ifd)) return 0;
+  tif_free_strip_tables(&ifd);
+  uint8_t format;
+  switch (ifd.compression) {
+    case 1: case 2: case 5: case 32773: format = FMT_TIF; break;
+    case 6: format = FMT_JTIF; break;
+    default: return 0;
+  }
+  set_found(info, format, ifd.width, ifd.height, ifd.bits_per_pixel);
+  return 1;
+}
+
+int fileinfo_skip_gif_extensions(int handle, int byte) {
+  while (byte == '!') {
+    if (read_byte(handle) < 0) return -1;  // the label
+    for (;;) {
+      int length = read_byte(handle);
+      if (length < 0) return -1;
+      if (length == 0) break;
+      uint8_t block[255];
+      if (file_read(handle, block, static_cast<uint16_t>(length)) != length) return -1;
+    }
+    byte = read_byte(handle);
+  }
+  return byte;
+}
+
+int fileinfo_gif(int handle, FileInfo* info) {
+  uint8_t screen[13];
+  if (file_read(handle, screen, 13) != 13 || std::memcmp(screen, "GIF", 3) != 0) return 0;
+  uint8_t flags = screen[10];
+  if ((flags & 0x80) && !skip_bytes(handle, 3u << ((flags & 7) + 1))) return 0;
+  int byte = read_byte(handle);
+  if (byte == '!') byte = fileinfo_skip_gif_extensions(handle, byte);
+  if (byte != ',') return 0;
+  uint8_t descriptor[9];
+  if (file_read(handle, descriptor, 9) != 9) return 0;
+  set_found(info, FMT_GIF, le16(&descriptor[4]), le16(&descriptor[6]), (flags & 7) + 1);
+  return 1;
+}
+
+int fileinfo_korv(HeaderBlock h, FileInfo* info) {
+  if (std::memcmp(h.data(), "KORV", 4) != 0) return 0;
+  int32_t height = le16(&h[18]);
+  if (h[6] & 0x80) height *= 2;
+  int bpp = h[20] == 1 ? 1 : (h[6] & 0x7F) >= 0x40 ? 8 : 24;
+  set_found(info, FMT_KORV, le16(&h[16]), height, bpp);
+  return 1;
+}
+
+int fileinfo_jpeg(int handle, HeaderBlock header, FileInfo* info) {
+  if (find_soi(header.data(), header.size()) == nullptr) return 0;
+  std::array<uint8_t, kFileInfoHeaderBytes> block{};
+  uint16_t got = file_read(handle, block.data(), static_cast<uint16_t>(block.size()));
+  const uint8_t* soi = find_soi(block.data(), got);
+  if (soi == nullptr) return 0;
+  if (file_seek(handle, static_cast<int32_t>(soi - block.data()), FILE_SEEK_START) < 0) return 0;
+  return fileinfo_jpeg_find_sof(handle, info);
+}
+
+int fileinfo_jpeg_find_sof(int handle, FileInfo* info) {
+  uint8_t two[2];
+  set_found(info, FMT_JFIF, 0, 0, 24);
+  if (file_read(handle, two, 2) != 2 || two[0] != 0xFF || two[1] != 0xD8) return 1;
+  for (int segment = 0; segment < 100; ++segment) {
+    int byte = read_byte(handle);
+    if (byte != 0xFF) return 1;  // not a marker where one must be: size unknown
+    int marker;
+    do marker = read_byte(handle);  // fill bytes
+    while (marker == 0xFF);
+    if (marker < 0 || marker == 0xDA || marker == 0xD9) return 1;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // markers without a length
+    uint8_t length_bytes[2];
+    if (file_read(handle, length_bytes, 2) != 2) return 1;
+    uint16_t length = be16(length_bytes);
+    if (length < 2) return 0;
+    if (!is_frame_marker(static_cast<uint8_t>(marker))) {
+      if (!skip_bytes(handle, length - 2u)) return 1;
+      continue;
+    }
+    uint8_t frame[6];
+    if (length < 8 || file_read(handle, frame, 6) != 6) return 1;
+    info->Height = be16(&frame[1]);
+    info->Width = be16(&frame[3]);
+    jpeg_file_components = frame[5];
+    return 1;
+  }
+  return 1;
+}
+
+int fileinfo_get(const std::string& path, FileInfo* info) {
+  int handle = file_open(path, FILE_READ_ONLY, FILE_PERM_READ);
+  if (handle < 0) return ERR_OPEN;
+  std::array<uint8_t, kFileInfoHeaderBytes> block{};  // zero past the end of a short file
+  if (file_read(handle, block.data(), static_cast<uint16_t>(block.size())) == 0) {
+    file_close(handle);
+    return ERR_READ;
+  }
+  HeaderBlock header(block);
+  info->Format = 0;
+  info->Width = info->Height = 0;
+  info->BitsPerPixel = 0;
+  int32_t length = file_length(handle);
+  info->FileSize = length < 0 ? 0 : static_cast<uint32_t>(length);
+  bool found = (fileinfo_is_tga(block.data()) && fileinfo_tga(header, info)) || fileinfo_bmp(header, info) ||
+               fileinfo_pcx(header, info) || (rewind_file(handle) && fileinfo_tif(handle, info)) ||
+               (rewind_file(handle) && fileinfo_gif(handle, info)) || fileinfo_korv(header, info) ||
+               (rewind_file(handle) && fileinfo_jpeg(handle, header, info));
+  file_close(handle);
+  return found ? ERR_OK : ERR_BAD_FORMAT;
+}

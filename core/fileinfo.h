@@ -1,0 +1,39 @@
+// File identification: which image format a file holds, and its size and
+// depth, from its first bytes and without loading it.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/file_format.h"
+
+struct FileInfo {
+  uint8_t Format;
+  uint8_t Reserved[13];
+  int32_t Width;
+  int32_t Height;
+  int16_t BitsPerPixel;
+  uint32_t FileSize;
+};
+
+// Component count of the last JPEG frame header the JPEG probe found.
+extern int16_t jpeg_file_components;
+
+inline constexpr size_t kFileInfoHeaderBytes = 1000;
+using HeaderBlock = std::span<const uint8_t, kFileInfoHeaderBytes>;
+
+int fileinfo_get(const std::string& path, FileInfo* info);
+bool fileinfo_is_tga(const uint8_t* header);
+
+// Probes: 1 when the file is of the format (Format, Width, Height and BitsPerPixel filled), else 0.
+int fileinfo_tga(HeaderBlock header, FileInfo* info);
+int fileinfo_bmp(HeaderBlock header, FileInfo* info);
+int fileinfo_pcx(HeaderBlock header, FileInfo* info);
+int fileinfo_tif(int handle, FileInfo* info);
+int fileinfo_gif(int handle, FileInfo* info);
+int fileinfo_korv(HeaderBlock header, FileInfo* info);
+int fileinfo_jpeg(int handle, HeaderBlock header, FileInfo* info);
+int fileinfo_jpeg_find_sof(int handle, FileInfo* info);
+
+// The first byte after a run of GIF extension blocks starting at byte; -1 when the file ends first.
+int fileinfo_skip_gif_extensions(int handle, int byte);

@@ -1,0 +1,24 @@
+// TIFF LZW strips: codes unpacked into a list first, then expanded along
+// the string table's prefix chains, each string written back to front.
+#pragma once
+#include <cstdint>
+
+struct LzwStringEntry {
+  uint8_t last;     // the string's last byte
+  uint16_t length;  // strings reach up to 4096 bytes
+  int16_t prefix;   // code of the string without its last byte; -1 for one byte
+};
+
+inline constexpr int kLzwTableEntries = 4096;
+
+// 1, or -1 when either block cannot be had (neither is then held).
+int tif_lzw_alloc(uint32_t decoded_size, LzwStringEntry** table, uint16_t** codes, uint32_t* code_capacity);
+int tif_lzw_free(LzwStringEntry* table, uint16_t* codes);
+// 1 when the strip decodes into at most limit bytes at destination, else 0.
+int tif_lzw_decode_strip(const uint8_t* source, uint32_t source_length, LzwStringEntry* table, uint16_t* codes,
+                         uint32_t code_capacity, uint32_t limit, uint8_t* destination);
+int tif_lzw_unpack_codes(const uint8_t* source, uint32_t length, uint32_t* code_count, uint16_t* codes,
+                         uint32_t code_capacity);
+int tif_lzw_expand_codes(const uint16_t* codes, uint32_t code_count, LzwStringEntry* table, uint8_t* destination,
+                         uint32_t limit);
+uint16_t tif_low_bit_mask(int n);

@@ -1,0 +1,103 @@
+#include "platform/interrupts.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "platform/address_space.h"
+#include "platform/ems_manager.h"
+#include "platform/xms_manager.h"
+
+namespace platform {
+namespace {
+
+struct FarEntry {
+  uint16_t segment;
+  uint16_t offset;
+  FarEntryFn entry;
+};
+
+struct InterruptState {
+  std::array<std::vector<InterruptHandler>, 256> handlers;
+  std::vector<FarEntry> far_entries;
+  bool started = false;
+};
+
+InterruptState& state() {
+  static auto* s = new InterruptState;
+  return *s;
+}
+
+// DOS function 35h: the vector's segment:offset in ES:BX.
+bool dos_services(Registers& r) {
+  if (reg_high(r.ax) != 0x35) return false;
+  uint16_t slot = static_cast<uint16_t>(reg_low(r.ax) * 4);
+  r.bx = address_peek16(0, slot);
+  r.es = address_peek16(0, static_cast<uint16_t>(slot + 2));
+  return true;
+}
+
+void start_devices() {
+  InterruptState& s = state();
+  s.started = true;
+  interrupt_hook(0x21, dos_services);
+  ems_manager_install();
+  xms_manager_install();
+}
+
+void ensure_started() {
+  if (!state().started) start_devices();
+}
+
+}  // namespace
+
+void interrupt_hook(uint8_t vector, InterruptHandler handler) {
+  auto& list = state().handlers[vector];
+  if (std::find(list.begin(), list.end(), handler) == list.end()) list.push_back(handler);
+}
+
+void interrupt_unhook(uint8_t vector, InterruptHandler handler) {
+  auto& list = state().handlers[vector];
+  list.erase(std::remove(list.begin(), list.end(), handler), list.end());
+}
+
+void interrupt_set_vector(uint8_t vector, uint16_t segment, uint16_t offset) {
+  address_poke16(0, static_cast<uint16_t>(vector * 4), offset);
+  address_poke16(0, static_cast<uint16_t>(vector * 4 + 2), segment);
+}
+
+void interrupt_call(uint8_t vector, Registers& regs) {
+  ensure_started();
+  for (InterruptHandler handler : state().handlers[vector])
+    if (handler(regs)) return;
+}
+
+void far_entry_register(uint16_t segment, uint16_t offset, FarEntryFn entry) {
+  far_entry_unregister(segment, offset);
+  state().far_entries.push_back({segment, offset, entry});
+}
+
+void far_entry_unregister(uint16_t segment, uint16_t offset) {
+  auto& e = state().far_entries;
+  e.erase(std::remove_if(e.begin(), e.end(),
+                         [&](const FarEntry& x) { return x.segment == segment && x.offset == offset; }),
+          e.end());
+}
+
+void far_call(uint16_t segment, uint16_t offset, Registers& regs) {
+  ensure_started();
+  for (const FarEntry& e : state().far_entries)
+    if (e.segment == segment && e.offset == offset) return e.entry(regs);
+}
+
+void machine_reset() {
+  InterruptState& s = state();
+  ems_manager_reset();
+  xms_manager_reset();
+  for (auto& list : s.handlers) list.clear();
+  s.far_entries.clear();
+  address_space_reset();
+  start_devices();
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// Software interrupts and far calls of the stand-in PC. A caller fills a
+// register record and calls a vector (or a far entry point such as the XMS
+// driver's); the device that owns the function answers in the same record.
+// A function that no device implements leaves every register unchanged.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+struct Registers {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, ds = 0, es = 0;
+  // Far and huge pointers are plain pointers: a request block that DS:SI
+  // would address in the caller's memory is passed here.
+  void* ds_si = nullptr;
+};
+
+inline uint8_t reg_high(uint16_t r) { return static_cast<uint8_t>(r >> 8); }
+inline uint8_t reg_low(uint16_t r) { return static_cast<uint8_t>(r); }
+inline void set_reg_high(uint16_t& r, uint8_t v) { r = static_cast<uint16_t>((r & 0x00FF) | v << 8); }
+inline void set_reg_low(uint16_t& r, uint8_t v) { r = static_cast<uint16_t>((r & 0xFF00) | v); }
+
+// True when the handler answered the function; an unanswered call goes on
+// to the next handler of the vector.
+using InterruptHandler = bool (*)(Registers& regs);
+using FarEntryFn = void (*)(Registers& regs);
+
+// Devices hook vectors and far entry points; the vector table itself
+// (0000:0000, 4 bytes a vector) is plain memory of the address space.
+void interrupt_hook(uint8_t vector, InterruptHandler handler);
+void interrupt_unhook(uint8_t vector, InterruptHandler handler);
+void interrupt_set_vector(uint8_t vector, uint16_t segment, uint16_t offset);
+
+void interrupt_call(uint8_t vector, Registers& regs);
+
+void far_entry_register(uint16_t segment, uint16_t offset, FarEntryFn entry);
+void far_entry_unregister(uint16_t segment, uint16_t offset);
+void far_call(uint16_t segment, uint16_t offset, Registers& regs);
+
+// Tests: the address space and every device set up afresh from the settings.
+void machine_reset();
+
+}  // namespace platform

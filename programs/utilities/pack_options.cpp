@@ -1,0 +1,71 @@
+#include "programs/utilities/pack_options.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+PackOptions pack_options = kPackDefaults;
+
+namespace {
+
+struct OptionWord {
+  std::string_view word;
+  std::optional<int16_t> compress_format;
+  std::optional<int16_t> qfactor;
+  std::optional<int16_t> save_palette;
+};
+
+constexpr std::nullopt_t kKeep = std::nullopt;
+
+// The first equal word decides. A JFIF or JTIF format sets quality 5.
+constexpr std::array<OptionWord, 19> kOptionWords = {{
+    {"KP", 0, kKeep, 1},
+    {"K", 0, kKeep, 0},
+    {"K2JFIF", 5, 5, kKeep},
+    {"K1JFIF", 3, 5, kKeep},
+    {"JFIF", 1, 5, kKeep},
+    {"K2JTIF", 6, 5, kKeep},
+    {"K1JTIF", 4, 5, kKeep},
+    {"JTIF", 2, 5, kKeep},
+    {"PQ1", kKeep, -1, kKeep},
+    {"PQ2", kKeep, -2, kKeep},
+    {"QFS", kKeep, -3, kKeep},
+    {"QMS", kKeep, -4, kKeep},
+    {"QS", kKeep, -5, kKeep},
+    {"SQS", kKeep, -6, kKeep},
+    {"SQT", kKeep, -7, kKeep},
+    {"MCQ", kKeep, -8, kKeep},
+    {"MC", kKeep, -9, kKeep},
+    {"SAVE", kKeep, kKeep, 1},
+    {"NOSAVE", kKeep, kKeep, 0},
+}};
+
+// Leading blanks and tabs, an optional sign, then digits up to the first
+// other character; no digits give 0. Saturates, so a long number stays out of range.
+int32_t option_number(std::string_view text) {
+  size_t i = text.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return 0;
+  bool negative = text[i] == '-';
+  if (text[i] == '-' || text[i] == '+') ++i;
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), INT32_MAX);
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+}  // namespace
+
+int pack_parse_option(const std::string& text) {
+  for (const OptionWord& w : kOptionWords) {
+    if (text != w.word) continue;
+    if (w.compress_format) pack_options.compress_format = *w.compress_format;
+    if (w.qfactor) pack_options.qfactor = *w.qfactor;
+    if (w.save_palette) pack_options.save_palette = *w.save_palette;
+    return 1;
+  }
+  int32_t qfactor = option_number(text);
+  if (qfactor < 1 || qfactor > 255) return -2;
+  pack_options.qfactor = static_cast<int16_t>(qfactor);
+  return 1;
+}

@@ -1,0 +1,117 @@
+#include "platform/temp_files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+class TempFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = getenv("TMP");
+    if (old) saved_ = old;
+    had_tmp_ = old != nullptr;
+    setenv("TMP", dir_.path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (had_tmp_) setenv("TMP", saved_.c_str(), 1);
+    else unsetenv("TMP");
+  }
+  ScratchDir dir_;
+  std::string saved_;
+  bool had_tmp_ = false;
+};
+
+TEST_F(TempFiles, CreatedInTmpExclusivelyPrivateAndDeleted) {
+  std::string name;
+  int fd = platform::temp_file_create(name);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(std::filesystem::path(name).parent_path(), dir_.path());
+  EXPECT_EQ(std::filesystem::path(name).filename().string().rfind("KV", 0), 0u);
+  struct stat st;
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // A name that is taken is skipped, never opened: make the next two names exist.
+  auto next = [&](int ahead) {
+    std::string stem = std::filesystem::path(name).filename().string().substr(2);
+    return dir_.file("KV" + std::to_string(std::stoi(stem) + ahead));
+  };
+  std::ofstream(next(1)) << "keep";
+  std::ofstream(next(2)) << "keep";
+  std::string second;
+  int fd2 = platform::temp_file_create(second);
+  ASSERT_GE(fd2, 0);
+  EXPECT_EQ(second, next(3));
+  std::ifstream kept(next(1));
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "keep");
+
+  close(fd);
+  close(fd2);
+  EXPECT_TRUE(platform::temp_file_delete(name));
+  EXPECT_TRUE(platform::temp_file_delete(second));
+  EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+TEST_F(TempFiles, UnusableTmpFallsBackToTheCurrentDirectory) {
+  ScratchDir cwd;
+  setenv("TMP", dir_.file("no-such-dir").c_str(), 1);
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(cwd.path());
+  std::string name;
+  int fd = platform::temp_file_create(name);
+  std::filesystem::current_path(old);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(std::filesystem::path(name).parent_path(), ".");
+  EXPECT_TRUE(std::filesystem::exists(cwd.path() / std::filesystem::path(name).filename()));
+  std::filesystem::remove(cwd.path() / std::filesystem::path(name).filename());
+  platform::temp_file_delete(name);
+}
+
+// A child process makes a temporary file and ends in the given way; the file must be gone.
+std::string file_left_by_child(bool by_signal) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string name;
+    int fd = platform::temp_file_create(name);
+    if (fd < 0) _exit(3);
+    name += '\n';
+    if (write(fds[1], name.data(), name.size()) < 0) _exit(4);
+    if (by_signal) raise(SIGTERM);
+    exit(0);  // runs the exit-time clean-up
+  }
+  close(fds[1]);
+  char buf[4096];
+  ssize_t n = read(fds[0], buf, sizeof buf);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (by_signal && !(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)) return "child not ended by SIGTERM";
+  if (n <= 1) return "no name from child";
+  return std::string(buf, static_cast<size_t>(n) - 1);
+}
+
+TEST_F(TempFiles, GoneAfterExitAndAfterSigterm) {
+  for (bool by_signal : {false, true}) {
+    std::string name = file_left_by_child(by_signal);
+    ASSERT_EQ(std::filesystem::path(name).parent_path(), dir_.path()) << name;
+    EXPECT_FALSE(std::filesystem::exists(name)) << (by_signal ? "SIGTERM" : "exit");
+  }
+}
+
+}  // namespace

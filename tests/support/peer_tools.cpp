@@ -1,0 +1,78 @@
+#include "tests/support/peer_tools.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace peers {
+
+bool run(const std::string& command) {
+  std::string full = "{ " + command + " ; } 2>&1";
+  FILE* pipe = popen(full.c_str(), "r");
+  if (pipe == nullptr) return false;
+  std::string output;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+  int status = pclose(pipe);
+  if (status != 0) std::cerr << "command failed: " << command << "\n" << output;
+  return status == 0;
+}
+
+bool python(const std::string& script) {
+  char templ[] = "/tmp/imgpeer-XXXXXX.py";
+  int fd = mkstemps(templ, 3);
+  if (fd < 0) return false;
+  close(fd);
+  std::string file = templ;
+  std::ofstream(file) << script;
+  bool ok = run(std::string(kPython) + " " + file);
+  std::remove(file.c_str());
+  return ok;
+}
+
+Rgb test_picture(int width, int height) {
+  Rgb image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &image.pixels[(static_cast<size_t>(y) * width + x) * 3];
+      p[0] = static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
+      p[1] = static_cast<uint8_t>(y * 255 / std::max(1, height - 1));
+      p[2] = static_cast<uint8_t>(((x / 4 + y / 4) % 2) ? 200 : (x * y) & 0xFF);
+    }
+  }
+  return image;
+}
+
+bool write_ppm(const std::string& path, const Rgb& image) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << image.width << " " << image.height << "\n255\n";
+  out.write(reinterpret_cast<const char*>(image.pixels.data()), static_cast<std::streamsize>(image.pixels.size()));
+  return static_cast<bool>(out);
+}
+
+bool read_pnm(const std::string& path, Rgb* image) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> image->width >> image->height >> maxval;
+  in.get();
+  if (!in || (magic != "P6" && magic != "P5") || maxval != 255) return false;
+  size_t count = static_cast<size_t>(image->width) * image->height;
+  image->pixels.assign(count * 3, 0);
+  if (magic == "P6") {
+    in.read(reinterpret_cast<char*>(image->pixels.data()), static_cast<std::streamsize>(count * 3));
+  } else {
+    std::vector<uint8_t> grey(count);
+    in.read(reinterpret_cast<char*>(grey.data()), static_cast<std::streamsize>(count));
+    for (size_t i = 0; i < count; ++i) image->pixels[3 * i] = image->pixels[3 * i + 1] = image->pixels[3 * i + 2] = grey[i];
+  }
+  return static_cast<bool>(in);
+}
+
+}  // namespace peers
