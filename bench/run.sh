@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark script with the benchmark build directory.
 set -euo pipefail
+shopt -s nullglob
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 for script in "$here"/*_bench.sh; do

@@ -12,6 +12,10 @@ void dct_forward_quantize(JpegBlock& block, const QuantEncodeTable& table);
 // Zig-zag coefficients in; natural-order samples 256 x (sample - 128), saturated, out.
 void dct_dequantize_inverse(JpegBlock& block, const QuantDecodeTable& table);
 
-// The scalar forms, which the vector forms must match byte for byte.
+// The scalar forms, and the SSSE3 forms that must match them byte for byte;
+// the two above take the vector forms when the processor has SSSE3.
 void dct_forward_quantize_scalar(JpegBlock& block, const QuantEncodeTable& table);
 void dct_dequantize_inverse_scalar(JpegBlock& block, const QuantDecodeTable& table);
+bool dct_vector_available();
+void dct_forward_quantize_vector(JpegBlock& block, const QuantEncodeTable& table);
+void dct_dequantize_inverse_vector(JpegBlock& block, const QuantDecodeTable& table);

@@ -154,9 +154,9 @@ TEST_F(DriverState, ReadCallbackDropsOnlyTheFinalEndMarker) {
   EXPECT_EQ(read_all(64).size(), 98u);
 
   std::vector<uint8_t> scan = {1, 2, 3, 0xFF, 0xD9};
-  std::vector<uint8_t> stored = scan;
-  korv_transform_bytes(stored.data(), static_cast<uint16_t>(stored.size()));
-  stored.insert(stored.begin(), 24, 0);  // the header is no part of the stream
+  std::vector<uint8_t> stored(24 + scan.size(), 0);  // the header is no part of the stream
+  std::copy(scan.begin(), scan.end(), stored.begin() + 24);
+  korv_transform_bytes(stored.data() + 24, static_cast<uint16_t>(scan.size()));
   codec_driver.in_handle = static_cast<int16_t>(open_read(stored, "scan.korv"));
   codec_driver.korv_input = 1;
   codec_driver.read_size = 0;

@@ -127,3 +127,40 @@ TEST_F(Dct, ForwardAndInverseStayCloseToTheTrueTransform) {
 }
 
 }  // namespace
+
+namespace {
+
+// The vector forms against the scalar forms: every input, valid or not, gives the same bytes.
+TEST_F(Dct, VectorFormsMatchTheScalarFormsExactly) {
+  if (!dct_vector_available()) GTEST_SKIP() << "no SSSE3";
+  std::mt19937 rng(21);
+  std::uniform_int_distribution<int> q(1, 255), any(-32768, 32767), sample(0, 255), pick(0, 3);
+  for (int table = 0; table < 40; ++table) {
+    std::array<uint8_t, 64> spec{};
+    for (uint8_t& v : spec) v = static_cast<uint8_t>(table < 2 ? (table == 0 ? 1 : 255) : q(rng));
+    void* e = nullptr;
+    void* d = nullptr;
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, spec.data(), &e), 0);
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, spec.data(), &d), 0);
+    const auto& enc = *static_cast<QuantEncodeTable*>(e);
+    const auto& dec = *static_cast<QuantDecodeTable*>(d);
+    for (int trial = 0; trial < 200; ++trial) {
+      JpegBlock in;
+      const int kind = pick(rng);
+      for (int16_t& v : in)
+        v = static_cast<int16_t>(kind == 0 ? any(rng) : kind == 1 ? 128 * (sample(rng) - 128) : (kind == 2 ? 32767 : -32768));
+      JpegBlock a = in, b = in;
+      dct_forward_quantize_scalar(a, enc);
+      dct_forward_quantize_vector(b, enc);
+      ASSERT_EQ(a, b) << "forward, table " << table << " trial " << trial;
+      JpegBlock c = kind == 1 ? a : in, v = c;
+      dct_dequantize_inverse_scalar(c, dec);
+      dct_dequantize_inverse_vector(v, dec);
+      ASSERT_EQ(c, v) << "inverse, table " << table << " trial " << trial;
+    }
+    jpeg_free(e);
+    jpeg_free(d);
+  }
+}
+
+}  // namespace
