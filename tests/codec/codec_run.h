@@ -23,6 +23,7 @@ struct RunOptions {
   uint16_t out_capacity = 4096;
   uint16_t in_piece = 700;
   uint16_t tile_width = 0xFFFF, tile_height = 0xFFFF;
+  bool top_down = true;
 };
 
 inline void set_pixel_layout(CodecParams* p, uint16_t bytes) {
@@ -47,7 +48,7 @@ inline Pixels synthetic(uint16_t w, uint16_t h, uint16_t bytes) {
 // Compresses img; 0 or the first failure.
 inline int16_t compress_pixels(Pixels& img, const RunOptions& o, std::vector<uint8_t>* out) {
   codec_driver.components = img.bytes == 1 ? 1 : 3;
-  codec_driver.top_down = 1;
+  codec_driver.top_down = o.top_down ? 1 : 0;
   CodecParams p;
   codec_default_params(&p);
   p.width = img.width;
