@@ -342,7 +342,7 @@ int16_t merge_into_slots(uint16_t kind, std::array<const uint8_t*, 3>& tables, u
 
 JtifLayout jtif_layout(const CodecParams& p, uint16_t samples) {
   JtifLayout l{};
-  const bool ycc = p.component_set == 0;
+  const bool ycc = p.component_set == 0 && samples == 3;
   l.samples = samples;
   l.entries = ycc ? JTIF_TEMPLATE_ENTRIES + JTIF_YCC_ENTRIES : JTIF_TEMPLATE_ENTRIES;
   l.bits_per_sample = 10 + 12u * l.entries + 4;
@@ -368,7 +368,7 @@ int16_t jtif_write_header(const CodecParams* params) {
   tables_offset = l.tile_offsets;
   const uint32_t t = p.tile_count;
   std::array<uint32_t, JTIF_TEMPLATE_ENTRIES> values = {
-      0, p.width, p.height, l.bits_per_sample, 6, jtif_photometric_by_set[p.component_set], s, l.resolution,
+      0, p.width, p.height, l.bits_per_sample, 6, jtif_photometric_by_set[s == 1 ? 1 : p.component_set], s, l.resolution,
       l.resolution + 8, 1, p.density_units + 1u, p.tile_width, p.tile_height, l.tile_offsets,
       l.tile_offsets + 4 * t, 0, p.restart_interval, l.quant, l.dc, l.ac,
       codec_driver.top_down != 0 ? 3u : 1u};
@@ -383,14 +383,15 @@ int16_t jtif_write_header(const CodecParams* params) {
     if (e.count == 0) e.count = e.tag == 324 || e.tag == 325 ? t : s;
     b.entry(e);
   }
-  if (p.component_set == 0) {
+  const bool ycc = l.entries > JTIF_TEMPLATE_ENTRIES;
+  if (ycc) {
     b.entry(jtif_ycc_entries[0]);
     b.entry({530, TIFF_SHORT, 2, uint32_t{p.sampling_h[0]} | uint32_t{p.sampling_v[0]} << 16});
     b.entry({532, TIFF_LONG, 6, l.reference});
   }
   b.u32(0);
   for (uint16_t c = 0; c < s; ++c) b.u16(8);
-  if (p.component_set == 0)
+  if (ycc)
     for (uint32_t v : kReferenceBlackWhite) b.u32(v);
   b.raw(&p.x_density, 8);
   b.raw(&p.y_density, 8);
