@@ -8,24 +8,6 @@
 
 namespace {
 
-struct SegmentAt {
-  uint8_t marker;
-  uint16_t length;
-  size_t data;  // offset of the first byte after the length
-};
-
-// Marker segments from SOI up to and including SOS.
-std::vector<SegmentAt> segments(const std::vector<uint8_t>& b) {
-  std::vector<SegmentAt> list;
-  for (size_t at = 2; at + 4 <= b.size();) {
-    const SegmentAt s = {b[at + 1], static_cast<uint16_t>(b[at + 2] << 8 | b[at + 3]), at + 4};
-    list.push_back(s);
-    if (s.marker == 0xDA) break;
-    at += 2 + s.length;
-  }
-  return list;
-}
-
 std::vector<uint8_t> slice(const std::vector<uint8_t>& b, size_t at, size_t n) {
   return {b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n)};
 }
