@@ -99,7 +99,7 @@ int16_t codec_identify_file(const std::string& path) {
     file.close();
     return source_result(path, CODEC_TYPE_GIF);
   }
-  if (got >= 8 && h[0] == 'I' && h[1] == 'I' && h[2] == 42 && h[3] == 0) {
+  if (got >= 8 && h[0] == 'I' && h[1] == 'I' && h[2] == 42) {
     if (tiff_is_jpeg(file.handle(), h)) return CODEC_TYPE_JTIF;
     file.close();
     return source_result(path, CODEC_TYPE_TIFF);
@@ -112,11 +112,10 @@ int16_t codec_identify_file(const std::string& path) {
     file.close();
     return source_result(path, CODEC_TYPE_BMP);
   }
-  if (has_soi(h, got)) {
-    file.close();
-    FileInfo info{};
-    return file_depth(path, &info) && info.Format == FMT_JFIF ? CODEC_TYPE_JFIF : CODEC_TYPE_UNKNOWN;
-  }
+  file.close();
+  // Bytes FF D8 FF in the pixels of another kind of file make no JPEG of it.
+  FileInfo info{};
+  if (has_soi(h, got) && file_depth(path, &info) && info.Format == FMT_JFIF) return CODEC_TYPE_JFIF;
   if (got >= 17 && looks_like_tga()) return CODEC_TYPE_TGA;
   return CODEC_TYPE_UNKNOWN;
 }
