@@ -188,3 +188,96 @@ TEST_F(CodecControlRuns, EarlyEndOfTheScanIsAFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+class CodecControlKorv : public CodecFixture {};
+
+// The bare scan of KORV files: no markers at all; the reader supplies size,
+// sampling and tables itself.
+TEST_F(CodecControlKorv, BareScanRoundTrip) {
+  Pixels img = synthetic(70, 35, 3);
+  RunOptions o;
+  o.container = CODEC_CONTAINER_KORV;
+  o.sampling_v = 2;
+  std::vector<uint8_t> bare;
+  ASSERT_EQ(compress_pixels(img, o, &bare), 0);
+  for (size_t i = 0; i + 1 < bare.size(); ++i)
+    if (bare[i] == 0xFF) {
+      ASSERT_EQ(bare[i + 1], 0) << i;
+    }
+  codec_driver.components = 3;
+  CodecParams p;
+  codec_default_params2(&p);
+  p.container = CODEC_CONTAINER_KORV;
+  p.width = 70;
+  p.height = 35;
+  p.sampling_v[0] = 2;
+  p.qfactor = 25;
+  std::array<std::array<uint8_t, 64>, 3> q{};
+  for (size_t c = 0; c < 3; ++c) {
+    ASSERT_EQ(codec_scale_quant_table(component_sets[0].quant[c], 25, q[c].data()), 0);
+    p.quant_tables[c] = q[c].data();
+    p.dc_tables[c] = component_sets[0].dc[c];
+    p.ac_tables[c] = component_sets[0].ac[c];
+  }
+  p.read_fn = MemoryInput::read;
+  p.memory = 1 << 16;
+  set_pixel_layout(&p, 3);
+  MemoryInput::start(bare, 333);
+  ASSERT_EQ(codec_decompress_start(&p), 0);
+  Pixels back{70, 35, 3, std::vector<uint8_t>(70 * 35 * 3)};
+  std::vector<std::vector<uint8_t>> strip(p.strip_height, std::vector<uint8_t>(size_t{p.strip_width} * 3));
+  std::vector<uint8_t*> rows;
+  for (auto& s : strip) rows.push_back(s.data());
+  for (BandRect r{};;) {
+    ASSERT_EQ(codec_decompress_band(rows.data(), &r), 0);
+    if (r.x0 > r.x1) break;
+    for (uint32_t y = r.y0; y <= r.y1; ++y) std::copy_n(strip[y - r.y0].data(), (r.x1 - r.x0 + 1) * 3, back.row(y) + r.x0 * 3);
+  }
+  codec_finish();
+  // The same scan inside a JFIF file decodes to the same pixels.
+  o.container = CODEC_CONTAINER_JFIF;
+  std::vector<uint8_t> jfif;
+  ASSERT_EQ(compress_pixels(img, o, &jfif), 0);
+  Pixels same;
+  ASSERT_EQ(decompress_bytes(jfif, 3, o, &same), 0);
+  EXPECT_EQ(back.data, same.data);
+}
+
+// APP1 and COM through the marker callback, after DRI and before DHT.
+TEST_F(CodecControlKorv, MarkerCallbackAddsSegments) {
+  static const uint8_t note[] = {'h', 'e', 'l', 'l', 'o'};
+  struct Supplier {
+    static int16_t fn(uint16_t marker, uint16_t* length, uint16_t* available, const uint8_t** data) {
+      *length = marker == 0xFE ? 7 : 0;
+      *available = sizeof note;
+      *data = note;
+      return 0;
+    }
+  };
+  codec_driver.components = 1;
+  CodecParams p;
+  codec_default_params(&p);
+  p.width = p.height = 8;
+  p.sampling_h[0] = 1;
+  p.memory = 1 << 16;
+  set_pixel_layout(&p, 1);
+  p.marker_fn = Supplier::fn;
+  p.write_fn = MemoryOutput::write;
+  MemoryOutput::start(2048);
+  ASSERT_EQ(codec_compress_start(&p), 0);
+  std::vector<uint8_t> row(8, 100);
+  std::vector<uint8_t*> rows(8, row.data());
+  BandRect r{};
+  ASSERT_EQ(codec_compress_band(rows.data(), &r), 0);
+  codec_finish();
+  const auto s = segments(MemoryOutput::written);
+  ASSERT_GE(s.size(), 5u);
+  EXPECT_EQ(s[3].marker, 0xFE);
+  EXPECT_EQ(s[3].length, 7);
+  EXPECT_EQ(MemoryOutput::written[s[3].data], 'h');
+  EXPECT_EQ(s[4].marker, 0xC4);
+}
+
+}  // namespace
