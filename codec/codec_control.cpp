@@ -19,12 +19,10 @@ std::array<std::array<uint8_t, AC_SPEC_BYTES>, 2> jpeg_ac_tables;
 
 namespace {
 
-// Sizes of the unit and band being coded, inside the image.
+// Sizes of the unit being coded, inside the image.
 struct BandBook {
   uint32_t unit_width;
   uint32_t unit_rows;
-  uint32_t band_width;
-  uint32_t band_height;
   uint32_t band_unit_row_bytes;
 };
 BandBook book;
@@ -147,8 +145,6 @@ void first_band_book() {
   const JpegTilePlan& t = jpeg_tiles;
   book.unit_width = std::min<uint32_t>(t.unit_width, p.width);
   book.unit_rows = std::min<uint32_t>(t.mcu_height, p.height);
-  book.band_width = std::min<uint32_t>(p.width, t.strip_step);
-  book.band_height = std::min<uint32_t>(t.strip_rows, p.height);
   book.band_unit_row_bytes = t.band_unit_width / 8 * t.pixel_bits;
 }
 
@@ -219,10 +215,9 @@ int16_t finish_compression(BandRect* next) {
 
 BandRect strip_in_image() {
   const PlanRect& s = jpeg_tiles.strip;
-  book.band_width = inside(s.x0, s.x1, jpeg_params.width);
-  book.band_height = inside(s.y0, s.y1, jpeg_params.height);
-  return {static_cast<uint16_t>(s.x0), static_cast<uint16_t>(s.y0), static_cast<uint16_t>(s.x0 + book.band_width - 1),
-          static_cast<uint16_t>(s.y0 + book.band_height - 1)};
+  const uint32_t width = inside(s.x0, s.x1, jpeg_params.width), height = inside(s.y0, s.y1, jpeg_params.height);
+  return {static_cast<uint16_t>(s.x0), static_cast<uint16_t>(s.y0), static_cast<uint16_t>(s.x0 + width - 1),
+          static_cast<uint16_t>(s.y0 + height - 1)};
 }
 
 // Decompression ------------------------------------------------------------
