@@ -61,7 +61,7 @@ void BM_DequantizeInverseDct(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// One 16 x 8 (H2V1) or 16 x 16 (H2V2) MCU of 24-bit pixels.
+// One MCU of 24-bit pixels in the layout given.
 void BM_ColourExtraction(benchmark::State& state) {
   const uint16_t layout = static_cast<uint16_t>(state.range(0));
   const SamplingLayout& l = sampling_layouts[layout];
@@ -84,6 +84,6 @@ BENCHMARK_TEMPLATE(BM_ForwardDctQuantize, dct_forward_quantize_scalar)->Name("Fo
 BENCHMARK_TEMPLATE(BM_ForwardDctQuantize, dct_forward_quantize_vector)->Name("ForwardDctQuantize/ssse3");
 BENCHMARK_TEMPLATE(BM_DequantizeInverseDct, dct_dequantize_inverse_scalar)->Name("DequantizeInverseDct/scalar");
 BENCHMARK_TEMPLATE(BM_DequantizeInverseDct, dct_dequantize_inverse_vector)->Name("DequantizeInverseDct/ssse3");
-BENCHMARK(BM_ColourExtraction)->Arg(0)->Arg(1)->Arg(2)->Name("ColourExtraction/layout");
+BENCHMARK(BM_ColourExtraction)->DenseRange(0, 3)->Name("ColourExtraction/layout");
 
 }  // namespace
