@@ -87,3 +87,69 @@ BENCHMARK_TEMPLATE(BM_DequantizeInverseDct, dct_dequantize_inverse_vector)->Name
 BENCHMARK(BM_ColourExtraction)->DenseRange(0, 3)->Name("ColourExtraction/layout");
 
 }  // namespace
+
+namespace {
+
+uint8_t* bench_buffer() {
+  static std::vector<uint8_t> buffer(65535);
+  return buffer.data();
+}
+
+int16_t discard(uint8_t** data, int32_t, uint16_t* length, uint16_t) {
+  *data = bench_buffer();
+  *length = 65535;
+  return 0;
+}
+
+// A whole picture of 24-bit pixels through the encoding core: extraction,
+// DCT and quantisation, Huffman coding into a discarded buffer.
+void BM_EncodeCore(benchmark::State& state) {
+  codec_reset();
+  const uint16_t layout = static_cast<uint16_t>(state.range(0));
+  const SamplingLayout& l = sampling_layouts[layout];
+  uint16_t limit = 0;
+  jpeg_lookup_layout(1, 0, pixel_formats[2].bits, pixel_formats[2].padding, 0, l.h, l.v, &limit);
+  std::array<std::array<uint8_t, 64>, 3> q{};
+  for (int i = 0; i < 3; ++i) {
+    codec_scale_quant_table(component_sets[0].quant[i], 25, q[i].data());
+    jpeg_scan_params.quant[i] = q[i].data();
+  }
+  jpeg_scan_params.dc = component_sets[0].dc;
+  jpeg_scan_params.ac = component_sets[0].ac;
+  for (uint16_t kind : {TABLE_QUANT, TABLE_DC, TABLE_AC}) jpeg_build_coding_tables(CODEC_MODE_COMPRESS, kind);
+  const int width = 1024, height = 512;
+  std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(3 * width));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < 3 * width; ++x) rows[y][x] = static_cast<uint8_t>((x * 7 + y * 3 + (x * y) % 13) & 0xFF);
+  jpeg_params.write_fn = discard;
+  const int W = l.mcu_width, H = l.mcu_height;
+  std::vector<uint8_t*> ptrs(H);
+  for (auto _ : state) {
+    jpeg_stream_start();
+    jpeg_bits.stuff_ff = 1;
+    huff_bitwriter_init();
+    jpeg_reset_dc_predictors();
+    for (int my = 0; my < height; my += H)
+      for (int mx = 0; mx < width; mx += W) {
+        for (int r = 0; r < H; ++r) ptrs[r] = rows[my + r].data() + 3 * mx;
+        ycc_extract_mcu(ptrs.data(), 3);
+        int block = 0;
+        for (uint16_t c = 0; c < 3; ++c)
+          for (int k = 0; k < jpeg_scan.blocks[c]; ++k, ++block) {
+            JpegBlock& b = jpeg_mcu_blocks[block];
+            dct_forward_quantize(b, *static_cast<const QuantEncodeTable*>(jpeg_component_table(0, c, 1)));
+            const auto& dc = *static_cast<const HuffEncodeDc*>(jpeg_component_table(1, c, 1));
+            const auto& ac = *static_cast<const HuffEncodeAc*>(jpeg_component_table(2, c, 1));
+            if (huff_block_fits()) huff_encode_block_fast(b, &jpeg_dc_pred[c], dc, ac);
+            else huff_encode_block_checked(b, &jpeg_dc_pred[c], dc, ac);
+          }
+      }
+    huff_bitwriter_flush();
+  }
+  state.SetItemsProcessed(state.iterations() * width * height);
+  codec_reset();
+}
+
+BENCHMARK(BM_EncodeCore)->Arg(0)->Arg(2)->Name("EncodeCore/pixels/layout")->Unit(benchmark::kMillisecond);
+
+}  // namespace
