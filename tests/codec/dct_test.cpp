@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <set>
 
 #include "tests/codec/codec_fixture.h"
 
@@ -72,14 +73,25 @@ TEST_F(Dct, OutputSaturatesAtTheEdgesOfTheRange) {
   b[0] = -12;
   dct_dequantize_inverse(b, *dec_);
   for (int16_t v : b) EXPECT_EQ(v, -32768);
-  // Near the limits: 4095 x 8 is kept, one more saturates.
-  quantisers(1);
-  for (int dc = 200; dc < 320; ++dc) {
-    b.fill(0);
-    b[0] = static_cast<int16_t>(dc);
-    dct_dequantize_inverse(b, *dec_);
-    EXPECT_TRUE(b[0] == 32767 || (b[0] % 8 == 0 && b[0] <= 4095 * 8)) << dc << " " << b[0];
+  // At the limits: a DC-only block passes its dequantised DC y (4 x c x Q)
+  // through both passes: 4092 is kept as 8 x y, 4096 saturates to 32767 (not a
+  // wrapped 32768), -4096 is -32768 and -4100 saturates to it.
+  std::set<int> seen;
+  for (int q = 1; q < 256 && seen.size() < 4; ++q) {
+    quantisers(static_cast<uint8_t>(q));
+    for (int c = -1100; c <= 1100; ++c) {
+      const auto s16 = static_cast<int16_t>(static_cast<uint16_t>(c) << dec_->shift[0]);
+      const int y = (s16 * dec_->multiplier[0] + 0x4000) >> 15;
+      if (y != 4092 && y != 4096 && y != -4096 && y != -4100) continue;
+      seen.insert(y);
+      b.fill(0);
+      b[0] = static_cast<int16_t>(c);
+      dct_dequantize_inverse(b, *dec_);
+      const int expected = y == 4092 ? 32736 : y == 4096 ? 32767 : -32768;
+      for (int16_t v : b) ASSERT_EQ(v, expected) << "q " << q << " c " << c;
+    }
   }
+  EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(Dct, ThresholdSkipsOnlyWhatWouldRoundToZero) {
