@@ -13,10 +13,10 @@ struct Tables {
   void* enc = nullptr;
   void* dec = nullptr;
   Tables() {
-    std::array<uint8_t, 64> spec{};
-    codec_scale_quant_table(annex_k1_luma_quant.data(), 25, spec.data());
-    jpeg_make_quant_table(CODEC_MODE_COMPRESS, spec.data(), &enc);
-    jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, spec.data(), &dec);
+    std::array<uint8_t, 64> definition{};
+    codec_scale_quant_table(annex_k1_luma_quant.data(), 25, definition.data());
+    jpeg_make_quant_table(CODEC_MODE_COMPRESS, definition.data(), &enc);
+    jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, definition.data(), &dec);
   }
   ~Tables() {
     jpeg_free(enc);

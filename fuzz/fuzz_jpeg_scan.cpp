@@ -1,4 +1,4 @@
-// Hostile entropy-coded scans and Huffman specifications through the
+// Hostile entropy-coded scans and Huffman definitions through the
 // decoder: table checks, derivation, bit reader, block decoding, restart
 // handling, dequantisation and the inverse DCT.
 #include <algorithm>
@@ -27,8 +27,8 @@ int16_t serve(uint8_t** out, int32_t position, uint16_t* length, uint16_t* flag)
   return 0;
 }
 
-// A specification taken from the input when it is long enough, else the default.
-const uint8_t* spec_from(const uint8_t*& data, size_t& size, std::vector<uint8_t>& store, const uint8_t* fallback,
+// A definition taken from the input when it is long enough, else the default.
+const uint8_t* definition_from(const uint8_t*& data, size_t& size, std::vector<uint8_t>& store, const uint8_t* fallback,
                          size_t room) {
   if (size < 16) return fallback;
   size_t symbols = 0;
@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= 2;
   std::vector<uint8_t> dc_store, ac_store;
   const bool own_tables = (mode & 8) != 0;
-  const uint8_t* dc = own_tables ? spec_from(data, size, dc_store, annex_k3_luma_dc.data(), DC_SPEC_BYTES)
+  const uint8_t* dc = own_tables ? definition_from(data, size, dc_store, annex_k3_luma_dc.data(), DC_TABLE_BYTES)
                                  : annex_k3_luma_dc.data();
-  const uint8_t* ac = own_tables ? spec_from(data, size, ac_store, annex_k5_luma_ac.data(), AC_SPEC_BYTES)
+  const uint8_t* ac = own_tables ? definition_from(data, size, ac_store, annex_k5_luma_ac.data(), AC_TABLE_BYTES)
                                  : annex_k5_luma_ac.data();
   std::array<uint8_t, 64> quant{};
   codec_scale_quant_table(annex_k1_luma_quant.data(), static_cast<uint16_t>(1 + (mode >> 4) * 16), quant.data());

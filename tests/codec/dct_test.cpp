@@ -15,12 +15,12 @@ class Dct : public CodecFixture {
   void quantisers(uint8_t q) {
     jpeg_free(enc_);
     jpeg_free(dec_);
-    std::array<uint8_t, 64> spec{};
-    spec.fill(q);
+    std::array<uint8_t, 64> definition{};
+    definition.fill(q);
     void* e = nullptr;
     void* d = nullptr;
-    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, spec.data(), &e), 0);
-    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, spec.data(), &d), 0);
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, definition.data(), &e), 0);
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, definition.data(), &d), 0);
     enc_ = static_cast<QuantEncodeTable*>(e);
     dec_ = static_cast<QuantDecodeTable*>(d);
   }
@@ -148,12 +148,12 @@ TEST_F(Dct, VectorFormsMatchTheScalarFormsExactly) {
   std::mt19937 rng(21);
   std::uniform_int_distribution<int> q(1, 255), any(-32768, 32767), sample(0, 255), pick(0, 3);
   for (int table = 0; table < 40; ++table) {
-    std::array<uint8_t, 64> spec{};
-    for (uint8_t& v : spec) v = static_cast<uint8_t>(table < 2 ? (table == 0 ? 1 : 255) : q(rng));
+    std::array<uint8_t, 64> definition{};
+    for (uint8_t& v : definition) v = static_cast<uint8_t>(table < 2 ? (table == 0 ? 1 : 255) : q(rng));
     void* e = nullptr;
     void* d = nullptr;
-    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, spec.data(), &e), 0);
-    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, spec.data(), &d), 0);
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, definition.data(), &e), 0);
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, definition.data(), &d), 0);
     const auto& enc = *static_cast<QuantEncodeTable*>(e);
     const auto& dec = *static_cast<QuantDecodeTable*>(d);
     for (int trial = 0; trial < 200; ++trial) {
