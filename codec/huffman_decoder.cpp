@@ -106,12 +106,35 @@ inline uint32_t extra_bits(uint32_t l, uint32_t s) {
   return (bits().window >> (32 - t)) & bit_masks[s];
 }
 
+inline void skip_fast(uint32_t count) {
+  JpegBitIo& b = bits();
+  uint32_t n = count;
+  b.window = shifted_in(b.window, n);
+  if (n >= b.bits_left) {
+    if (b.bits_left < 8) {
+      n -= b.bits_left;
+      b.window |= shifted_in(fast_byte() & bit_masks[b.bits_left], n);
+      b.bits_left = 8;
+    }
+    fast_boundary();
+    while (n >= 8) {
+      n -= 8;
+      b.window |= shifted_in(fast_byte(), n);
+      fast_boundary();
+    }
+  }
+  if (n > 0) {
+    b.bits_left = static_cast<uint16_t>(b.bits_left - n);
+    b.window |= (current_byte() >> b.bits_left) & bit_masks[n];
+  }
+}
+
 template <bool Checked>
 inline int16_t skip(uint32_t n) {
   if constexpr (Checked) {
     return huff_skip_bits_checked(static_cast<uint16_t>(n));
   } else {
-    huff_skip_bits_fast(static_cast<uint16_t>(n));
+    skip_fast(n);
     return 0;
   }
 }
@@ -206,28 +229,7 @@ int16_t huff_skip_bits_checked(uint16_t count) {
   return 0;
 }
 
-void huff_skip_bits_fast(uint16_t count) {
-  JpegBitIo& b = bits();
-  uint32_t n = count;
-  b.window = shifted_in(b.window, n);
-  if (n >= b.bits_left) {
-    if (b.bits_left < 8) {
-      n -= b.bits_left;
-      b.window |= shifted_in(fast_byte() & bit_masks[b.bits_left], n);
-      b.bits_left = 8;
-    }
-    fast_boundary();
-    while (n >= 8) {
-      n -= 8;
-      b.window |= shifted_in(fast_byte(), n);
-      fast_boundary();
-    }
-  }
-  if (n > 0) {
-    b.bits_left = static_cast<uint16_t>(b.bits_left - n);
-    b.window |= (current_byte() >> b.bits_left) & bit_masks[n];
-  }
-}
+void huff_skip_bits_fast(uint16_t count) { skip_fast(count); }
 
 int16_t huff_read_stream_byte(uint16_t* out) {
   JpegBitIo& b = bits();
