@@ -258,7 +258,10 @@ int16_t huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDec
   return decode_block<false>(block, dc_pred, dc, ac);
 }
 
-bool huff_block_in_buffer() { return jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_CODED_BLOCK_BYTES; }
+// After a marker only the checked decoder knows to supply zero bits.
+bool huff_block_in_buffer() {
+  return jpeg_bits.marker_hit == 0 && jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_CODED_BLOCK_BYTES;
+}
 
 int16_t huff_bitreader_start_scan() {
   int16_t rc = huff_bitreader_refill();
