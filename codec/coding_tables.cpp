@@ -251,11 +251,6 @@ uint16_t count_groups(const CodeList& list, uint16_t lookahead) {
 
 }  // namespace
 
-uint32_t huff_lookup_entries(const uint8_t* definition, uint16_t lookahead) {
-  const CodeList list = list_codes(definition);
-  return (uint32_t{count_groups(list, lookahead)} << (16 - lookahead)) + (1u << lookahead);
-}
-
 // The definition has passed codec_check_table, so every code lies below
 // 2^length and every fill below stays inside its level.
 int16_t huff_make_lookup(const uint8_t* definition, uint16_t lookahead, void** out) {

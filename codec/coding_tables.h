@@ -58,8 +58,6 @@ int16_t huff_make_dc_table(uint16_t mode, const uint8_t* definition, void** slot
 int16_t huff_make_ac_table(uint16_t mode, const uint8_t* definition, void** slot);
 void huff_make_codes(const uint8_t* definition, uint16_t* codes, uint8_t* lengths);
 int16_t huff_make_lookup(const uint8_t* definition, uint16_t lookahead, void** out);
-// Entries of a lookup table built from definition with the given lookahead.
-uint32_t huff_lookup_entries(const uint8_t* definition, uint16_t lookahead);
 void jpeg_reset_dc_predictors();
 
 // The derived table of a component for a direction (mode 1 or 2).

@@ -125,10 +125,19 @@ TEST_F(CodingTables, CodesFollowTheStandardProcedure) {
 }
 
 TEST_F(CodingTables, DecoderLookupSizes) {
-  EXPECT_EQ(huff_lookup_entries(annex_k3_luma_dc.data(), DC_LOOKAHEAD_BITS), 2048u);
-  EXPECT_EQ(huff_lookup_entries(annex_k4_chroma_dc.data(), DC_LOOKAHEAD_BITS), 2048u);
-  EXPECT_EQ(huff_lookup_entries(annex_k5_luma_ac.data(), AC_LOOKAHEAD_BITS), 1344u);
-  EXPECT_EQ(huff_lookup_entries(annex_k6_chroma_ac.data(), AC_LOOKAHEAD_BITS), 1344u);
+  // Entries of each lookup table, seen as the bytes it takes from the heap.
+  auto entries = [](const uint8_t* definition, uint16_t lookahead) {
+    const size_t before = platform::heap_live_bytes();
+    void* table = nullptr;
+    EXPECT_EQ(huff_make_lookup(definition, lookahead, &table), 0);
+    const size_t bytes = platform::heap_live_bytes() - before;
+    jpeg_free(table);
+    return bytes / 2;
+  };
+  EXPECT_EQ(entries(annex_k3_luma_dc.data(), DC_LOOKAHEAD_BITS), 2048u);
+  EXPECT_EQ(entries(annex_k4_chroma_dc.data(), DC_LOOKAHEAD_BITS), 2048u);
+  EXPECT_EQ(entries(annex_k5_luma_ac.data(), AC_LOOKAHEAD_BITS), 1344u);
+  EXPECT_EQ(entries(annex_k6_chroma_ac.data(), AC_LOOKAHEAD_BITS), 1344u);
 
   void* out = nullptr;
   ASSERT_EQ(huff_make_lookup(annex_k5_luma_ac.data(), AC_LOOKAHEAD_BITS, &out), 0);
