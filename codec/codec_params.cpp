@@ -43,15 +43,15 @@ constexpr CodecParams kDefaultParams = {
 
 // Huffman counts must form a prefix code, with symbols the coder can use:
 // DC categories up to 11, AC sizes up to 10.
-bool huffman_spec_sound(uint16_t kind, const uint8_t* spec, uint16_t symbols) {
+bool huffman_definition_sound(uint16_t kind, const uint8_t* definition, uint16_t symbols) {
   uint32_t code = 0;
   for (int length = 1; length <= 16; ++length) {
-    code += spec[length - 1];
+    code += definition[length - 1];
     if (code > (1u << length)) return false;
     code <<= 1;
   }
   for (uint16_t k = 0; k < symbols; ++k) {
-    const uint8_t s = spec[16 + k];
+    const uint8_t s = definition[16 + k];
     if (kind == TABLE_DC ? s > 11 : (s & 15) > 10) return false;
   }
   return true;
@@ -73,13 +73,13 @@ const std::array<uint8_t, 64> annex_k2_chroma_quant = {
     99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
-const std::array<uint8_t, DC_SPEC_BYTES> annex_k3_luma_dc = {
+const std::array<uint8_t, DC_TABLE_BYTES> annex_k3_luma_dc = {
     0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
-const std::array<uint8_t, DC_SPEC_BYTES> annex_k4_chroma_dc = {
+const std::array<uint8_t, DC_TABLE_BYTES> annex_k4_chroma_dc = {
     0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
-const std::array<uint8_t, AC_SPEC_BYTES> annex_k5_luma_ac = {
+const std::array<uint8_t, AC_TABLE_BYTES> annex_k5_luma_ac = {
     0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d,
     0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61, 0x07,
     0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52, 0xd1, 0xf0,
@@ -93,7 +93,7 @@ const std::array<uint8_t, AC_SPEC_BYTES> annex_k5_luma_ac = {
     0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8,
     0xf9, 0xfa};
 
-const std::array<uint8_t, AC_SPEC_BYTES> annex_k6_chroma_ac = {
+const std::array<uint8_t, AC_TABLE_BYTES> annex_k6_chroma_ac = {
     0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77,
     0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61, 0x71,
     0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33, 0x52, 0xf0,
@@ -185,7 +185,7 @@ int16_t codec_check_table(uint16_t kind, const uint8_t* table, uint16_t* length)
   *length = static_cast<uint16_t>(16 + symbols);
   const bool dc = kind == TABLE_DC;
   const uint16_t low = dc ? 2 : 13, high = dc ? 12 : 162;
-  if (symbols < low || symbols > high || !huffman_spec_sound(kind, table, symbols))
+  if (symbols < low || symbols > high || !huffman_definition_sound(kind, table, symbols))
     return dc ? ERR_DC_TABLE : ERR_AC_TABLE;
   return 0;
 }

@@ -57,8 +57,8 @@ enum TableKind : uint16_t { TABLE_QUANT = 0, TABLE_DC = 1, TABLE_AC = 2 };
 enum CodecMode : uint16_t { CODEC_MODE_COMPRESS = 1, CODEC_MODE_DECOMPRESS = 2 };
 
 constexpr uint16_t QUANT_TABLE_BYTES = 64;
-constexpr uint16_t DC_SPEC_BYTES = 16 + 12;
-constexpr uint16_t AC_SPEC_BYTES = 16 + 162;
+constexpr uint16_t DC_TABLE_BYTES = 16 + 12;
+constexpr uint16_t AC_TABLE_BYTES = 16 + 162;
 constexpr uint16_t JPEG_BAND_LIMIT_MCUS = 2047;
 
 struct ComponentSet {
@@ -85,10 +85,10 @@ struct SamplingLayout {
 
 extern const std::array<uint8_t, 64> annex_k1_luma_quant;
 extern const std::array<uint8_t, 64> annex_k2_chroma_quant;
-extern const std::array<uint8_t, DC_SPEC_BYTES> annex_k3_luma_dc;
-extern const std::array<uint8_t, DC_SPEC_BYTES> annex_k4_chroma_dc;
-extern const std::array<uint8_t, AC_SPEC_BYTES> annex_k5_luma_ac;
-extern const std::array<uint8_t, AC_SPEC_BYTES> annex_k6_chroma_ac;
+extern const std::array<uint8_t, DC_TABLE_BYTES> annex_k3_luma_dc;
+extern const std::array<uint8_t, DC_TABLE_BYTES> annex_k4_chroma_dc;
+extern const std::array<uint8_t, AC_TABLE_BYTES> annex_k5_luma_ac;
+extern const std::array<uint8_t, AC_TABLE_BYTES> annex_k6_chroma_ac;
 
 extern const std::array<ComponentSet, 4> component_sets;
 extern const std::array<PixelFormatDesc, 4> pixel_formats;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::array<uint16_t, 3> kSpecSize = {QUANT_TABLE_BYTES, DC_SPEC_BYTES, AC_SPEC_BYTES};
+constexpr std::array<uint16_t, 3> kDefinitionBytes = {QUANT_TABLE_BYTES, DC_TABLE_BYTES, AC_TABLE_BYTES};
 
 constexpr std::array<uint8_t, 256> make_dequant_exponent() {
   std::array<uint8_t, 256> e{};
@@ -23,7 +23,7 @@ constexpr std::array<uint8_t, 256> make_dequant_exponent() {
   return e;
 }
 
-const TablePtrs& component_specs(uint16_t kind) {
+const TablePtrs& component_definitions(uint16_t kind) {
   return kind == TABLE_QUANT ? jpeg_scan_params.quant : kind == TABLE_DC ? jpeg_scan_params.dc : jpeg_scan_params.ac;
 }
 
@@ -35,7 +35,7 @@ void release_table(CodingTableSet& set, int j) {
   set.derived[j] = {nullptr, nullptr};
 }
 
-// Symbols of a checked specification in code order, with their lengths and codes.
+// Symbols of a checked definition in code order, with their lengths and codes.
 struct CodeList {
   std::array<uint8_t, 256> symbol;
   std::array<uint8_t, 256> length;
@@ -43,13 +43,13 @@ struct CodeList {
   uint16_t n;
 };
 
-CodeList list_codes(const uint8_t* spec) {
+CodeList list_codes(const uint8_t* definition) {
   CodeList list{};
   uint16_t code = 0;
   uint16_t k = 0;
   for (int length = 1; length <= 16; ++length) {
-    for (int c = 0; c < spec[length - 1] && k < 256; ++c, ++k) {
-      list.symbol[k] = spec[16 + k];
+    for (int c = 0; c < definition[length - 1] && k < 256; ++c, ++k) {
+      list.symbol[k] = definition[16 + k];
       list.length[k] = static_cast<uint8_t>(length);
       list.code[k] = code++;
     }
@@ -80,12 +80,12 @@ bool covers_ac(const HuffEncodeAc& t) {
 }
 
 template <typename Table>
-int16_t make_encode_table(const uint8_t* spec, void** slot, bool (*covers)(const Table&), int16_t refusal) {
+int16_t make_encode_table(const uint8_t* definition, void** slot, bool (*covers)(const Table&), int16_t refusal) {
   Table* t = new_table<Table>();
   if (t == nullptr) return ERR_NO_MEMORY;
   t->length.fill(0);
   t->code.fill(0);
-  const CodeList list = list_codes(spec);
+  const CodeList list = list_codes(definition);
   for (uint16_t k = 0; k < list.n; ++k) {
     if (list.symbol[k] >= t->length.size()) continue;
     t->code[list.symbol[k]] = list.code[k];
@@ -100,10 +100,10 @@ int16_t make_encode_table(const uint8_t* spec, void** slot, bool (*covers)(const
 }
 
 // Builds the derived table of direction d for slot m; on failure the slot is emptied.
-int16_t build_into(CodingTableSet& set, uint16_t kind, uint16_t mode, const uint8_t* spec, uint16_t m) {
+int16_t build_into(CodingTableSet& set, uint16_t kind, uint16_t mode, const uint8_t* definition, uint16_t m) {
   const int d = mode == CODEC_MODE_DECOMPRESS ? 1 : 0;
   if (set.derived[m][d] != nullptr) return 0;
-  const int16_t rc = coding_table_builders[kind](mode, spec, &set.derived[m][d]);
+  const int16_t rc = coding_table_builders[kind](mode, definition, &set.derived[m][d]);
   if (rc != 0) release_table(set, m);
   return rc;
 }
@@ -111,8 +111,8 @@ int16_t build_into(CodingTableSet& set, uint16_t kind, uint16_t mode, const uint
 }  // namespace
 
 std::array<CodingTableSet, 3> coding_tables = {{{0, QUANT_TABLE_BYTES, {}, {}, {}},
-                                                 {0, DC_SPEC_BYTES, {}, {}, {}},
-                                                 {0, AC_SPEC_BYTES, {}, {}, {}}}};
+                                                 {0, DC_TABLE_BYTES, {}, {}, {}},
+                                                 {0, AC_TABLE_BYTES, {}, {}, {}}}};
 
 const std::array<double, 8> aan_scale = {0.70710679065997, 0.98078528105666, 0.92387953507478,
                                          0.83146961788496, 0.70710679065997, 0.55557024694407,
@@ -126,8 +126,8 @@ const std::array<CodingTableBuilder, 3> coding_table_builders = {jpeg_make_quant
 int16_t jpeg_build_coding_tables(uint16_t mode, uint16_t kind) {
   if (kind > TABLE_AC) return ERR_TABLE_KIND;
   CodingTableSet& set = coding_tables[kind];
-  const TablePtrs& specs = component_specs(kind);
-  // Components past the last one given a specification are not coded.
+  const TablePtrs& specs = component_definitions(kind);
+  // Components past the last one given a definition are not coded.
   uint16_t c = 0;
   while (c < jpeg_scan.components && c < specs.size() && specs[c] != nullptr) ++c;
   const uint16_t n = set.count;
@@ -161,7 +161,7 @@ int16_t jpeg_build_coding_tables(uint16_t mode, uint16_t kind) {
         result = ERR_NO_MEMORY;
         break;
       }
-      // Only the specification's own length is read: a short DC or AC table may end early.
+      // Only the definition's own length is read: a short DC or AC table may end early.
       uint16_t length = 0;
       codec_check_table(kind, specs[i], &length);
       std::memset(set.specs[m], 0, set.spec_size);
@@ -181,14 +181,14 @@ int16_t jpeg_build_coding_tables(uint16_t mode, uint16_t kind) {
   return result;
 }
 
-int16_t jpeg_make_quant_table(uint16_t mode, const uint8_t* spec, void** slot) {
+int16_t jpeg_make_quant_table(uint16_t mode, const uint8_t* definition, void** slot) {
   if (mode == CODEC_MODE_COMPRESS) {
     auto* t = new_table<QuantEncodeTable>();
     if (t == nullptr) return ERR_NO_MEMORY;
     for (int u = 0; u < 8; ++u)
       for (int v = 0; v < 8; ++v) {
         const int i = 8 * u + v;
-        const double q = spec[jpeg_zigzag_position[i]];
+        const double q = definition[jpeg_zigzag_position[i]];
         double m = 32768.0 * std::ldexp(1.0, aan_exponent[u] + aan_exponent[v] - 4) * aan_scale[u] * aan_scale[v] / q + 0.5;
         if (m > 32767) m = 32767;
         const auto mult = static_cast<uint16_t>(m);
@@ -203,7 +203,7 @@ int16_t jpeg_make_quant_table(uint16_t mode, const uint8_t* spec, void** slot) {
     for (int u = 0; u < 8; ++u)
       for (int v = 0; v < 8; ++v) {
         const int i = 8 * u + v;
-        const uint8_t q = spec[jpeg_zigzag_position[i]];
+        const uint8_t q = definition[jpeg_zigzag_position[i]];
         const int x = dequant_exponent[q];
         double m = 128.0 * std::ldexp(1.0, x) * q * aan_scale[u] * aan_scale[v] + 0.5;
         if (m > 32767) m = 32767;
@@ -215,20 +215,20 @@ int16_t jpeg_make_quant_table(uint16_t mode, const uint8_t* spec, void** slot) {
   return 0;
 }
 
-int16_t huff_make_dc_table(uint16_t mode, const uint8_t* spec, void** slot) {
-  if (mode == CODEC_MODE_COMPRESS) return make_encode_table<HuffEncodeDc>(spec, slot, covers_dc, ERR_DC_TABLE);
-  if (mode == CODEC_MODE_DECOMPRESS) return huff_make_lookup(spec, DC_LOOKAHEAD_BITS, slot);
+int16_t huff_make_dc_table(uint16_t mode, const uint8_t* definition, void** slot) {
+  if (mode == CODEC_MODE_COMPRESS) return make_encode_table<HuffEncodeDc>(definition, slot, covers_dc, ERR_DC_TABLE);
+  if (mode == CODEC_MODE_DECOMPRESS) return huff_make_lookup(definition, DC_LOOKAHEAD_BITS, slot);
   return 0;
 }
 
-int16_t huff_make_ac_table(uint16_t mode, const uint8_t* spec, void** slot) {
-  if (mode == CODEC_MODE_COMPRESS) return make_encode_table<HuffEncodeAc>(spec, slot, covers_ac, ERR_AC_TABLE);
-  if (mode == CODEC_MODE_DECOMPRESS) return huff_make_lookup(spec, AC_LOOKAHEAD_BITS, slot);
+int16_t huff_make_ac_table(uint16_t mode, const uint8_t* definition, void** slot) {
+  if (mode == CODEC_MODE_COMPRESS) return make_encode_table<HuffEncodeAc>(definition, slot, covers_ac, ERR_AC_TABLE);
+  if (mode == CODEC_MODE_DECOMPRESS) return huff_make_lookup(definition, AC_LOOKAHEAD_BITS, slot);
   return 0;
 }
 
-void huff_make_codes(const uint8_t* spec, uint16_t* codes, uint8_t* lengths) {
-  const CodeList list = list_codes(spec);
+void huff_make_codes(const uint8_t* definition, uint16_t* codes, uint8_t* lengths) {
+  const CodeList list = list_codes(definition);
   for (uint16_t k = 0; k < list.n; ++k) {
     codes[list.symbol[k]] = list.code[k];
     lengths[list.symbol[k]] = list.length[k];
@@ -251,15 +251,10 @@ uint16_t count_groups(const CodeList& list, uint16_t lookahead) {
 
 }  // namespace
 
-uint32_t huff_lookup_entries(const uint8_t* spec, uint16_t lookahead) {
-  const CodeList list = list_codes(spec);
-  return (uint32_t{count_groups(list, lookahead)} << (16 - lookahead)) + (1u << lookahead);
-}
-
-// The specification has passed codec_check_table, so every code lies below
+// The definition has passed codec_check_table, so every code lies below
 // 2^length and every fill below stays inside its level.
-int16_t huff_make_lookup(const uint8_t* spec, uint16_t lookahead, void** out) {
-  const CodeList list = list_codes(spec);
+int16_t huff_make_lookup(const uint8_t* definition, uint16_t lookahead, void** out) {
+  const CodeList list = list_codes(definition);
   const uint32_t first = 1u << lookahead, group_size = 1u << (16 - lookahead);
   const uint32_t entries = (uint32_t{count_groups(list, lookahead)} * group_size) + first;
   auto* table = static_cast<uint16_t*>(jpeg_alloc(entries * 2));
@@ -303,7 +298,7 @@ void coding_tables_release() {
 void coding_tables_reset() {
   coding_tables_release();
   for (int k = 0; k < 3; ++k) {
-    coding_tables[k].spec_size = kSpecSize[k];
+    coding_tables[k].spec_size = kDefinitionBytes[k];
     coding_tables[k].component_table.fill(0);
   }
 }

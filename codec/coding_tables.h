@@ -1,6 +1,6 @@
 // Derived coding tables: quantiser multipliers and Huffman code and lookup
-// tables built once per run from the table specifications, one copy per
-// distinct specification, shared by the components that use it.
+// tables built once per run from the table definitions, one copy per
+// distinct definition, shared by the components that use it.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -49,17 +49,15 @@ extern const std::array<double, 8> aan_scale;
 extern const std::array<uint8_t, 8> aan_exponent;
 extern const std::array<uint8_t, 256> dequant_exponent;
 
-using CodingTableBuilder = int16_t (*)(uint16_t mode, const uint8_t* spec, void** slot);
+using CodingTableBuilder = int16_t (*)(uint16_t mode, const uint8_t* definition, void** slot);
 extern const std::array<CodingTableBuilder, 3> coding_table_builders;
 
 int16_t jpeg_build_coding_tables(uint16_t mode, uint16_t kind);
-int16_t jpeg_make_quant_table(uint16_t mode, const uint8_t* spec, void** slot);
-int16_t huff_make_dc_table(uint16_t mode, const uint8_t* spec, void** slot);
-int16_t huff_make_ac_table(uint16_t mode, const uint8_t* spec, void** slot);
-void huff_make_codes(const uint8_t* spec, uint16_t* codes, uint8_t* lengths);
-int16_t huff_make_lookup(const uint8_t* spec, uint16_t lookahead, void** out);
-// Entries of a lookup table built from spec with the given lookahead.
-uint32_t huff_lookup_entries(const uint8_t* spec, uint16_t lookahead);
+int16_t jpeg_make_quant_table(uint16_t mode, const uint8_t* definition, void** slot);
+int16_t huff_make_dc_table(uint16_t mode, const uint8_t* definition, void** slot);
+int16_t huff_make_ac_table(uint16_t mode, const uint8_t* definition, void** slot);
+void huff_make_codes(const uint8_t* definition, uint16_t* codes, uint8_t* lengths);
+int16_t huff_make_lookup(const uint8_t* definition, uint16_t lookahead, void** out);
 void jpeg_reset_dc_predictors();
 
 // The derived table of a component for a direction (mode 1 or 2).

@@ -8,7 +8,7 @@ constexpr int32_t C4 = 0x5A82;  // cos(pi/4), Q15
 constexpr int32_t C6 = 0x30FC;  // cos(3 pi/8)
 constexpr int32_t C2 = 0x7642;  // cos(pi/8)
 
-// Every sum, difference and product result wraps to 16 bits, as the transform is specified.
+// Every sum, difference and product result wraps to 16 bits, as the transform is defined.
 inline int16_t w16(int32_t v) { return static_cast<int16_t>(v); }
 inline int16_t half(int16_t v) { return static_cast<int16_t>(v >> 1); }
 inline int16_t round_q15(int32_t product, int32_t k) { return w16((product + k) >> 15); }
@@ -96,7 +96,7 @@ void dct_dequantize_inverse_scalar(JpegBlock& block, const QuantDecodeTable& tab
       tmp[i] = 0;
       continue;
     }
-    // The shift wraps in 16 bits as the arithmetic is specified; valid data never wraps.
+    // The shift wraps in 16 bits like the rest of the arithmetic; valid data never wraps.
     const auto s = static_cast<int16_t>(static_cast<uint16_t>(c) << table.shift[i]);
     tmp[i] = round_q15(s * static_cast<int32_t>(table.multiplier[i]), 0x4000);
   }

@@ -22,34 +22,35 @@ inline Pixel read_pixel(const uint8_t* p) {
   }
 }
 
-inline YccParts parts(const Pixel& px) {
-  const YccParts& b = rgb_to_ycc_tables[0][px.b];
-  const YccParts& g = rgb_to_ycc_tables[1][px.g];
-  const YccParts& r = rgb_to_ycc_tables[2][px.r];
-  return {static_cast<int16_t>(b.y + g.y + r.y), static_cast<int16_t>(b.cb + g.cb + r.cb),
-          static_cast<int16_t>(b.cr + g.cr + r.cr), 0};
-}
+struct PixelParts {
+  const YccParts& b;
+  const YccParts& g;
+  const YccParts& r;
+};
 
-// For 2 x 2 and 4 x 1 averaging: each table part halved before the sum.
-inline YccParts halved_parts(const Pixel& px) {
-  const YccParts& b = rgb_to_ycc_tables[0][px.b];
-  const YccParts& g = rgb_to_ycc_tables[1][px.g];
-  const YccParts& r = rgb_to_ycc_tables[2][px.r];
-  return {0, static_cast<int16_t>((b.cb >> 1) + (g.cb >> 1) + (r.cb >> 1)),
-          static_cast<int16_t>((b.cr >> 1) + (g.cr >> 1) + (r.cr >> 1)), 0};
+template <int Bytes>
+inline PixelParts lookup(McuRows rows, int row, int column) {
+  const Pixel px = read_pixel<Bytes>(rows[row] + column * Bytes);
+  return {rgb_to_ycc_tables[0][px.b], rgb_to_ycc_tables[1][px.g], rgb_to_ycc_tables[2][px.r]};
 }
 
 inline int16_t s16(int v) { return static_cast<int16_t>(v); }
+inline int16_t luma(const PixelParts& p) { return s16(p.b.y + p.g.y + p.r.y); }
+inline int16_t blue_diff(const PixelParts& p) { return s16(p.b.cb + p.g.cb + p.r.cb); }
+inline int16_t red_diff(const PixelParts& p) { return s16(p.b.cr + p.g.cr + p.r.cr); }
+// For 2 x 2 and 4 x 1 averaging: each table part halved before the sum.
+inline int16_t blue_diff_halved(const PixelParts& p) { return s16((p.b.cb >> 1) + (p.g.cb >> 1) + (p.r.cb >> 1)); }
+inline int16_t red_diff_halved(const PixelParts& p) { return s16((p.b.cr >> 1) + (p.g.cr >> 1) + (p.r.cr >> 1)); }
 
 template <int Bytes>
 void h1v1(McuRows rows) {
   JpegBlock &y = jpeg_mcu_blocks[0], &cb = jpeg_mcu_blocks[1], &cr = jpeg_mcu_blocks[2];
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c) {
-      const YccParts p = parts(read_pixel<Bytes>(rows[r] + c * Bytes));
-      y[8 * r + c] = p.y;
-      cb[8 * r + c] = s16(2 * p.cb);
-      cr[8 * r + c] = s16(2 * p.cr);
+      const PixelParts p = lookup<Bytes>(rows, r, c);
+      y[8 * r + c] = luma(p);
+      cb[8 * r + c] = s16(2 * blue_diff(p));
+      cr[8 * r + c] = s16(2 * red_diff(p));
     }
 }
 
@@ -58,46 +59,43 @@ void h2v1(McuRows rows) {
   JpegBlock &cb = jpeg_mcu_blocks[2], &cr = jpeg_mcu_blocks[3];
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c) {
-      const YccParts p0 = parts(read_pixel<Bytes>(rows[r] + (2 * c) * Bytes));
-      const YccParts p1 = parts(read_pixel<Bytes>(rows[r] + (2 * c + 1) * Bytes));
+      const PixelParts p0 = lookup<Bytes>(rows, r, 2 * c), p1 = lookup<Bytes>(rows, r, 2 * c + 1);
       JpegBlock& y = jpeg_mcu_blocks[c / 4];
-      y[8 * r + (2 * c) % 8] = p0.y;
-      y[8 * r + (2 * c + 1) % 8] = p1.y;
-      cb[8 * r + c] = s16(p0.cb + p1.cb);
-      cr[8 * r + c] = s16(p0.cr + p1.cr);
+      y[8 * r + (2 * c) % 8] = luma(p0);
+      y[8 * r + (2 * c + 1) % 8] = luma(p1);
+      cb[8 * r + c] = s16(blue_diff(p0) + blue_diff(p1));
+      cr[8 * r + c] = s16(red_diff(p0) + red_diff(p1));
     }
+}
+
+// One chrominance sample from the W x H pixels it covers (2 x 2 or 4 x 1),
+// each pixel's luminance into its block of the MCU.
+template <int Bytes, int W, int H>
+inline void averaged_cell(McuRows rows, int cell_row, int cell_column) {
+  int cb = 0, cr = 0;
+  for (int dy = 0; dy < H; ++dy)
+    for (int dx = 0; dx < W; ++dx) {
+      const int r = H * cell_row + dy, c = W * cell_column + dx;
+      const PixelParts p = lookup<Bytes>(rows, r, c);
+      const int block = H == 2 ? (r / 8) * 2 + c / 8 : c / 8;
+      jpeg_mcu_blocks[block][8 * (r % 8) + c % 8] = luma(p);
+      cb += blue_diff_halved(p);
+      cr += red_diff_halved(p);
+    }
+  jpeg_mcu_blocks[4][8 * cell_row + cell_column] = s16(cb);
+  jpeg_mcu_blocks[5][8 * cell_row + cell_column] = s16(cr);
 }
 
 template <int Bytes>
 void h2v2(McuRows rows) {
-  JpegBlock &cb = jpeg_mcu_blocks[4], &cr = jpeg_mcu_blocks[5];
-  cb.fill(0);
-  cr.fill(0);
-  for (int r = 0; r < 16; ++r)
-    for (int c = 0; c < 16; ++c) {
-      const Pixel px = read_pixel<Bytes>(rows[r] + c * Bytes);
-      jpeg_mcu_blocks[(r / 8) * 2 + c / 8][8 * (r % 8) + c % 8] = parts(px).y;
-      const YccParts h = halved_parts(px);
-      const int i = 8 * (r / 2) + c / 2;
-      cb[i] = s16(cb[i] + h.cb);
-      cr[i] = s16(cr[i] + h.cr);
-    }
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) averaged_cell<Bytes, 2, 2>(rows, r, c);
 }
 
 template <int Bytes>
 void h4v1(McuRows rows) {
-  JpegBlock &cb = jpeg_mcu_blocks[4], &cr = jpeg_mcu_blocks[5];
-  cb.fill(0);
-  cr.fill(0);
   for (int r = 0; r < 8; ++r)
-    for (int c = 0; c < 32; ++c) {
-      const Pixel px = read_pixel<Bytes>(rows[r] + c * Bytes);
-      jpeg_mcu_blocks[c / 8][8 * r + c % 8] = parts(px).y;
-      const YccParts h = halved_parts(px);
-      const int i = 8 * r + c / 4;
-      cb[i] = s16(cb[i] + h.cb);
-      cr[i] = s16(cr[i] + h.cr);
-    }
+    for (int c = 0; c < 8; ++c) averaged_cell<Bytes, 4, 1>(rows, r, c);
 }
 
 template <template <int> class Op>

@@ -108,12 +108,35 @@ inline uint32_t extra_bits(uint32_t l, uint32_t s) {
   return (bits().window >> (32 - t)) & bit_masks[s];
 }
 
+inline void skip_fast(uint32_t count) {
+  JpegBitIo& b = bits();
+  uint32_t n = count;
+  b.window = shifted_in(b.window, n);
+  if (n >= b.bits_left) {
+    if (b.bits_left < 8) {
+      n -= b.bits_left;
+      b.window |= shifted_in(fast_byte() & bit_masks[b.bits_left], n);
+      b.bits_left = 8;
+    }
+    fast_boundary();
+    while (n >= 8) {
+      n -= 8;
+      b.window |= shifted_in(fast_byte(), n);
+      fast_boundary();
+    }
+  }
+  if (n > 0) {
+    b.bits_left = static_cast<uint16_t>(b.bits_left - n);
+    b.window |= (current_byte() >> b.bits_left) & bit_masks[n];
+  }
+}
+
 template <bool Checked>
 inline int16_t skip(uint32_t n) {
   if constexpr (Checked) {
     return huff_skip_bits_checked(static_cast<uint16_t>(n));
   } else {
-    huff_skip_bits_fast(static_cast<uint16_t>(n));
+    skip_fast(n);
     return 0;
   }
 }
@@ -220,28 +243,7 @@ int16_t huff_skip_bits_checked(uint16_t count) {
   return 0;
 }
 
-void huff_skip_bits_fast(uint16_t count) {
-  JpegBitIo& b = bits();
-  uint32_t n = count;
-  b.window = shifted_in(b.window, n);
-  if (n >= b.bits_left) {
-    if (b.bits_left < 8) {
-      n -= b.bits_left;
-      b.window |= shifted_in(fast_byte() & bit_masks[b.bits_left], n);
-      b.bits_left = 8;
-    }
-    fast_boundary();
-    while (n >= 8) {
-      n -= 8;
-      b.window |= shifted_in(fast_byte(), n);
-      fast_boundary();
-    }
-  }
-  if (n > 0) {
-    b.bits_left = static_cast<uint16_t>(b.bits_left - n);
-    b.window |= (current_byte() >> b.bits_left) & bit_masks[n];
-  }
-}
+void huff_skip_bits_fast(uint16_t count) { skip_fast(count); }
 
 int16_t huff_read_stream_byte(uint16_t* out) {
   JpegBitIo& b = bits();
@@ -270,7 +272,10 @@ int16_t huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDec
   return decode_block<false>(block, dc_pred, dc, ac);
 }
 
-bool huff_block_in_buffer() { return jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_CODED_BLOCK_BYTES; }
+// After a marker only the checked decoder knows to supply zero bits.
+bool huff_block_in_buffer() {
+  return jpeg_bits.marker_hit == 0 && jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_CODED_BLOCK_BYTES;
+}
 
 int16_t huff_bitreader_start_scan() {
   int16_t rc = huff_bitreader_refill();

@@ -19,7 +19,8 @@ void huff_skip_bits_fast(uint16_t n);
 int16_t huff_read_stream_byte(uint16_t* out);
 int16_t huff_decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
                                   const HuffDecodeTable* ac);
-// Only without restart intervals and while huff_block_in_buffer().
+// Only without restart intervals and while huff_block_in_buffer(): no marker met and a
+// whole coded block's bytes ahead.
 int16_t huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
                                const HuffDecodeTable* ac);
 bool huff_block_in_buffer();

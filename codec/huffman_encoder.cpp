@@ -1,6 +1,11 @@
 #include "codec/huffman_encoder.h"
 
+#include <bit>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "codec/data_stream.h"
 #include "core/errors.h"
@@ -38,26 +43,22 @@ int16_t next_window() {
   return 0;
 }
 
-template <bool Checked>
 inline int16_t advance() {
   JpegBitIo& b = jpeg_bits;
   ++b.cursor;
-  if constexpr (Checked) {
-    if (b.cursor == b.buffer_end) return next_window();
-  }
-  return 0;
+  return b.cursor == b.buffer_end ? next_window() : 0;
 }
 
-// A completed byte: stuffing, then a fresh current byte.
-template <bool Checked>
+// A completed byte: stuffing, then a fresh current byte. The window is
+// checked after every byte that moves the cursor.
 inline int16_t complete_byte() {
   JpegBitIo& b = jpeg_bits;
   const bool stuff = b.stuff_ff != 0 && *b.cursor == 0xFF;
-  int16_t rc = advance<Checked>();
+  int16_t rc = advance();
   if (rc != 0) return rc;
   if (stuff) {
     *b.cursor = 0;
-    rc = advance<Checked>();
+    rc = advance();
     if (rc != 0) return rc;
   }
   b.bits_left = 8;
@@ -65,7 +66,6 @@ inline int16_t complete_byte() {
   return 0;
 }
 
-template <bool Checked>
 inline int16_t emit(uint32_t v, uint32_t n) {
   JpegBitIo& b = jpeg_bits;
   v &= bit_masks[n];
@@ -78,32 +78,24 @@ inline int16_t emit(uint32_t v, uint32_t n) {
     n -= b.bits_left;
     *b.cursor = static_cast<uint8_t>(*b.cursor | (v >> n));
     v &= bit_masks[n];
-    const int16_t rc = complete_byte<Checked>();
+    const int16_t rc = complete_byte();
     if (rc != 0) return rc;
   }
   return 0;
 }
 
-inline uint16_t category(uint16_t magnitude) {
-  uint16_t s = 0;
-  while (magnitude != 0) {
-    ++s;
-    magnitude >>= 1;
-  }
-  return s;
-}
+inline uint16_t category(uint16_t magnitude) { return static_cast<uint16_t>(std::bit_width(magnitude)); }
 
 inline int16_t clamp(int32_t v, int16_t limit) {
   return static_cast<int16_t>(v > limit ? limit : v < -limit ? -limit : v);
 }
 
-template <bool Checked>
-int16_t encode_block(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc, const HuffEncodeAc& ac) {
+int16_t encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc, const HuffEncodeAc& ac) {
   const int16_t diff = clamp(static_cast<int16_t>(block[0] - *dc_pred), kLargestDcDifference);
   *dc_pred = static_cast<int16_t>(*dc_pred + diff);
   uint16_t s = category(static_cast<uint16_t>(std::abs(diff)));
-  int16_t rc = emit<Checked>(dc.code[s], dc.length[s]);
-  if (rc == 0 && s > 0) rc = emit<Checked>(static_cast<uint32_t>(diff < 0 ? diff - 1 : diff), s);
+  int16_t rc = emit(dc.code[s], dc.length[s]);
+  if (rc == 0 && s > 0) rc = emit(static_cast<uint32_t>(diff < 0 ? diff - 1 : diff), s);
   int run = 0;
   for (int k = 1; k < 64 && rc == 0; ++k) {
     if (block[k] == 0) {
@@ -111,17 +103,78 @@ int16_t encode_block(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeD
       continue;
     }
     const int16_t v = clamp(block[k], kLargestAcMagnitude);
-    for (; run > 15 && rc == 0; run -= 16) rc = emit<Checked>(ac.code[0xF0], ac.length[0xF0]);
+    for (; run > 15 && rc == 0; run -= 16) rc = emit(ac.code[0xF0], ac.length[0xF0]);
     if (rc != 0) break;
     s = category(static_cast<uint16_t>(std::abs(v)));
     const int symbol = run * 16 + s;
-    rc = emit<Checked>(ac.code[symbol], ac.length[symbol]);
-    if (rc == 0) rc = emit<Checked>(static_cast<uint32_t>(v < 0 ? v - 1 : v), s);
+    rc = emit(ac.code[symbol], ac.length[symbol]);
+    if (rc == 0) rc = emit(static_cast<uint32_t>(v < 0 ? v - 1 : v), s);
     run = 0;
   }
-  if (rc == 0 && block[63] == 0) rc = emit<Checked>(ac.code[0x00], ac.length[0x00]);
+  if (rc == 0 && block[63] == 0) rc = emit(ac.code[0x00], ac.length[0x00]);
   return rc;
 }
+
+
+// Bit k set for every non-zero coefficient k.
+inline uint64_t nonzero_mask(const JpegBlock& block) {
+#if defined(__SSE2__)
+  uint64_t mask = 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 4; ++i) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[16 * i]));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[16 * i + 8]));
+    const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    mask |= uint64_t{static_cast<uint16_t>(~_mm_movemask_epi8(zeros))} << (16 * i);
+  }
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (int k = 0; k < 64; ++k) mask |= uint64_t{block[k] != 0} << k;
+  return mask;
+#endif
+}
+
+// The unchecked coder collects bits in a 64-bit word and stores whole bytes;
+// its output and final state are those of the byte-wise emitter.
+class FastBits {
+ public:
+  FastBits() : cursor_(jpeg_bits.cursor), count_(8 - jpeg_bits.bits_left), bits_(*cursor_ >> jpeg_bits.bits_left) {}
+
+  // v holds no bits above its n.
+  void put(uint32_t v, uint32_t n) {
+    bits_ = (bits_ << n) | v;
+    count_ += n;
+    if (count_ >= 32) {
+      count_ -= 32;
+      const auto word = static_cast<uint32_t>(bits_ >> count_);
+      for (int shift = 24; shift >= 0; shift -= 8) store(static_cast<uint8_t>(word >> shift));
+    }
+  }
+  // Codes of at most 16 bits with at most 11 extra bits go in one step.
+  void put(uint32_t code, uint32_t length, uint32_t extra, uint32_t size) {
+    put((code << size) | (extra & bit_masks[size]), length + size);
+  }
+
+  ~FastBits() {
+    while (count_ >= 8) {
+      count_ -= 8;
+      store(static_cast<uint8_t>(bits_ >> count_));
+    }
+    jpeg_bits.bits_left = static_cast<uint16_t>(8 - count_);
+    *cursor_ = static_cast<uint8_t>((bits_ << (8 - count_)) & 0xFF);
+    jpeg_bits.cursor = cursor_;
+  }
+
+ private:
+  void store(uint8_t byte) {
+    *cursor_++ = byte;
+    if (byte == 0xFF && jpeg_bits.stuff_ff != 0) *cursor_++ = 0;
+  }
+  uint8_t* cursor_;
+  uint32_t count_;
+  uint64_t bits_;
+};
 
 }  // namespace
 
@@ -138,12 +191,29 @@ int16_t huff_bitwriter_init() {
 
 int16_t huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
                                   const HuffEncodeAc& ac) {
-  return encode_block<true>(block, dc_pred, dc, ac);
+  return encode_block_checked(block, dc_pred, dc, ac);
 }
 
 void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
                             const HuffEncodeAc& ac) {
-  encode_block<false>(block, dc_pred, dc, ac);
+  FastBits out;
+  const int16_t diff = clamp(static_cast<int16_t>(block[0] - *dc_pred), kLargestDcDifference);
+  *dc_pred = static_cast<int16_t>(*dc_pred + diff);
+  uint16_t s = category(static_cast<uint16_t>(std::abs(diff)));
+  out.put(dc.code[s], dc.length[s], static_cast<uint32_t>(diff < 0 ? diff - 1 : diff), s);
+  // Walk the non-zero coefficients only; the zeros between them are the runs.
+  int last = 0;
+  for (uint64_t nonzero = nonzero_mask(block) & ~uint64_t{1}; nonzero != 0; nonzero &= nonzero - 1) {
+    const int k = std::countr_zero(nonzero);
+    int run = k - last - 1;
+    for (; run > 15; run -= 16) out.put(ac.code[0xF0], ac.length[0xF0]);
+    const int16_t v = clamp(block[k], kLargestAcMagnitude);
+    s = category(static_cast<uint16_t>(std::abs(v)));
+    const int symbol = run * 16 + s;
+    out.put(ac.code[symbol], ac.length[symbol], static_cast<uint32_t>(v < 0 ? v - 1 : v), s);
+    last = k;
+  }
+  if (last != 63) out.put(ac.code[0x00], ac.length[0x00]);
 }
 
 bool huff_block_fits() { return jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_BLOCK_BYTES; }
@@ -151,12 +221,12 @@ bool huff_block_fits() { return jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_M
 int16_t huff_write_marker(uint16_t code) {
   JpegBitIo& b = jpeg_bits;
   int16_t rc = 0;
-  if (b.bits_left < 8) rc = emit<true>(0xFF, b.bits_left);
+  if (b.bits_left < 8) rc = emit(0xFF, b.bits_left);
   if (rc != 0) return rc;
   const uint16_t stuff = b.stuff_ff;
   b.stuff_ff = 0;
-  rc = emit<true>(0xFF, 8);
-  if (rc == 0) rc = emit<true>(code & 0xFF, 8);
+  rc = emit(0xFF, 8);
+  if (rc == 0) rc = emit(code & 0xFF, 8);
   b.stuff_ff = stuff;
   return rc;
 }

@@ -16,6 +16,10 @@ struct Combo {
   uint16_t components;  // coded
 };
 
+void PrintTo(const Combo& c, std::ostream* os) {
+  *os << "format " << c.format << " layout " << c.layout << " components " << c.components;
+}
+
 class BlockRoundTrip : public CodecFixture, public ::testing::WithParamInterface<Combo> {
  protected:
   void prepare(const Combo& c, uint16_t qfactor) {

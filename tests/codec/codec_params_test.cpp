@@ -32,10 +32,10 @@ TEST(CodecParams, ZigzagIsTheStandardOrder) {
 }
 
 TEST(CodecParams, AnnexTablesHoldEveryCodableSymbol) {
-  auto symbols = [](const uint8_t* spec) {
+  auto symbols = [](const uint8_t* definition) {
     int n = 0;
-    for (int i = 0; i < 16; ++i) n += spec[i];
-    return std::set<int>(spec + 16, spec + 16 + n);
+    for (int i = 0; i < 16; ++i) n += definition[i];
+    return std::set<int>(definition + 16, definition + 16 + n);
   };
   for (const auto* dc : {annex_k3_luma_dc.data(), annex_k4_chroma_dc.data()}) EXPECT_EQ(symbols(dc).size(), 12u);
   for (const auto* ac : {annex_k5_luma_ac.data(), annex_k6_chroma_ac.data()}) {
@@ -84,7 +84,7 @@ TEST(CodecParams, TableChecksGiveLengthsAndRefuseBadTables) {
   struct Case {
     const char* what;
     uint16_t kind;
-    std::vector<uint8_t> spec;
+    std::vector<uint8_t> definition;
     int16_t expected;
   };
   auto counts = [](std::initializer_list<uint8_t> c, std::initializer_list<uint8_t> symbols) {
@@ -102,7 +102,7 @@ TEST(CodecParams, TableChecksGiveLengthsAndRefuseBadTables) {
       {"13 AC symbols", TABLE_AC, counts({0, 0, 0, 13}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0x11, 0, 0xF0}), 0},
       {"12 AC symbols", TABLE_AC, counts({0, 0, 0, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0xF0}), ERR_AC_TABLE},
   };
-  for (const Case& c : cases) EXPECT_EQ(codec_check_table(c.kind, c.spec.data(), &length), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(codec_check_table(c.kind, c.definition.data(), &length), c.expected) << c.what;
 }
 
 TEST(CodecParams, SamplingChecks) {

@@ -9,8 +9,8 @@ namespace {
 
 class CodingTables : public CodecFixture {
  protected:
-  // A three-component layout whose specifications are the given pointers.
-  void specs(uint16_t kind, const TablePtrs& t) {
+  // A three-component layout whose definitions are the given pointers.
+  void component_tables(uint16_t kind, const TablePtrs& t) {
     jpeg_scan.components = 3;
     (kind == TABLE_QUANT ? jpeg_scan_params.quant : kind == TABLE_DC ? jpeg_scan_params.dc : jpeg_scan_params.ac) = t;
   }
@@ -18,9 +18,9 @@ class CodingTables : public CodecFixture {
 
 TEST_F(CodingTables, ComponentSetZeroSharesTheChromaTables) {
   const ComponentSet& set = component_sets[0];
-  specs(TABLE_QUANT, set.quant);
-  specs(TABLE_DC, set.dc);
-  specs(TABLE_AC, set.ac);
+  component_tables(TABLE_QUANT, set.quant);
+  component_tables(TABLE_DC, set.dc);
+  component_tables(TABLE_AC, set.ac);
   for (uint16_t kind : {TABLE_QUANT, TABLE_DC, TABLE_AC}) {
     ASSERT_EQ(jpeg_build_coding_tables(CODEC_MODE_COMPRESS, kind), 0);
     EXPECT_EQ(coding_tables[kind].count, 2);
@@ -30,14 +30,14 @@ TEST_F(CodingTables, ComponentSetZeroSharesTheChromaTables) {
   }
   // Equal bytes behind different pointers share a table too.
   const std::array<uint8_t, 64> copy = annex_k1_luma_quant;
-  specs(TABLE_QUANT, {annex_k1_luma_quant.data(), copy.data(), annex_k1_luma_quant.data(), nullptr});
+  component_tables(TABLE_QUANT, {annex_k1_luma_quant.data(), copy.data(), annex_k1_luma_quant.data(), nullptr});
   ASSERT_EQ(jpeg_build_coding_tables(CODEC_MODE_COMPRESS, TABLE_QUANT), 0);
   EXPECT_EQ(coding_tables[TABLE_QUANT].count, 1);  // the K.2 table no one uses any more is gone
   EXPECT_EQ(coding_tables[TABLE_QUANT].component_table, (std::array<uint16_t, 4>{0, 0, 0, 0}));
 }
 
 TEST_F(CodingTables, TheOtherDirectionIsAddedBesideTheFirst) {
-  specs(TABLE_AC, component_sets[0].ac);
+  component_tables(TABLE_AC, component_sets[0].ac);
   ASSERT_EQ(jpeg_build_coding_tables(CODEC_MODE_COMPRESS, TABLE_AC), 0);
   void* encoder = coding_tables[TABLE_AC].derived[0][0];
   ASSERT_EQ(jpeg_build_coding_tables(CODEC_MODE_DECOMPRESS, TABLE_AC), 0);
@@ -50,12 +50,12 @@ TEST_F(CodingTables, TheOtherDirectionIsAddedBesideTheFirst) {
 TEST_F(CodingTables, FailuresLeaveNothingBehind) {
   std::array<uint8_t, 64> bad = annex_k1_luma_quant;
   bad[3] = 0;
-  specs(TABLE_QUANT, {bad.data(), bad.data(), bad.data(), nullptr});
+  component_tables(TABLE_QUANT, {bad.data(), bad.data(), bad.data(), nullptr});
   EXPECT_EQ(jpeg_build_coding_tables(CODEC_MODE_COMPRESS, TABLE_QUANT), ERR_QUANT_TABLE);
   EXPECT_EQ(coding_tables[TABLE_QUANT].count, 0);
   // Every allocation of an update failing in turn: the code is ERR_NO_MEMORY and
   // whatever was placed is released by the fixture's check.
-  specs(TABLE_DC, component_sets[0].dc);
+  component_tables(TABLE_DC, component_sets[0].dc);
   for (uint64_t n = 1; n <= 4; ++n) {
     platform::heap_fail_nth(n);
     const int16_t rc = jpeg_build_coding_tables(CODEC_MODE_DECOMPRESS, TABLE_DC);
@@ -66,21 +66,21 @@ TEST_F(CodingTables, FailuresLeaveNothingBehind) {
 }
 
 TEST_F(CodingTables, EncoderTablesMustCoverEverySymbol) {
-  std::array<uint8_t, DC_SPEC_BYTES> dc = annex_k3_luma_dc;
+  std::array<uint8_t, DC_TABLE_BYTES> dc = annex_k3_luma_dc;
   dc[8] = 0;  // drop the code of category 11
-  specs(TABLE_DC, {dc.data(), dc.data(), dc.data(), nullptr});
+  component_tables(TABLE_DC, {dc.data(), dc.data(), dc.data(), nullptr});
   EXPECT_EQ(jpeg_build_coding_tables(CODEC_MODE_COMPRESS, TABLE_DC), ERR_DC_TABLE);
   // A decoder has no such need.
   EXPECT_EQ(jpeg_build_coding_tables(CODEC_MODE_DECOMPRESS, TABLE_DC), 0);
 }
 
 TEST_F(CodingTables, QuantiserEntries) {
-  std::array<uint8_t, 64> spec{};
-  spec.fill(16);
+  std::array<uint8_t, 64> definition{};
+  definition.fill(16);
   void* enc = nullptr;
   void* dec = nullptr;
-  ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, spec.data(), &enc), 0);
-  ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, spec.data(), &dec), 0);
+  ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, definition.data(), &enc), 0);
+  ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, definition.data(), &dec), 0);
   const auto& e = *static_cast<QuantEncodeTable*>(enc);
   const auto& d = *static_cast<QuantDecodeTable*>(dec);
   EXPECT_EQ(e[0].threshold, 256);
@@ -89,8 +89,8 @@ TEST_F(CodingTables, QuantiserEntries) {
   EXPECT_EQ(d.shift[0], 8);
   jpeg_free(enc);
   jpeg_free(dec);
-  spec.fill(255);
-  ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, spec.data(), &enc), 0);
+  definition.fill(255);
+  ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, definition.data(), &enc), 0);
   EXPECT_EQ((*static_cast<QuantEncodeTable*>(enc))[63].threshold, 3276);
   EXPECT_EQ((*static_cast<QuantEncodeTable*>(enc))[63].multiplier, 5);
   jpeg_free(enc);
@@ -100,7 +100,7 @@ TEST_F(CodingTables, QuantiserEntries) {
   EXPECT_EQ(dequant_exponent[127], 1);
   EXPECT_EQ(dequant_exponent[128], 0);
   void* none = nullptr;
-  EXPECT_EQ(jpeg_make_quant_table(3, spec.data(), &none), 0);
+  EXPECT_EQ(jpeg_make_quant_table(3, definition.data(), &none), 0);
   EXPECT_EQ(none, nullptr);
 }
 
@@ -125,10 +125,19 @@ TEST_F(CodingTables, CodesFollowTheStandardProcedure) {
 }
 
 TEST_F(CodingTables, DecoderLookupSizes) {
-  EXPECT_EQ(huff_lookup_entries(annex_k3_luma_dc.data(), DC_LOOKAHEAD_BITS), 2048u);
-  EXPECT_EQ(huff_lookup_entries(annex_k4_chroma_dc.data(), DC_LOOKAHEAD_BITS), 2048u);
-  EXPECT_EQ(huff_lookup_entries(annex_k5_luma_ac.data(), AC_LOOKAHEAD_BITS), 1344u);
-  EXPECT_EQ(huff_lookup_entries(annex_k6_chroma_ac.data(), AC_LOOKAHEAD_BITS), 1344u);
+  // Entries of each lookup table, seen as the bytes it takes from the heap.
+  auto entries = [](const uint8_t* definition, uint16_t lookahead) {
+    const size_t before = platform::heap_live_bytes();
+    void* table = nullptr;
+    EXPECT_EQ(huff_make_lookup(definition, lookahead, &table), 0);
+    const size_t bytes = platform::heap_live_bytes() - before;
+    jpeg_free(table);
+    return bytes / 2;
+  };
+  EXPECT_EQ(entries(annex_k3_luma_dc.data(), DC_LOOKAHEAD_BITS), 2048u);
+  EXPECT_EQ(entries(annex_k4_chroma_dc.data(), DC_LOOKAHEAD_BITS), 2048u);
+  EXPECT_EQ(entries(annex_k5_luma_ac.data(), AC_LOOKAHEAD_BITS), 1344u);
+  EXPECT_EQ(entries(annex_k6_chroma_ac.data(), AC_LOOKAHEAD_BITS), 1344u);
 
   void* out = nullptr;
   ASSERT_EQ(huff_make_lookup(annex_k5_luma_ac.data(), AC_LOOKAHEAD_BITS, &out), 0);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <set>
 
 #include "tests/codec/codec_fixture.h"
 
@@ -14,12 +15,12 @@ class Dct : public CodecFixture {
   void quantisers(uint8_t q) {
     jpeg_free(enc_);
     jpeg_free(dec_);
-    std::array<uint8_t, 64> spec{};
-    spec.fill(q);
+    std::array<uint8_t, 64> definition{};
+    definition.fill(q);
     void* e = nullptr;
     void* d = nullptr;
-    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, spec.data(), &e), 0);
-    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, spec.data(), &d), 0);
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, definition.data(), &e), 0);
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, definition.data(), &d), 0);
     enc_ = static_cast<QuantEncodeTable*>(e);
     dec_ = static_cast<QuantDecodeTable*>(d);
   }
@@ -72,14 +73,25 @@ TEST_F(Dct, OutputSaturatesAtTheEdgesOfTheRange) {
   b[0] = -12;
   dct_dequantize_inverse(b, *dec_);
   for (int16_t v : b) EXPECT_EQ(v, -32768);
-  // Near the limits: 4095 x 8 is kept, one more saturates.
-  quantisers(1);
-  for (int dc = 200; dc < 320; ++dc) {
-    b.fill(0);
-    b[0] = static_cast<int16_t>(dc);
-    dct_dequantize_inverse(b, *dec_);
-    EXPECT_TRUE(b[0] == 32767 || (b[0] % 8 == 0 && b[0] <= 4095 * 8)) << dc << " " << b[0];
+  // At the limits: a DC-only block passes its dequantised DC y (4 x c x Q)
+  // through both passes: 4092 is kept as 8 x y, 4096 saturates to 32767 (not a
+  // wrapped 32768), -4096 is -32768 and -4100 saturates to it.
+  std::set<int> seen;
+  for (int q = 1; q < 256 && seen.size() < 4; ++q) {
+    quantisers(static_cast<uint8_t>(q));
+    for (int c = -1100; c <= 1100; ++c) {
+      const auto s16 = static_cast<int16_t>(static_cast<uint16_t>(c) << dec_->shift[0]);
+      const int y = (s16 * dec_->multiplier[0] + 0x4000) >> 15;
+      if (y != 4092 && y != 4096 && y != -4096 && y != -4100) continue;
+      seen.insert(y);
+      b.fill(0);
+      b[0] = static_cast<int16_t>(c);
+      dct_dequantize_inverse(b, *dec_);
+      const int expected = y == 4092 ? 32736 : y == 4096 ? 32767 : -32768;
+      for (int16_t v : b) ASSERT_EQ(v, expected) << "q " << q << " c " << c;
+    }
   }
+  EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST_F(Dct, ThresholdSkipsOnlyWhatWouldRoundToZero) {
@@ -136,12 +148,12 @@ TEST_F(Dct, VectorFormsMatchTheScalarFormsExactly) {
   std::mt19937 rng(21);
   std::uniform_int_distribution<int> q(1, 255), any(-32768, 32767), sample(0, 255), pick(0, 3);
   for (int table = 0; table < 40; ++table) {
-    std::array<uint8_t, 64> spec{};
-    for (uint8_t& v : spec) v = static_cast<uint8_t>(table < 2 ? (table == 0 ? 1 : 255) : q(rng));
+    std::array<uint8_t, 64> definition{};
+    for (uint8_t& v : definition) v = static_cast<uint8_t>(table < 2 ? (table == 0 ? 1 : 255) : q(rng));
     void* e = nullptr;
     void* d = nullptr;
-    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, spec.data(), &e), 0);
-    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, spec.data(), &d), 0);
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, definition.data(), &e), 0);
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, definition.data(), &d), 0);
     const auto& enc = *static_cast<QuantEncodeTable*>(e);
     const auto& dec = *static_cast<QuantDecodeTable*>(d);
     for (int trial = 0; trial < 200; ++trial) {

@@ -258,3 +258,23 @@ TEST_F(Huffman, RandomBytesDecodeWithoutStrayAccess) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without markers the fast and the checked decoders read any bytes alike.
+TEST_F(Huffman, FastAndCheckedDecodersAgreeOnAnyStuffedData) {
+  std::mt19937 rng(12);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::vector<uint8_t> data;
+  for (int i = 0; i < 20000; ++i) {
+    const auto b = static_cast<uint8_t>(byte(rng) < 30 ? 0xFF : byte(rng));
+    data.push_back(b);
+    if (b == 0xFF) data.push_back(0);
+  }
+  start_reader(data, 4096);
+  const auto checked = decode(300, false);
+  start_reader(data, 4096);
+  EXPECT_EQ(decode(300, true), checked);
+}
+
+}  // namespace

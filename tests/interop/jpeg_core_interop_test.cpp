@@ -100,13 +100,13 @@ std::vector<uint8_t> jfif_wrap(const Image& img, uint16_t layout, const std::arr
   }
   for (int t = 0; t < (n == 1 ? 1 : 2); ++t)
     for (int cls = 0; cls < 2; ++cls) {
-      const uint8_t* spec = cls == 0 ? component_sets[0].dc[t] : component_sets[0].ac[t];
+      const uint8_t* definition = cls == 0 ? component_sets[0].dc[t] : component_sets[0].ac[t];
       uint16_t length = 0;
-      codec_check_table(cls + 1, spec, &length);
+      codec_check_table(cls + 1, definition, &length);
       out.insert(out.end(), {0xFF, 0xC4});
       put16(out, 3 + length);
       out.push_back(static_cast<uint8_t>(cls * 16 + t));
-      out.insert(out.end(), spec, spec + length);
+      out.insert(out.end(), definition, definition + length);
     }
   out.insert(out.end(), {0xFF, 0xDA});
   put16(out, 6 + 2 * n);
@@ -261,8 +261,8 @@ Image decode_with_core(const std::vector<uint8_t>& file) {
     }
     at += 2 + length;
   }
-  dc[dc_id].resize(DC_SPEC_BYTES);
-  ac[ac_id].resize(AC_SPEC_BYTES);
+  dc[dc_id].resize(DC_TABLE_BYTES);
+  ac[ac_id].resize(AC_TABLE_BYTES);
   jpeg_scan.components = 1;
   jpeg_scan_params.quant = {qt[q_id].data()};
   jpeg_scan_params.dc = {dc[dc_id].data()};
