@@ -51,7 +51,7 @@ bool decodable(const TgaHeader& h) {
   return true;
 }
 
-uint8_t scale5(unsigned field) { return static_cast<uint8_t>(field << 3 | field >> 2); }
+uint8_t scale5(unsigned field) { return static_cast<uint8_t>(field * 255 / 31); }
 
 void store_entry(const TgaHeader& h, const uint8_t* e, uint8_t* rgb) {
   if (h.map_entry_bits <= 16) {

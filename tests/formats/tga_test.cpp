@@ -120,7 +120,7 @@ TEST_F(Tga, EveryDecodableKindLoadsItsPixelsOverEveryStorageKind) {
         // Entry 5 of the map: 24-bit B, G, R = 5, 250, 2; 16-bit fields scaled to 8 bits.
         const uint8_t* e = &bm.Palette[15];
         if (c.spec.map_entry_bits == 24) EXPECT_EQ((std::array<int, 3>{e[0], e[1], e[2]}), (std::array<int, 3>{2, 250, 5}));
-        else EXPECT_EQ((std::array<int, 3>{e[0], e[1], e[2]}), (std::array<int, 3>{41, 0, 214}));
+        else EXPECT_EQ((std::array<int, 3>{e[0], e[1], e[2]}), (std::array<int, 3>{41, 0, 213}));
       }
       if (c.grey) {
         EXPECT_EQ(bm.Palette[3 * 77 + 1], 77);
