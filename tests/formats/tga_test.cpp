@@ -348,6 +348,20 @@ TEST_F(Tga, WriterRoundTripsEveryDepthBottomLineFirst) {
   }
 }
 
+TEST_F(Tga, WriterLeavesADiskStoredImageReadable) {
+  // Wider than the row cache, so that writing moves the shared window.
+  BitMap bm;
+  fill_picture(bm, 400, 100, 24, ORIGIN_BOTTOM_LEFT, 1, STORE_DISK_ONLY);
+  auto last = stored_row(bm, 99);
+  auto first = stored_row(bm, 0);
+  ASSERT_EQ(tga_save(dir.file("disk.tga").c_str(), bm, 24), ERR_OK);
+  EXPECT_EQ(stored_row(bm, 0), first);
+  ASSERT_EQ(tga_save(dir.file("disk.tga").c_str(), bm, 8), ERR_OK);
+  EXPECT_EQ(stored_row(bm, 99), last);
+  EXPECT_EQ(stored_row(bm, 0), first);
+  bitmap_free(bm);
+}
+
 TEST_F(Tga, WriterSizesReductionAndRefusals) {
   BitMap bm;
   fill_picture(bm, 9, 5, 8, ORIGIN_BOTTOM_LEFT, 1, STORE_ANY);
