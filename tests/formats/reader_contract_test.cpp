@@ -1,5 +1,7 @@
 // The shared reader steps seen through the TGA reader: display targets
 // through a recording fake, the variants, and which rows go where.
+#include "formats/reader_contract.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "core/errors.h"
 #include "core/storage.h"
-#include "formats/reader_contract.h"
 #include "formats/tga.h"
 #include "tests/core/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
@@ -67,10 +68,14 @@ class ReaderContract : public MachineTest {
   }
   // A 4x3 file whose row j starts with byte 10 + j.
   std::string file(int depth, uint8_t descriptor) {
-    TgaSpec s{.type = static_cast<uint8_t>(depth == 8 ? 3 : 2), .width = 4, .height = 3, .depth = static_cast<uint8_t>(depth),
+    TgaSpec s{.type = static_cast<uint8_t>(depth == 8 ? 3 : 2),
+              .width = 4,
+              .height = 3,
+              .depth = static_cast<uint8_t>(depth),
               .descriptor = descriptor};
     std::string pixels;
-    for (int j = 0; j < 3; ++j) pixels += std::string(1, static_cast<char>(10 + j)) + std::string(4 * depth / 8 - 1, 'x');
+    for (int j = 0; j < 3; ++j)
+      pixels += std::string(1, static_cast<char>(10 + j)) + std::string(4 * depth / 8 - 1, 'x');
     return dir.write("c.tga", tga_header(s) + pixels);
   }
   ScratchDir dir;

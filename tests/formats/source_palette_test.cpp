@@ -1,5 +1,7 @@
 // Palettes for the compressor: from a deep file, from the source record,
 // and the formats refused.
+#include "formats/source_palette.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "core/storage.h"
 #include "formats/compress_source.h"
 #include "formats/reader_contract.h"
-#include "formats/source_palette.h"
 #include "formats/tga.h"
 #include "tests/core/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
@@ -30,7 +31,8 @@ class SourcePalette : public MachineTest {
     TgaSpec s{.type = 2, .width = 64, .height = 40, .depth = 24};
     std::string pixels;
     for (int y = 0; y < 40; ++y)
-      for (int x = 0; x < 64; ++x) pixels += {static_cast<char>(x * 4), static_cast<char>(y * 6), static_cast<char>(x * y)};
+      for (int x = 0; x < 64; ++x)
+        pixels += {static_cast<char>(x * 4), static_cast<char>(y * 6), static_cast<char>(x * y)};
     return dir.write("deep.tga", tga_header(s) + pixels);
   }
   ScratchDir dir;
@@ -42,7 +44,8 @@ TEST_F(SourcePalette, DeepFileGivesTheReductionsPalette) {
   ASSERT_EQ(tga_load(path.c_str(), bm, LOAD_TO_BITMAP, STORE_ANY, 0, 0), ERR_OK);
   ASSERT_EQ(optimize_bitmap(bm, reduced, 0, 256), ERR_OK);
   int count = 0;
-  for (int i = 0; i < 256; ++i) count += reduced.Palette[3 * i] | reduced.Palette[3 * i + 1] | reduced.Palette[3 * i + 2] ? 1 : 0;
+  for (int i = 0; i < 256; ++i)
+    count += reduced.Palette[3 * i] | reduced.Palette[3 * i + 1] | reduced.Palette[3 * i + 2] ? 1 : 0;
   ASSERT_GT(count, 100);
   std::array<uint8_t, 768> palette;
   palette.fill(0x5A);  // whatever the caller had there does not show through
@@ -77,8 +80,7 @@ TEST_F(SourcePalette, SmallSourcePaletteComesBackPermuted) {
     return color_key(ascending[3 * a], ascending[3 * a + 1], ascending[3 * a + 2]) <
            color_key(ascending[3 * b], ascending[3 * b + 1], ascending[3 * b + 2]);
   });
-  for (int k = 0; k < 256; ++k)
-    std::memcpy(&codec_source_bitmap.Palette[3 * k], &ascending[3 * order[k]], 3);
+  for (int k = 0; k < 256; ++k) std::memcpy(&codec_source_bitmap.Palette[3 * k], &ascending[3 * order[k]], 3);
   std::array<uint8_t, 768> out{};
   ASSERT_EQ(optimize_palette_of_source(out.data()), 1);
   EXPECT_EQ(out, codec_source_bitmap.Palette);
@@ -105,7 +107,8 @@ TEST_F(SourcePalette, ShallowUnknownAndUnbuiltFormats) {
   EXPECT_EQ(optimize_palette_of_file(korv.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_BAD_FORMAT);
   std::string jfif = dir.write("x.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(40, '\0'));
   EXPECT_EQ(optimize_palette_of_file(jfif.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_BAD_FORMAT);
-  std::string pcx = dir.write("x.pcx", std::string("\x0A\x05\x01\x08\0\0\0\0\x03\0\x03\0", 12) + std::string(120, '\0'));
+  std::string pcx =
+      dir.write("x.pcx", std::string("\x0A\x05\x01\x08\0\0\0\0\x03\0\x03\0", 12) + std::string(120, '\0'));
   EXPECT_EQ(optimize_palette_of_file(pcx.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_UNSUPPORTED);
   EXPECT_EQ(optimize_palette_of_file(dir.file("missing").c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_BAD_FORMAT);
   std::string bad = dir.write("bad.tga", tga_header({.type = 2, .width = 4, .height = 2, .depth = 24}));

@@ -1,4 +1,6 @@
 // The TGA readers and writer on hand-made files, over every storage kind.
+#include "formats/tga.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,7 +14,6 @@
 #include "core/storage.h"
 #include "formats/compress_source.h"
 #include "formats/reader_contract.h"
-#include "formats/tga.h"
 #include "formats/tga_writer.h"
 #include "tests/core/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
@@ -81,14 +82,35 @@ TEST_F(Tga, EveryDecodableKindLoadsItsPixelsOverEveryStorageKind) {
       {"8 true colour", {.type = 2, .depth = 8}, "", false, 8, 1, 0, 1, true, 256},
       {"8 grey rle", {.type = 11, .depth = 8}, "", true, 8, 1, 0, 1, true, 256},
       {"mapped 24-bit entries",
-       {.map_type = 1, .type = 1, .map_length = 256, .map_entry_bits = 24, .depth = 8}, map24, false, 8, 1, 0, 0,
-       false, 256},
+       {.map_type = 1, .type = 1, .map_length = 256, .map_entry_bits = 24, .depth = 8},
+       map24,
+       false,
+       8,
+       1,
+       0,
+       0,
+       false,
+       256},
       {"mapped rle 16-bit entries",
-       {.map_type = 1, .type = 9, .map_length = 256, .map_entry_bits = 16, .depth = 8}, map16, true, 8, 1, 0, 0,
-       false, 256},
+       {.map_type = 1, .type = 9, .map_length = 256, .map_entry_bits = 16, .depth = 8},
+       map16,
+       true,
+       8,
+       1,
+       0,
+       0,
+       false,
+       256},
       {"true colour with unused map",
-       {.map_type = 1, .type = 2, .map_length = 3, .map_entry_bits = 24, .depth = 24}, std::string(9, 'm'), false,
-       24, 3, 0, 1, false, 3},
+       {.map_type = 1, .type = 2, .map_length = 3, .map_entry_bits = 24, .depth = 24},
+       std::string(9, 'm'),
+       false,
+       24,
+       3,
+       0,
+       1,
+       false,
+       3},
   };
   for (const KindCase& c : cases) {
     TgaSpec spec = c.spec;
@@ -119,8 +141,10 @@ TEST_F(Tga, EveryDecodableKindLoadsItsPixelsOverEveryStorageKind) {
       if (c.spec.type == 1 || c.spec.type == 9) {
         // Entry 5 of the map: 24-bit B, G, R = 5, 250, 2; 16-bit fields scaled to 8 bits.
         const uint8_t* e = &bm.Palette[15];
-        if (c.spec.map_entry_bits == 24) EXPECT_EQ((std::array<int, 3>{e[0], e[1], e[2]}), (std::array<int, 3>{2, 250, 5}));
-        else EXPECT_EQ((std::array<int, 3>{e[0], e[1], e[2]}), (std::array<int, 3>{41, 0, 213}));
+        if (c.spec.map_entry_bits == 24)
+          EXPECT_EQ((std::array<int, 3>{e[0], e[1], e[2]}), (std::array<int, 3>{2, 250, 5}));
+        else
+          EXPECT_EQ((std::array<int, 3>{e[0], e[1], e[2]}), (std::array<int, 3>{41, 0, 213}));
       }
       if (c.grey) {
         EXPECT_EQ(bm.Palette[3 * 77 + 1], 77);
@@ -147,22 +171,36 @@ TEST_F(Tga, BadAndShortFilesGiveCleanCodesAndLeaveNoStorage) {
       {"short header", tga_header(ok).substr(0, 17), ERR_READ},
       {"colour-map type 2", with([](TgaSpec& s) { s.map_type = 2; }) + pixels, ERR_BAD_FORMAT},
       {"type 4", with([](TgaSpec& s) { s.type = 4; }) + pixels, ERR_BAD_FORMAT},
-      {"grey 16 bits", with([](TgaSpec& s) { s.type = 3; s.depth = 16; }) + pixels, ERR_BAD_FORMAT},
+      {"grey 16 bits", with([](TgaSpec& s) {
+                         s.type = 3;
+                         s.depth = 16;
+                       }) + pixels,
+       ERR_BAD_FORMAT},
       {"true colour 12 bits", with([](TgaSpec& s) { s.depth = 12; }) + pixels, ERR_BAD_FORMAT},
       {"width 0", with([](TgaSpec& s) { s.width = 0; }) + pixels, ERR_BAD_FORMAT},
       {"height 32768", with([](TgaSpec& s) { s.height = 32768; }) + pixels, ERR_BAD_FORMAT},
       {"map of 8-bit entries",
-       with([](TgaSpec& s) { s.map_type = 1; s.type = 1; s.depth = 8; s.map_length = 2; s.map_entry_bits = 8; }) +
-           "ab" + pixels,
+       with([](TgaSpec& s) {
+         s.map_type = 1;
+         s.type = 1;
+         s.depth = 8;
+         s.map_length = 2;
+         s.map_entry_bits = 8;
+       }) + "ab" +
+           pixels,
        ERR_BAD_FORMAT},
       {"identification short", with([](TgaSpec& s) { s.id_length = 40; }).substr(0, 30), ERR_READ},
-      {"colour map short",
-       with([](TgaSpec& s) { s.map_type = 1; s.type = 1; s.depth = 8; s.map_length = 256; s.map_entry_bits = 24; }) +
-           std::string(700, 'm'),
+      {"colour map short", with([](TgaSpec& s) {
+                             s.map_type = 1;
+                             s.type = 1;
+                             s.depth = 8;
+                             s.map_length = 256;
+                             s.map_entry_bits = 24;
+                           }) + std::string(700, 'm'),
        ERR_READ},
       {"raw pixels short", tga_header(ok) + pixels.substr(0, pixels.size() - 1), ERR_READ},
-      {"rle pixels short",
-       with([](TgaSpec& s) { s.type = 10; }) + tga_rle_encode(file_pixels(3), 3).substr(0, 20), ERR_READ},
+      {"rle pixels short", with([](TgaSpec& s) { s.type = 10; }) + tga_rle_encode(file_pixels(3), 3).substr(0, 20),
+       ERR_READ},
       {"rle run value cut", with([](TgaSpec& s) { s.type = 10; }) + std::string("\x80\x01", 2), ERR_READ},
   };
   for (const Case& c : cases) {
@@ -180,8 +218,14 @@ TEST_F(Tga, BadAndShortFilesGiveCleanCodesAndLeaveNoStorage) {
 }
 
 TEST_F(Tga, LongColourMapFillsThePaletteAndIsSkipped) {
-  TgaSpec s{.map_type = 1, .type = 1, .map_first = 250, .map_length = 300, .map_entry_bits = 32,
-            .width = kW, .height = kH, .depth = 8};
+  TgaSpec s{.map_type = 1,
+            .type = 1,
+            .map_first = 250,
+            .map_length = 300,
+            .map_entry_bits = 32,
+            .width = kW,
+            .height = kH,
+            .depth = 8};
   std::string map;
   for (int k = 0; k < 300; ++k) map += {static_cast<char>(k), 1, 2, 3};
   auto pixels = file_pixels(1);
@@ -234,8 +278,7 @@ TEST_F(Tga, FileBackedRawRowsComeFromTheFileAndRunLengthRowsAreEmpty) {
   ASSERT_EQ(tga_load(raw.c_str(), bm, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0), ERR_OK);
   EXPECT_TRUE(bm.Flags & BMF_FILE_BACKED);
   EXPECT_EQ(bm.FileBytesPerLine, kW * 3);
-  for (int j = kH - 1; j >= 0; --j)
-    EXPECT_EQ(0, std::memcmp(stored_row(bm, j).data(), &pixels[j * kW * 3], kW * 3));
+  for (int j = kH - 1; j >= 0; --j) EXPECT_EQ(0, std::memcmp(stored_row(bm, j).data(), &pixels[j * kW * 3], kW * 3));
   bitmap_free(bm);
   bitmap_init(bm, 0, 0, 24);
   ASSERT_EQ(tga_load(rle.c_str(), bm, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0), ERR_OK);
@@ -304,8 +347,8 @@ TEST_F(Tga, WriterRoundTripsEveryDepthBottomLineFirst) {
   struct Case {
     int bpp, bits;
     uint8_t order;
-  } cases[] = {{8, 8, 1}, {8, 24, 1}, {16, 16, 1}, {16, 16, 0}, {16, 24, 0}, {24, 24, 1}, {24, 32, 0}, {32, 16, 1},
-               {24, 24, 0}, {32, 32, 1}, {4, 8, 1}};
+  } cases[] = {{8, 8, 1},   {8, 24, 1},  {16, 16, 1}, {16, 16, 0}, {16, 24, 0}, {24, 24, 1},
+               {24, 32, 0}, {32, 16, 1}, {24, 24, 0}, {32, 32, 1}, {4, 8, 1}};
   for (const Case& c : cases) {
     for (uint8_t origin : {ORIGIN_BOTTOM_LEFT, ORIGIN_TOP_LEFT}) {
       SCOPED_TRACE(std::to_string(c.bpp) + " to " + std::to_string(c.bits) + " order " + std::to_string(c.order) +
