@@ -14,8 +14,8 @@
 
 int16_t codec_active = CODEC_IDLE;
 std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4> jpeg_qtables;
-std::array<std::array<uint8_t, DC_SPEC_BYTES>, 2> jpeg_dc_tables;
-std::array<std::array<uint8_t, AC_SPEC_BYTES>, 2> jpeg_ac_tables;
+std::array<std::array<uint8_t, DC_TABLE_BYTES>, 2> jpeg_dc_tables;
+std::array<std::array<uint8_t, AC_TABLE_BYTES>, 2> jpeg_ac_tables;
 
 namespace {
 

@@ -15,8 +15,8 @@ enum CodecActivity : int16_t { CODEC_IDLE = 0, CODEC_COMPRESSING = 1, CODEC_DECO
 
 extern int16_t codec_active;
 extern std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4> jpeg_qtables;
-extern std::array<std::array<uint8_t, DC_SPEC_BYTES>, 2> jpeg_dc_tables;
-extern std::array<std::array<uint8_t, AC_SPEC_BYTES>, 2> jpeg_ac_tables;
+extern std::array<std::array<uint8_t, DC_TABLE_BYTES>, 2> jpeg_dc_tables;
+extern std::array<std::array<uint8_t, AC_TABLE_BYTES>, 2> jpeg_ac_tables;
 
 int16_t codec_compress_start(CodecParams* params);
 int16_t codec_compress_band(uint8_t* const* rows, BandRect* next);

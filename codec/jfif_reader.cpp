@@ -239,7 +239,7 @@ int16_t jfif_read_dht() {
     if (table_class == 1 && n > 162) return ERR_AC_TABLE;
     if (length - at - 17 < n) return ERR_BAD_FORMAT;
     uint8_t* slot = table_class == 0 ? jpeg_dc_tables[id].data() : jpeg_ac_tables[id].data();
-    const size_t size = table_class == 0 ? DC_SPEC_BYTES : AC_SPEC_BYTES;
+    const size_t size = table_class == 0 ? DC_TABLE_BYTES : AC_TABLE_BYTES;
     std::memset(slot, 0, size);
     std::memcpy(slot, &b[at + 1], 16u + n);
     (table_class == 0 ? jfif_reader.dc_defined : jfif_reader.ac_defined)[id] = true;

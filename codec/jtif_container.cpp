@@ -33,8 +33,8 @@ constexpr std::array<uint32_t, 6> kReferenceBlackWhite = {0, 255, 128, 255, 128,
 constexpr uint16_t kMinimumTemplateEntries = 20;
 
 uint32_t tables_offset = 0;  // O of the file being written
-std::array<uint8_t, AC_SPEC_BYTES> spare_dc;
-std::array<uint8_t, AC_SPEC_BYTES> spare_ac;
+std::array<uint8_t, AC_TABLE_BYTES> spare_dc;
+std::array<uint8_t, AC_TABLE_BYTES> spare_ac;
 
 uint16_t spec_length(uint16_t kind, const uint8_t* spec) {
   uint16_t length = 0;
@@ -245,7 +245,7 @@ int16_t read_huffman(ReaderState& r, const PendingRead& q, uint16_t kind) {
   const uint16_t k = q.index;
   uint8_t* slot = k < 2 ? (kind == TABLE_DC ? jpeg_dc_tables[k].data() : jpeg_ac_tables[k].data())
                         : (kind == TABLE_DC ? spare_dc.data() : spare_ac.data());
-  const uint16_t capacity = kind == TABLE_DC ? DC_SPEC_BYTES : AC_SPEC_BYTES;
+  const uint16_t capacity = kind == TABLE_DC ? DC_TABLE_BYTES : AC_TABLE_BYTES;
   std::memset(slot, 0, capacity);
   int16_t rc = copy_at(static_cast<uint32_t>(q.offset), slot, 16);
   if (rc != 0) return rc;
@@ -331,7 +331,7 @@ int16_t merge_into_slots(uint16_t kind, std::array<const uint8_t*, 3>& tables, u
   const uint8_t* second = nullptr;
   for (uint16_t c = 1; c < count && second == nullptr; ++c) {
     if (numbers[c] != c) continue;
-    if (c >= 2) std::memcpy(slot1, tables[c], kind == TABLE_DC ? DC_SPEC_BYTES : AC_SPEC_BYTES);
+    if (c >= 2) std::memcpy(slot1, tables[c], kind == TABLE_DC ? DC_TABLE_BYTES : AC_TABLE_BYTES);
     second = c >= 2 ? slot1 : tables[c];
   }
   for (uint16_t c = 0; c < count; ++c) out[c] = numbers[c] == 0 ? tables[0] : second;
