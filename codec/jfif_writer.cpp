@@ -70,6 +70,7 @@ int16_t jfif_number_tables(uint16_t kind, const TablePtrs& tables, uint16_t coun
 int16_t jfif_write_header(const CodecParams* params) {
   run = params;
   components = static_cast<uint16_t>(codec_driver.components == 1 || params->component_set == 1 ? 1 : 3);
+  if (params->component_set > 1) return ERR_COMPONENTS;
   const uint8_t soi[] = {0xFF, 0xD8};
   int16_t rc = Segment::put(soi, sizeof soi);
   if (rc == 0) rc = jfif_write_app(0xE0);
@@ -169,7 +170,6 @@ int16_t jfif_write_dht() {
 }
 
 int16_t jfif_write_sof() {
-  if (components != 1 && components != 3) return ERR_COMPONENTS;
   JfifTableIds q{};
   const int16_t rc = ids_of(TABLE_QUANT, run->quant_tables, &q);
   if (rc != 0) return rc;

@@ -129,6 +129,21 @@ TEST_F(JfifReader, AcceptsFillBytesVersionsAndThumbnails) {
   EXPECT_EQ(decode(replaced(app0.data - 4, app0.length + 2, other), &out), 0);
 }
 
+TEST_F(JfifReader, OneComponentHasOneBlockPerMcuWhateverItsFactors) {
+  Pixels grey = synthetic(37, 21, 1);
+  std::vector<uint8_t> b;
+  ASSERT_EQ(compress_pixels(grey, RunOptions{}, &b), 0);
+  Pixels plain, sampled;
+  ASSERT_EQ(decompress_bytes(b, 1, RunOptions{}, &plain), 0);
+  EXPECT_EQ(codec_driver.components, 1);
+  const auto s = segments(b);
+  for (const SegmentAt& seg : s)
+    if (seg.marker == 0xC0) b[seg.data + 7] = 0x22;
+  ASSERT_EQ(decompress_bytes(b, 1, RunOptions{}, &sampled), 0);
+  EXPECT_EQ(plain.data, sampled.data);
+  EXPECT_LT(difference(grey, plain).mean, 2.0);
+}
+
 TEST_F(JfifReader, EndOfImageBeforeTheScanEndsTheHeader) {
   std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xD9};
   codec_reset();
