@@ -118,6 +118,19 @@ TEST_F(JfifInterop, OurReaderDecodesImageMagickFiles) {
   }
 }
 
+TEST_F(JfifInterop, OurReaderDecodesPillowFiles) {
+  ASSERT_TRUE(peers::write_ppm(temp("pil.ppm"), picture(83, 47)));
+  const char* saves[] = {"quality=85", "quality=95, subsampling=0", "quality=70, subsampling=1, optimize=True",
+                         "quality=90, restart_marker_blocks=3"};
+  for (const char* save : saves) {
+    SCOPED_TRACE(save);
+    codec_reset();
+    ASSERT_TRUE(peers::python("from PIL import Image\nImage.open('" + temp("pil.ppm") + "').save('" + temp("pil.jpg") +
+                              "', " + save + ")\n"));
+    expect_close_to_djpeg(temp("pil.jpg"), false);
+  }
+}
+
 TEST_F(JfifInterop, UnsupportedCodingIsRefusedCleanly) {
   ASSERT_TRUE(peers::write_ppm(temp("refuse.ppm"), picture(40, 24)));
   ASSERT_TRUE(peers::run("cjpeg -outfile " + temp("base.jpg") + " " + temp("refuse.ppm")));
