@@ -2,7 +2,11 @@
 // the run's state.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "core/file_io.h"
 #include "tests/codec/codec_run.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -278,6 +282,82 @@ TEST_F(CodecControlKorv, MarkerCallbackAddsSegments) {
   EXPECT_EQ(s[3].length, 7);
   EXPECT_EQ(MemoryOutput::written[s[3].data], 'h');
   EXPECT_EQ(s[4].marker, 0xC4);
+}
+
+}  // namespace
+
+
+namespace {
+
+class CodecControlFiles : public CodecFixture {};
+
+// Through the drivers' file callbacks: the JTIF writer seeks back for its
+// tile tables, and the reader drops only the final end marker.
+TEST_F(CodecControlFiles, FilesWrittenAndReadThroughTheDriverCallbacks) {
+  ScratchDir dir;
+  for (uint16_t container : {CODEC_CONTAINER_JFIF, CODEC_CONTAINER_JTIF}) {
+    SCOPED_TRACE(container);
+    Pixels img = synthetic(150, 90, 3);
+    RunOptions o;
+    o.container = container;
+    std::vector<uint8_t> in_memory;
+    ASSERT_EQ(compress_pixels(img, o, &in_memory), 0);
+    Pixels expected;
+    ASSERT_EQ(decompress_bytes(in_memory, 3, o, &expected), 0);
+
+    const std::string path = dir.file("out.jpg");
+    codec_reset();
+    codec_driver.out_handle = static_cast<int16_t>(file_open(path, FILE_CREATE_WRITE, FILE_PERM_READ_WRITE));
+    ASSERT_GT(codec_driver.out_handle, 0);
+    ASSERT_EQ(codec_alloc_io_buffer(1000), 0);
+    codec_driver.components = 3;
+    codec_driver.top_down = 1;
+    CodecParams p;
+    codec_default_params(&p);
+    p.width = img.width;
+    p.height = img.height;
+    p.container = container;
+    p.memory = 5000;
+    p.write_fn = codec_write_callback;
+    set_pixel_layout(&p, 3);
+    ASSERT_EQ(codec_compress_start(&p), 0);
+    BandRect band = {0, 0, static_cast<uint16_t>(std::min(p.strip_width, p.width) - 1),
+                     static_cast<uint16_t>(std::min(p.strip_height, p.height) - 1)};
+    while (band.x0 <= band.x1) {
+      std::vector<uint8_t*> rows;
+      for (uint32_t y = band.y0; y <= band.y1; ++y) rows.push_back(img.row(y) + band.x0 * 3);
+      ASSERT_EQ(codec_compress_band(rows.data(), &band), 0);
+    }
+    codec_finish();
+    codec_free_io_buffer();
+    file_close(codec_driver.out_handle);
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}), in_memory);
+
+    codec_reset();
+    codec_driver.in_handle = static_cast<int16_t>(file_open(path, FILE_READ_ONLY, FILE_PERM_READ));
+    ASSERT_EQ(codec_alloc_io_buffer(700), 0);
+    codec_driver.components = 3;
+    codec_default_params2(&p);
+    p.container = container;
+    p.read_fn = codec_read_callback;
+    p.memory = 5000;
+    set_pixel_layout(&p, 3);
+    ASSERT_EQ(codec_decompress_start(&p), 0);
+    Pixels back{p.width, p.height, 3, std::vector<uint8_t>(size_t{p.width} * p.height * 3)};
+    std::vector<std::vector<uint8_t>> strip(p.strip_height, std::vector<uint8_t>(size_t{p.strip_width} * 3));
+    std::vector<uint8_t*> rows;
+    for (auto& s : strip) rows.push_back(s.data());
+    for (BandRect r{};;) {
+      ASSERT_EQ(codec_decompress_band(rows.data(), &r), 0);
+      if (r.x0 > r.x1) break;
+      for (uint32_t y = r.y0; y <= r.y1; ++y) std::copy_n(strip[y - r.y0].data(), (r.x1 - r.x0 + 1) * 3, back.row(y) + r.x0 * 3);
+    }
+    codec_finish();
+    codec_free_io_buffer();
+    file_close(codec_driver.in_handle);
+    EXPECT_EQ(back.data, expected.data);
+  }
 }
 
 }  // namespace
