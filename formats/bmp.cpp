@@ -49,6 +49,8 @@ int read_palette(int handle, uint32_t info_size, uint32_t colors_used, BmpImage&
   for (int i = 0; i < count; ++i)
     for (int c = 0; c < 3; ++c) image.palette[i * 3 + c] = raw[i * entry + 2 - c];
   image.colors = count;
+  // An offset into the headers or the palette cannot be where the pixels are.
+  bmp.data_offset = std::max<uint32_t>(bmp.data_offset, static_cast<uint32_t>(at) + bytes);
   return ERR_OK;
 }
 
@@ -94,6 +96,7 @@ int read_header(int handle, BmpImage& bmp) {
   image.format = FMT_BMP;
   bmp.row_bytes = ((static_cast<uint32_t>(width) * bits + 7) / 8 + 3) & ~3u;
   if (bits <= 8) return read_palette(handle, info_size, colors_used, bmp);
+  bmp.data_offset = std::max<uint32_t>(bmp.data_offset, kFileHeaderBytes + info_size);
   return ERR_OK;
 }
 

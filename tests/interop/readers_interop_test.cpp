@@ -48,17 +48,18 @@ struct Maker {
   std::string command;  // {out} is the file to make
   Loader loader;
   const char* netpbm;  // the netpbm decoder of the format
+  bool pillow = true;  // Pillow shows 1-bit PCX black and white, whatever its palette
 };
 
 // Loads the file and compares with every peer that decodes it; at least one must.
-void expect_peer_pixels(const std::string& path, Loader loader, const char* netpbm) {
+void expect_peer_pixels(const std::string& path, Loader loader, const char* netpbm, bool use_pillow) {
   BitMap bm;
   ASSERT_EQ(loader(path.c_str(), bm, LOAD_TO_BITMAP, STORE_ANY, 0, 0), ERR_OK);
   const peers::Rgb ours = record_picture(bm);
   bitmap_free(bm);
   int decoded = 0;
   peers::Rgb pillow, tool;
-  if (pillow_decode(path, &pillow)) {
+  if (use_pillow && pillow_decode(path, &pillow)) {
     ++decoded;
     EXPECT_TRUE(same_picture(ours, pillow)) << "pillow";
   }
@@ -85,7 +86,7 @@ TEST(ReadersInterop, PeerFilesLoadToThePeersPixels) {
       {"pillow gif 1", pillow_save(rgb, "{out}", ".convert('1')", ", 'GIF'"), gif_load, "giftopnm"},
       {"pillow gif interlaced", pillow_save(p256, "{out}", ".convert('P')", ", 'GIF', interlace=True"), gif_load,
        "giftopnm"},
-      {"ppmtopcx 1x1", "ppmtopcx " + p2 + " > {out}", pcx_load, "pcxtoppm"},
+      {"ppmtopcx 1x1", "ppmtopcx " + p2 + " > {out}", pcx_load, "pcxtoppm", false},
       {"ppmtopcx 1x4", "ppmtopcx -planes=4 " + p16 + " > {out}", pcx_load, "pcxtoppm"},
       {"ppmtopcx 8x1", "ppmtopcx -8bit " + p256 + " > {out}", pcx_load, "pcxtoppm"},
       {"ppmtopcx 8x3", "ppmtopcx -24bit " + rgb + " > {out}", pcx_load, "pcxtoppm"},
@@ -124,29 +125,50 @@ TEST(ReadersInterop, PeerFilesLoadToThePeersPixels) {
     std::string command = m.command;
     for (size_t at; (at = command.find("{out}")) != std::string::npos;) command.replace(at, 5, out);
     ASSERT_TRUE(peers::run(command));
-    expect_peer_pixels(out, m.loader, m.netpbm);
+    expect_peer_pixels(out, m.loader, m.netpbm, m.pillow);
   }
 }
 
-// Corpus files our readers accept load to what Pillow shows of their first
-// image (where Pillow agrees on the size: it pads a GIF image to its screen).
-TEST(ReadersInterop, CorpusFilesThatLoadMatchPillow) {
+// What a 5-5-5 pixel holds: peers widen the five bits in different ways.
+peers::Rgb five_bits(peers::Rgb picture) {
+  for (uint8_t& c : picture.pixels) c >>= 3;
+  return picture;
+}
+
+// Corpus files our readers accept load to what Pillow or netpbm shows of
+// their first image. (Pillow pads a GIF image to its screen; Pillow 9 reads
+// RLE4, RLE deltas and multi-byte plane lines of 1-bit PCX differently from
+// netpbm and from the uncompressed twins of those files.) Files of
+// bmpsuite's bad set, and RLE files whose skipped pixels are left undefined,
+// only need a clean result.
+TEST(ReadersInterop, CorpusFilesThatLoadMatchAPeer) {
   ScratchDir dir;
   int compared = 0;
   for (const std::string& path : corpus_files()) {
     const std::string ext = std::filesystem::path(path).extension().string();
     Loader loader = ext == ".gif" ? gif_load : ext == ".pcx" ? pcx_load : ext == ".bmp" ? bmp_load : nullptr;
-    if (loader == nullptr) continue;
+    const char* netpbm = ext == ".gif" ? "giftopnm" : ext == ".pcx" ? "pcxtoppm" : "bmptopnm";
+    if (loader == nullptr || path.find("/bmp/b/") != std::string::npos ||
+        path.find("rletrns") != std::string::npos)
+      continue;
     SCOPED_TRACE(path);
     BitMap bm;
     if (loader(path.c_str(), bm, LOAD_TO_BITMAP, STORE_ANY, 0, 0) != ERR_OK) continue;
-    const peers::Rgb ours = record_picture(bm);
+    const bool deep16 = bm.BitsPerPixel == 16;
+    peers::Rgb ours = record_picture(bm);
     bitmap_free(bm);
-    peers::Rgb pillow;
     const std::string copy = dir.file("c" + ext);
     std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
-    if (!pillow_decode(copy, &pillow) || pillow.width != ours.width || pillow.height != ours.height) continue;
-    EXPECT_TRUE(same_picture(ours, pillow));
+    bool decoded = false, matched = false;
+    for (int peer = 0; peer < 2 && !matched; ++peer) {
+      peers::Rgb theirs;
+      if (!(peer == 0 ? pillow_decode(copy, &theirs) : netpbm_decode(netpbm, copy, &theirs))) continue;
+      if (theirs.width != ours.width || theirs.height != ours.height) continue;
+      decoded = true;
+      matched = deep16 ? same_picture(five_bits(ours), five_bits(theirs)) : same_picture(ours, theirs);
+    }
+    if (!decoded) continue;
+    EXPECT_TRUE(matched);
     ++compared;
   }
   EXPECT_GT(compared, 20);
