@@ -7,10 +7,9 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
-#include "core/optimize.h"
-#include "core/palette_choice.h"
 #include "core/storage.h"
 #include "formats/indexed_output.h"
+#include "formats/writer_source.h"
 #include "platform/heap_buffer.h"
 
 BmpWriterState bmp_writer_state{};
@@ -129,18 +128,13 @@ int write_rows(int handle, RowSource& src, int bits, uint32_t row_bytes) {
 }
 
 int save(int handle, BitMap& bm, int bits, int kind) {
-  RowSource src{&bm, {}};
-  BitMap reduced;
-  struct Release {
-    BitMap& b;
-    ~Release() { bitmap_free(b); }
-  } release{reduced};
+  WriterSource source(bm);
   if (bits == 8 && bm.BitsPerPixel > 8) {
-    if (int r = optimize_bitmap(bm, reduced, bitmap_reduce_method, 256); r != ERR_OK) return r;
-    src.record = &reduced;
+    if (int r = source.reduce(); r != ERR_OK) return r;
   }
+  RowSource src{&source.record(), {}};
   if (bits == 4) {
-    if (int r = indexed_output_16(src.indexed, bm, 16); r != ERR_OK) return r;
+    if (int r = indexed_output_16(src.indexed, source.record(), 16); r != ERR_OK) return r;
   }
   const uint32_t row_bytes = row_bytes_for(bm.Width, bits);
   if (int r = write_headers(handle, bm.Width, bm.Height, bits, kind, row_bytes); r != ERR_OK) return r;

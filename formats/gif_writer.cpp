@@ -5,10 +5,9 @@
 
 #include "core/errors.h"
 #include "core/file_io.h"
-#include "core/optimize.h"
-#include "core/palette_choice.h"
 #include "core/storage.h"
 #include "formats/gif_lzw.h"
+#include "formats/writer_source.h"
 #include "platform/heap_buffer.h"
 
 namespace {
@@ -37,16 +36,11 @@ int write_preamble(int handle, const BitMap& bm) {
 }
 
 int save(int handle, BitMap& bm) {
-  BitMap reduced;
-  struct Release {
-    BitMap& b;
-    ~Release() { bitmap_free(b); }
-  } release{reduced};
-  BitMap* record = &bm;
+  WriterSource source(bm);
   if (bm.BitsPerPixel > 8) {
-    if (int r = optimize_bitmap(bm, reduced, bitmap_reduce_method, 256); r != ERR_OK) return r;
-    record = &reduced;
+    if (int r = source.reduce(); r != ERR_OK) return r;
   }
+  BitMap* record = &source.record();
   if (int r = write_preamble(handle, *record); r != ERR_OK) return r;
   platform::HeapBuffer hash(GIF_HASH_SIZE * sizeof(int32_t)), codes(GIF_HASH_SIZE * sizeof(uint16_t));
   if (!hash.ok() || !codes.ok()) return ERR_NO_MEMORY;

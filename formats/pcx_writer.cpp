@@ -6,11 +6,10 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
-#include "core/optimize.h"
-#include "core/palette_choice.h"
 #include "core/storage.h"
 #include "formats/indexed_output.h"
 #include "formats/pcx_rle.h"
+#include "formats/writer_source.h"
 #include "platform/heap_buffer.h"
 
 uint16_t pcx_writer24_width = 0;
@@ -112,18 +111,13 @@ int write_rows(int handle, RowSource& src, int bits) {
 }
 
 int save(int handle, BitMap& bm, int bits) {
-  RowSource src{&bm, {}};
-  BitMap reduced;
-  struct Release {
-    BitMap& b;
-    ~Release() { bitmap_free(b); }
-  } release{reduced};
+  WriterSource source(bm);
   if ((bits == 1 || bits == 8) && bm.BitsPerPixel > 8) {
-    if (int r = optimize_bitmap(bm, reduced, bitmap_reduce_method, 256); r != ERR_OK) return r;
-    src.record = &reduced;
+    if (int r = source.reduce(); r != ERR_OK) return r;
   }
+  RowSource src{&source.record(), {}};
   if (bits == 4) {
-    if (int r = indexed_output_16(src.indexed, bm, 17); r != ERR_OK) return r;
+    if (int r = indexed_output_16(src.indexed, source.record(), 17); r != ERR_OK) return r;
   } else if (bits == 1) {
     indexed_output_2(src.indexed, *src.record);
   }
