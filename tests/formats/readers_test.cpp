@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -355,6 +356,40 @@ TEST_F(ReadersTest, FileBackedRowsMatchLoadedRows) {
     bitmap_free(original);
     bitmap_free(bm_);
   }
+}
+
+// Reads in order go on where the last one stopped: spoiling the rows already
+// decoded does not change the next ones, while a read from before them starts over.
+TEST_F(ReadersTest, PcxFileBackedReadsGoOnWhereTheyStopped) {
+  BitMap original;
+  make_indexed(original, 200, 40, 8, 256);
+  const std::string path = dir_.file("a.pcx");
+  ASSERT_EQ(pcx_save(path.c_str(), original, 8), ERR_OK);
+  bitmap_free(original);
+  ASSERT_EQ(pcx_load(path.c_str(), bm_, LOAD_TO_BITMAP, STORE_ANY, 0, 0), ERR_OK);
+  const std::vector<std::vector<uint8_t>> want = top_rows();
+  bitmap_free(bm_);
+
+  int h = file_open(path, FILE_READ_ONLY, FILE_PERM_READ);
+  PcxFileBackedState state{};
+  state.data_position = state.file_position = 128;
+  state.chunk = 200;
+  pcx_filebacked_begin();
+  std::vector<uint8_t> got(2000);
+  ASSERT_EQ(pcx_filebacked_read(h, 0, got.data(), 2000, &state), 2000);  // rows 0-9 of 200 bytes
+  EXPECT_EQ(std::vector<uint8_t>(got.begin() + 1800, got.begin() + 2000), want[9]);
+  EXPECT_EQ(state.decoded, 2000);
+  {  // spoil the coded bytes of the first rows
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(128);
+    f << std::string(64, '\xC9');
+  }
+  ASSERT_EQ(pcx_filebacked_read(h, 2000, got.data(), 400, &state), 400);  // rows 10 and 11
+  EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 200), want[10]);
+  EXPECT_EQ(std::vector<uint8_t>(got.begin() + 200, got.begin() + 400), want[11]);
+  ASSERT_EQ(pcx_filebacked_read(h, 0, got.data(), 200, &state), 200);  // starts over on the spoiled bytes
+  EXPECT_NE(std::vector<uint8_t>(got.begin(), got.begin() + 200), want[0]);
+  file_close(h);
 }
 
 TEST_F(ReadersTest, CompressionSourceOpeners) {
