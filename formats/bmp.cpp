@@ -106,8 +106,10 @@ int decode_rows(ReaderLoad& load, const BmpImage& bmp) {
   if (at < 0 || file_seek(load.handle, at, FILE_SEEK_START) != at) return ERR_SEEK;
   ReaderReadBuffer buffer;
   BmpRleState rle = bmp_rle_start(bm.BitsPerPixel, bm.Width);
+  // Storage keeps the order Origin tells, whichever order the file holds.
+  const bool same_order = ((bm.Origin & 2) != 0) == bmp.top_down;
   for (int i = 0; i < bm.Height; ++i) {
-    const int stored = bmp.top_down ? i : bm.Height - 1 - i;
+    const int stored = same_order ? i : bm.Height - 1 - i;
     uint8_t* row = reader_row(load, stored);
     if (row == nullptr) return ERR_NO_STORAGE;
     if (bmp.compression == 0) {

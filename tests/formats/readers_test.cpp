@@ -358,6 +358,22 @@ TEST_F(ReadersTest, FileBackedRowsMatchLoadedRows) {
   }
 }
 
+// A record that already holds storage of the file's size is re-used, even when
+// the file is asked to stay in place: its rows are the picture, top line first.
+TEST_F(ReadersTest, BmpIntoAReusedRecordKeepsItsRowOrder) {
+  BitMap original;
+  make_indexed(original, 9, 5, 8, 256);
+  const std::string path = dir_.file("a.bmp");
+  ASSERT_EQ(bmp_save(path.c_str(), original, 24, BMP_KIND_WINDOWS), ERR_OK);
+  bitmap_init(bm_, 9, 5, 24);
+  bm_.Format = FMT_BMP;
+  ASSERT_EQ(bitmap_allocate(bm_, STORE_ANY), ERR_OK);
+  ASSERT_EQ(bmp_load(path.c_str(), bm_, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0), ERR_OK);
+  EXPECT_FALSE(bm_.Flags & BMF_FILE_BACKED);
+  EXPECT_TRUE(same_picture(record_picture(bm_), record_picture(original)));
+  bitmap_free(original);
+}
+
 // Reads in order go on where the last one stopped: spoiling the rows already
 // decoded does not change the next ones, while a read from before them starts over.
 TEST_F(ReadersTest, PcxFileBackedReadsGoOnWhereTheyStopped) {
