@@ -1,5 +1,6 @@
 #include "formats/gif.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 

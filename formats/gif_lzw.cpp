@@ -1,6 +1,6 @@
 #include "formats/gif_lzw.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "core/errors.h"
 #include "core/file_io.h"
