@@ -23,7 +23,7 @@
 #include "formats/reader_contract.h"
 #include "platform/heap.h"
 #include "tests/core/machine_fixture.h"
-#include "tests/interop/indexed_records.h"
+#include "tests/support/indexed_records.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "formats/gif.h"
 #include "formats/pcx.h"
 #include "formats/reader_contract.h"
-#include "tests/interop/indexed_records.h"
+#include "tests/support/indexed_records.h"
 #include "tests/support/corpus.h"
 #include "tests/support/scratch_dir.h"
 

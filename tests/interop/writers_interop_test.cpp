@@ -11,7 +11,7 @@
 #include "formats/bmp_writer.h"
 #include "formats/gif_writer.h"
 #include "formats/pcx_writer.h"
-#include "tests/interop/indexed_records.h"
+#include "tests/support/indexed_records.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
