@@ -30,6 +30,8 @@ struct TiffIfdInfo {
   uint16_t strip_byte_counts_count;  // entries of the StripByteCounts tag; 0: none
   uint16_t sample_bits;              // the bits of every sample, 0 when they differ or cannot be read
   uint16_t planar_configuration;
+  uint16_t sample_format;  // 1 unsigned integers; 0 when the samples differ
+  uint16_t fill_order;  // 2: the bits of each byte are stored least significant first
   bool has_width, has_height, has_photometric;
   bool tiled;
 };

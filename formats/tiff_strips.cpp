@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint16_t kBlackIsZero = 1;
-
 uint32_t strip_offset(const TiffIfdInfo& info, uint32_t k) {
   return k < info.strip_offsets_count ? info.strip_offsets[k] : 0;
 }
@@ -32,11 +30,6 @@ void read_at(int handle, uint32_t offset, uint32_t file_size, uint8_t* out, uint
 }
 
 uint64_t decoded_strip_bytes(const TiffStripReader& r) { return uint64_t{r.rows_per_strip} * r.line_bytes; }
-
-void invert_bits(uint8_t* row, uint32_t width) {
-  for (uint32_t i = 0; i < width / 8; ++i) row[i] = static_cast<uint8_t>(~row[i]);
-  if (width % 8) row[width / 8] ^= static_cast<uint8_t>(0xFF00 >> (width % 8));
-}
 
 int begin_lzw(TiffStripReader& r) {
   // Every code of a strip fits the list: at least 9 bits each, and the end
@@ -58,7 +51,6 @@ int begin_fax(TiffStripReader& r) {
   r.fax.input = r.input.data();
   r.fax.bytes_per_line = static_cast<uint16_t>(r.line_bytes);
   r.fax.width = r.info->width;
-  r.invert = r.info->photometric == kBlackIsZero;
   return fax_decoder_init(&r.fax) == 1 ? ERR_OK : ERR_NO_MEMORY;
 }
 
@@ -177,7 +169,6 @@ int tif_strips_read_row(TiffStripReader& r, uint32_t j, uint8_t* row) {
     lzw_row(r, i, row);
   } else {
     std::memcpy(row, r.output.data() + size_t{i} * r.line_bytes, r.line_bytes);
-    if (r.invert) invert_bits(row, info.width);
   }
   return ERR_OK;
 }

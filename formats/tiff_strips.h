@@ -2,6 +2,8 @@
 // PackBits, LZW (with the horizontal predictor) and CCITT modified Huffman.
 // Every row is found from its strip's offset, so short, padded or missing
 // strips never shift the rows that follow; rows the file does not hold are 0.
+// CCITT rows hold the stored bit values, as libtiff codes them: their
+// meaning comes from the photometric interpretation like any other rows.
 #pragma once
 #include <cstdint>
 
@@ -29,7 +31,6 @@ struct TiffStripReader {
   uint32_t line_bytes = 0;      // one row in the file
   uint32_t rows_per_strip = 0;  // at least 1
   uint32_t file_size = 0;
-  bool invert = false;          // CCITT rows under BlackIsZero
   int32_t strip = -1;           // the strip held in input or output
   uint32_t strip_bytes = 0;     // bytes of it in input
   uint32_t cursor = 0;          // next PackBits byte in input
