@@ -122,6 +122,25 @@ int write_rotated(BitMap& source, BitMap& target, int angle) {
   return ERR_OK;
 }
 
+// Makes a new image of bm's depth with fill and puts it in bm's place once it is
+// complete; a failure releases the new storage and leaves bm as it was.
+template <typename Fill>
+int replace_image(BitMap& bm, int width, int height, StorePrefs prefs, Fill fill) {
+  BitMap next;
+  bitmap_init(next, width, height, bm.BitsPerPixel);
+  int result = bitmap_allocate(next, prefs);
+  if (result != ERR_OK) return result;
+  copy_attributes(bm, next);
+  result = fill(next);
+  if (result != ERR_OK) {
+    bitmap_free(next);
+    return result;
+  }
+  bitmap_free(bm);
+  bitmap_copy_record(bm, next);
+  return ERR_OK;
+}
+
 }  // namespace
 
 const std::array<int16_t, 360>& sine_table() {
@@ -203,19 +222,7 @@ int bitmap_resize(BitMap& source, BitMap& destination) {
 int bitmap_resize_in_place(BitMap& bm, int width, int height) {
   if (width == bm.Width && height == bm.Height) return ERR_OK;
   if (width <= 0 || height <= 0) return ERR_OUT_OF_RANGE;
-  BitMap resized;
-  bitmap_init(resized, width, height, bm.BitsPerPixel);
-  int result = bitmap_allocate(resized, STORE_ANY);
-  if (result != ERR_OK) return result;
-  copy_attributes(bm, resized);
-  result = bitmap_resize(bm, resized);
-  if (result != ERR_OK) {
-    bitmap_free(resized);
-    return result;
-  }
-  bitmap_free(bm);
-  bitmap_copy_record(bm, resized);
-  return ERR_OK;
+  return replace_image(bm, width, height, STORE_ANY, [&](BitMap& resized) { return bitmap_resize(bm, resized); });
 }
 
 int bitmap_rotate(BitMap& bm, int degrees, int enlarge) {
@@ -237,18 +244,8 @@ int bitmap_rotate(BitMap& bm, int degrees, int enlarge) {
     height = (bitmap_rotate_max4(ys, 0, 1, 2, 3) - bitmap_rotate_min4(ys, 0, 1, 2, 3) + 1) & ~1;
     if (width <= 0 || height <= 0) return ERR_OUT_OF_RANGE;
   }
-  BitMap rotated;
-  bitmap_init(rotated, width, height, bm.BitsPerPixel);
-  int result = bitmap_allocate(rotated, STORE_EXTENDED);
-  if (result != ERR_OK) return result;
-  copy_attributes(bm, rotated);
-  rotated.Origin = ORIGIN_TOP_LEFT;
-  result = write_rotated(bm, rotated, angle);
-  if (result != ERR_OK) {
-    bitmap_free(rotated);
-    return result;
-  }
-  bitmap_free(bm);
-  bitmap_copy_record(bm, rotated);
-  return ERR_OK;
+  return replace_image(bm, width, height, STORE_EXTENDED, [&](BitMap& rotated) {
+    rotated.Origin = ORIGIN_TOP_LEFT;
+    return write_rotated(bm, rotated, angle);
+  });
 }

@@ -7,7 +7,7 @@ shopt -s nullglob
 targets=("$build"/fuzz/fuzz_*)
 if [ ${#targets[@]} -eq 0 ]; then echo "no fuzz targets yet"; exit 0; fi
 for t in "${targets[@]}"; do
-  [ -x "$t" ] || continue
+  [ -f "$t" ] && [ -x "$t" ] || continue  # not the corpus folders beside the targets
   name=$(basename "$t")
   work="$build/fuzz/$name.corpus"
   mkdir -p "$work"

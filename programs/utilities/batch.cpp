@@ -105,3 +105,13 @@ int batch_run(const std::string& pattern, const char* program_name, const BatchF
   }
   return code;
 }
+
+std::optional<BatchNames> batch_take_names(const std::vector<std::string>& arguments) {
+  if (batch_is_option(arguments[1]) || batch_is_option(arguments[2])) {
+    platform::dos_print("Error Bad source file %s", arguments[1].c_str());
+    return std::nullopt;
+  }
+  BatchNames names{batch_upper_case(arguments[1]), batch_upper_case(arguments[2]), false};
+  names.pattern_target = batch_has_star(names.source) && batch_has_star(names.target);
+  return names;
+}

@@ -33,6 +33,14 @@ std::optional<std::string> batch_parse_options(const std::vector<std::string>& a
 
 // The program's work for one found file: its path (the pattern's directory
 // part and the found name) and the found name.
+// The source and target names of a command line, upper-cased; nothing (after
+// the usual error line) when either of the two is an option.
+struct BatchNames {
+  std::string source, target;
+  bool pattern_target;  // both hold a "*": the target builds one name per file
+};
+std::optional<BatchNames> batch_take_names(const std::vector<std::string>& arguments);
+
 using BatchFileStep = std::function<void(const std::string& path, const std::string& found_name)>;
 
 // Runs step for every file that matches pattern, in name order. Returns the

@@ -82,14 +82,10 @@ int unpack_main(int argc, const char* const* argv) {
     print_usage(arguments.size() <= 1);
     return 0;
   }
-  if (batch_is_option(arguments[1]) || batch_is_option(arguments[2])) {
-    platform::dos_print("Error Bad source file %s", arguments[1].c_str());
-    return 0;
-  }
-  const std::string source = batch_upper_case(arguments[1]);
-  const std::string target = batch_upper_case(arguments[2]);
-  const UnpackRun run{target, batch_has_star(source) && batch_has_star(target)};
+  const auto names = batch_take_names(arguments);
+  if (!names) return 0;
+  const UnpackRun run{names->target, names->pattern_target};
   batch_parse_options(arguments, 3, unpack_parse_option);  // every option is taken
-  return batch_run(source, "IMGUNPACK",
+  return batch_run(names->source, "IMGUNPACK",
                    [&](const std::string& path, const std::string& found_name) { unpack_file(run, path, found_name); });
 }

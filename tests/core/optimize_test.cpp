@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/color_mapping.h"
 #include "core/palette_choice.h"
 #include "tests/core/image_fixture.h"
 
@@ -121,6 +122,29 @@ TEST_F(Optimize, DitheringNarrowAndTinyImages) {
       bitmap_free(destination);
     }
   }
+}
+
+// A one-pixel-wide column: each pixel passes 5/16 of its error to the pixel below, nothing else.
+TEST_F(Optimize, FloydSteinbergOnOneColumnSendsFiveSixteenthsDown) {
+  BitMap source, destination;
+  make_image(source, 1, 40, 24);
+  Rows rows(40, std::vector<uint8_t>(source.BytesPerLine, 0));
+  for (int y = 0; y < 40; ++y) rows[y] = {static_cast<uint8_t>(y * 6), static_cast<uint8_t>(255 - y * 5), 100, 0};
+  write_rows(source, rows);
+  ASSERT_EQ(optimize_bitmap(source, destination, DITHER_FLOYD_STEINBERG, 256), ERR_OK);
+  // The lookup the reduction left behind maps the carried colours (its gradient fills all 256 entries).
+  Rows out = read_rows(destination);
+  int carried[3] = {0, 0, 0};
+  for (int y = 0; y < 40; ++y) {
+    int c[3];
+    for (int k = 0; k < 3; ++k) c[k] = std::clamp(rows[y][k] + carried[k], 0, 255);
+    uint8_t expected;
+    optimize_map_rgb(c[0], c[1], c[2], &expected, 256);
+    ASSERT_EQ(out[y][0], expected) << y;
+    for (int k = 0; k < 3; ++k) carried[k] = (c[k] - destination.Palette[3 * expected + k]) * 5 / 16;
+  }
+  bitmap_free(source);
+  bitmap_free(destination);
 }
 
 TEST_F(Optimize, FailuresReleaseTheDestination) {

@@ -1,0 +1,76 @@
+#include "formats/source_palette.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "core/color_mapping.h"
+#include "core/errors.h"
+#include "core/fileinfo.h"
+#include "core/palette_choice.h"
+#include "core/storage.h"
+#include "formats/compress_source.h"
+#include "formats/reader_contract.h"
+#include "formats/tga.h"
+#include "platform/heap.h"
+
+namespace {
+
+struct HeapFree {
+  void operator()(void* block) const { platform::heap_free(block); }
+};
+
+int histogram_palette(BitMap& image, uint8_t* palette_out) {
+  std::unique_ptr<uint16_t, HeapFree> histogram(
+      static_cast<uint16_t*>(platform::heap_alloc(kHistogramCells * sizeof(uint16_t))));
+  if (!histogram) return ERR_NO_MEMORY;
+  std::memset(histogram.get(), 0, kHistogramCells * sizeof(uint16_t));
+  std::unique_ptr<uint8_t, HeapFree> row(static_cast<uint8_t*>(platform::heap_alloc(image.BytesPerLine + 1u)));
+  if (!row) return ERR_NO_MEMORY;
+  for (int y = 0; y < image.Height; ++y) {
+    bitmap_get_row(image, row.get(), y, image.BytesPerLine);
+    optimize_histogram_add_row(row.get(), static_cast<uint32_t>(image.Width), image.BitsPerPixel, histogram.get(), 0,
+                               image.ColorOrder);
+  }
+  const uint32_t threshold = (static_cast<uint32_t>(image.Width) * static_cast<uint32_t>(image.Height)) >> 8;
+  std::memset(palette_out, 0, 256 * 3);
+  optimize_reduce_histogram(threshold, histogram.get(), kHistogramCells, palette_out, 256, REDUCE_VARIANT_RGB);
+  return 1;
+}
+
+struct WorkRecord {
+  BitMap bm;
+  ~WorkRecord() { bitmap_free(bm); }
+};
+
+}  // namespace
+
+int optimize_palette_of_source(uint8_t* palette_out) {
+  BitMap& source = codec_source_bitmap;
+  if (source.BitsPerPixel > 8) return histogram_palette(source, palette_out);
+  std::array<uint8_t, 256 * 3> local = source.Palette;
+  optimize_build_key_table(local.data(), 256);
+  for (int k = 0; k < 256; ++k) {
+    uint16_t key = 0, index = 0;
+    optimize_key_table_entry(k, &key, &index);
+    std::memcpy(palette_out + 3 * (index & 0xFF), local.data() + 3 * k, 3);
+  }
+  return 1;
+}
+
+int optimize_palette_of_file(const char* path, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t,
+                             uint8_t* palette_out) {
+  FileInfo info{};
+  if (path != nullptr) fileinfo_get(path, &info);
+  WorkRecord work;
+  switch (info.Format) {
+    case FMT_TGA:
+      if (int result = tga_load_vga(path, work.bm, LOAD_TO_BITMAP, STORE_EXTENDED, 0, 0); result != ERR_OK)
+        return result;
+      break;
+    case FMT_PCX: case FMT_GIF: case FMT_TIF: case FMT_BMP: return ERR_UNSUPPORTED;
+    default: return ERR_BAD_FORMAT;
+  }
+  if (work.bm.BitsPerPixel <= 8) return 1;
+  return histogram_palette(work.bm, palette_out);
+}

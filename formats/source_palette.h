@@ -1,0 +1,13 @@
+// A 256-colour palette for the compressor to store with an image, computed
+// from the compression source or from an image file without reducing it.
+#pragma once
+#include <cstdint>
+
+// From codec_source_bitmap: a histogram palette for deep images, a
+// permutation of the source's own palette for 8 bits or less. 1 or ERR_NO_MEMORY.
+int optimize_palette_of_source(uint8_t* palette_out);
+// From an image file; the six words are not used. 1 (an 8-bit file leaves
+// the output alone), ERR_BAD_FORMAT, ERR_UNSUPPORTED (a format whose reader
+// is not built), ERR_NO_MEMORY or the reader's code.
+int optimize_palette_of_file(const char* path, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t,
+                             uint8_t* palette_out);

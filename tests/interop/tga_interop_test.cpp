@@ -1,0 +1,221 @@
+// TGA files both ways against Debian's tools: files they make, read by our
+// reader and compared with Pillow's decode; files we write, read by
+// ImageMagick's identify, netpbm's tgatoppm and Pillow.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/errors.h"
+#include "core/optimize.h"
+#include "core/storage.h"
+#include "formats/reader_contract.h"
+#include "formats/tga.h"
+#include "formats/tga_writer.h"
+#include "tests/support/corpus.h"
+#include "tests/support/peer_tools.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+std::string fill(std::string command, const std::string& in, const std::string& out) {
+  for (auto [key, value] : {std::pair{std::string("{in}"), in}, {std::string("{out}"), out}}) {
+    for (size_t at; (at = command.find(key)) != std::string::npos;) command.replace(at, key.size(), value);
+  }
+  return command;
+}
+
+// Pillow's own decode of any file as RGB, top line first.
+bool pillow_decode(const std::string& path, peers::Rgb* image) {
+  std::string ppm = path + ".pillow.ppm";
+  if (!peers::python("from PIL import Image\nImage.open('" + path + "').convert('RGB').save('" + ppm + "', 'PPM')\n"))
+    return false;
+  return peers::read_pnm(ppm, image);
+}
+
+uint8_t field_to_8(unsigned v) { return static_cast<uint8_t>(v * 255 / 31); }
+
+// Our record as RGB, top line first; the right-to-left bit, which the
+// library carries and never acts on, is applied here as the peers do.
+peers::Rgb to_rgb(BitMap& bm) {
+  peers::Rgb out{bm.Width, bm.Height, std::vector<uint8_t>(size_t(bm.Width) * bm.Height * 3)};
+  std::vector<uint8_t> row(bm.BytesPerLine);
+  for (int y = 0; y < bm.Height; ++y) {
+    int stored = (bm.Origin & 2) ? y : bm.Height - 1 - y;
+    EXPECT_EQ(bitmap_get_row(bm, row.data(), stored, bm.BytesPerLine), bm.BytesPerLine);
+    for (int x = 0; x < bm.Width; ++x) {
+      int column = (bm.Origin & 1) ? bm.Width - 1 - x : x;
+      uint8_t* o = &out.pixels[(size_t(y) * bm.Width + column) * 3];
+      if (bm.BitsPerPixel == 8) {
+        std::copy_n(&bm.Palette[3 * row[x]], 3, o);
+      } else if (bm.BitsPerPixel == 16) {
+        unsigned w = row[2 * x] | row[2 * x + 1] << 8;
+        o[0] = field_to_8((w >> 10) & 31);
+        o[1] = field_to_8((w >> 5) & 31);
+        o[2] = field_to_8(w & 31);
+      } else {
+        const uint8_t* p = &row[x * (bm.BitsPerPixel / 8)];
+        o[0] = p[2];
+        o[1] = p[1];
+        o[2] = p[0];
+      }
+    }
+  }
+  return out;
+}
+
+// Index of the first differing byte, or -1.
+long first_difference(const peers::Rgb& a, const peers::Rgb& b) {
+  if (a.width != b.width || a.height != b.height) return 0;
+  auto m = std::mismatch(a.pixels.begin(), a.pixels.end(), b.pixels.begin());
+  return m.first == a.pixels.end() ? -1 : m.first - a.pixels.begin();
+}
+
+int image_type(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  uint8_t header[3] = {};
+  if (f != nullptr) {
+    if (std::fread(header, 1, 3, f) != 3) header[2] = 0;
+    std::fclose(f);
+  }
+  return header[2];
+}
+
+struct Fixture {
+  const char* name;
+  std::string command;  // {in} is the picture as PPM, {out} the TGA to make
+  int bpp;
+  uint8_t origin;
+};
+
+TEST(TgaInterop, ToolMadeFilesReadPixelExact) {
+  const std::string im = peers::kConvert;
+  const std::string py = std::string(peers::kPython) + " -c \"from PIL import Image; im=Image.open('{in}'); ";
+  const Fixture fixtures[] = {
+      {"imagemagick raw", im + " {in} tga:{out}", 24, 0},
+      {"imagemagick rle", im + " {in} -compress RLE tga:{out}", 24, 0},
+      {"imagemagick palette", im + " {in} -type Palette tga:{out}", 8, 0},
+      {"imagemagick grey", im + " {in} -type Grayscale tga:{out}", 8, 0},
+      {"imagemagick 32", im + " {in} -alpha opaque -type TrueColorAlpha tga:{out}", 32, 0},
+      {"netpbm raw", "pamtotga -norle {in} > {out}", 24, 0},
+      {"netpbm rle", "pamtotga {in} > {out}", 24, 0},
+      {"netpbm palette", "pnmquant 200 {in} 2>/dev/null | pamtotga -cmap > {out}", 8, 0},
+      {"netpbm grey", "ppmtopgm {in} | pamtotga -mono > {out}", 8, 0},
+      {"pillow raw", py + "im.save('{out}', 'TGA')\"", 24, 0},
+      {"pillow rle top", py + "im.save('{out}', 'TGA', compression='tga_rle', orientation=1)\"", 24, 2},
+      {"pillow top", py + "im.save('{out}', 'TGA', orientation=1)\"", 24, 2},
+      {"pillow rgba rle", py + "im.convert('RGBA').save('{out}', 'TGA', compression='tga_rle')\"", 32, 0},
+      {"pillow palette", py + "im.quantize(256).save('{out}', 'TGA')\"", 8, 0},
+      {"pillow palette rle top",
+       py + "im.quantize(100).save('{out}', 'TGA', compression='tga_rle', orientation=1)\"", 8, 2},
+      {"pillow grey", py + "im.convert('L').save('{out}', 'TGA')\"", 8, 0},
+      {"pillow grey rle", py + "im.convert('L').save('{out}', 'TGA', compression='tga_rle')\"", 8, 0},
+  };
+  ScratchDir dir;
+  const std::string in = dir.file("in.ppm");
+  ASSERT_TRUE(peers::write_ppm(in, peers::test_picture(37, 23)));
+  int n = 0;
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    std::string out = dir.file("fixture" + std::to_string(n++) + ".tga");
+    ASSERT_TRUE(peers::run(fill(f.command, in, out)));
+    peers::Rgb expected;
+    ASSERT_TRUE(pillow_decode(out, &expected));
+    for (StorePrefs prefs : {STORE_ANY, STORE_DISK_ONLY, STORE_FILE_BACKED}) {
+      if (prefs == STORE_FILE_BACKED && image_type(out) >= 9) continue;  // packets cannot be read in place
+      BitMap bm;
+      ASSERT_EQ(tga_load(out.c_str(), bm, LOAD_TO_BITMAP, prefs, 0, 0), ERR_OK);
+      EXPECT_EQ(bm.BitsPerPixel, f.bpp);
+      EXPECT_EQ(bm.Origin & 2, f.origin);
+      EXPECT_EQ(first_difference(to_rgb(bm), expected), -1);
+      bitmap_free(bm);
+    }
+  }
+}
+
+// The tool's decode of our file, by each of the three peers.
+struct Reader {
+  const char* name;
+  std::string command;  // {in} our TGA, {out} a PPM
+};
+
+TEST(TgaInterop, OurFilesReadRightWayUpByThePeers) {
+  ScratchDir dir;
+  const peers::Rgb picture = peers::test_picture(37, 23);
+  // The picture as a bottom-up B, G, R record, the reader's own layout.
+  BitMap bm;
+  bitmap_init(bm, 37, 23, 24);
+  bm.Format = FMT_TGA;
+  bm.Origin = ORIGIN_BOTTOM_LEFT;
+  bm.ColorOrder = COLOR_ORDER_BGR;
+  ASSERT_EQ(bitmap_allocate(bm, STORE_ANY), ERR_OK);
+  for (int y = 0; y < 23; ++y) {
+    std::vector<uint8_t> row(bm.BytesPerLine);
+    for (int x = 0; x < 37; ++x)
+      for (int k = 0; k < 3; ++k) row[3 * x + k] = picture.pixels[(size_t(y) * 37 + x) * 3 + 2 - k];
+    bitmap_put_row(bm, row.data(), 22 - y, bm.BytesPerLine);
+  }
+  const Reader readers[] = {
+      {"tgatoppm", "tgatoppm {in} 2>/dev/null | pnmdepth 255 > {out}"},
+      {"pillow", std::string(peers::kPython) +
+                     " -c \"from PIL import Image; Image.open('{in}').convert('RGB').save('{out}', 'PPM')\""},
+      {"imagemagick", std::string(peers::kConvert) + " {in} -auto-orient -depth 8 ppm:{out}"},
+  };
+  for (int bits : {8, 16, 24, 32}) {
+    std::string ours = dir.file("ours" + std::to_string(bits) + ".tga");
+    ASSERT_EQ(tga_save(ours.c_str(), bm, bits), ERR_OK);
+    ASSERT_TRUE(peers::run(std::string(peers::kIdentify) + " -format '%w %h' " + ours + " | grep -qx '37 23'"));
+    // What the file holds: the picture, or its 256-colour reduction.
+    peers::Rgb expected = picture;
+    if (bits == 8) {
+      BitMap reduced;
+      ASSERT_EQ(optimize_bitmap(bm, reduced, 0, 256), ERR_OK);
+      expected = to_rgb(reduced);
+      bitmap_free(reduced);
+    }
+    for (const Reader& r : readers) {
+      SCOPED_TRACE(std::string(r.name) + " " + std::to_string(bits));
+      std::string ppm = ours + "." + r.name + ".ppm";
+      ASSERT_TRUE(peers::run(fill(r.command, ours, ppm)));
+      peers::Rgb got;
+      ASSERT_TRUE(peers::read_pnm(ppm, &got));
+      ASSERT_EQ(got.width, 37);
+      ASSERT_EQ(got.height, 23);
+      for (size_t i = 0; i < got.pixels.size(); ++i) {
+        int want = expected.pixels[i];
+        if (bits == 16) {
+          int field = want >> 3;  // the tools scale 5-bit fields with their own rounding
+          ASSERT_LE(std::abs(got.pixels[i] - field * 255 / 31), 1) << "byte " << i;
+        } else {
+          ASSERT_EQ(got.pixels[i], want) << "byte " << i;
+        }
+      }
+    }
+  }
+  bitmap_free(bm);
+}
+
+TEST(TgaInterop, CorpusTgaFilesMatchPillowOrFailCleanly) {
+  int compared = 0;
+  for (const std::string& path : corpus_files()) {
+    if (std::filesystem::path(path).extension() != ".tga") continue;
+    SCOPED_TRACE(path);
+    BitMap bm;
+    int result = tga_load(path.c_str(), bm, LOAD_TO_BITMAP, STORE_ANY, 0, 0);
+    if (result != ERR_OK) {
+      EXPECT_TRUE(result == ERR_BAD_FORMAT || result == ERR_READ) << result;
+      continue;
+    }
+    peers::Rgb expected;
+    if (pillow_decode(path, &expected)) {
+      EXPECT_EQ(first_difference(to_rgb(bm), expected), -1);
+      ++compared;
+    }
+    bitmap_free(bm);
+  }
+  if (!corpus_files().empty()) {
+    EXPECT_GT(compared, 20);
+  }
+}
+
+}  // namespace
