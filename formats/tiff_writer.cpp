@@ -7,10 +7,8 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
-#include "core/optimize.h"
-#include "core/palette_choice.h"
-#include "core/storage.h"
 #include "core/tiff_directory.h"
+#include "formats/writer_source.h"
 #include "platform/heap_buffer.h"
 
 uint16_t tif_writer_row_bytes = 0;
@@ -270,20 +268,13 @@ int tif_save(const char* path, BitMap& bm, int bits) {
   const int handle = create(path);
   if (handle < 0) return handle;
   FileCloser closer{handle};
-  BitMap copy, temporary;
-  bitmap_copy_record(copy, bm);
-  BitMap* image = &copy;
-  struct Release {
-    BitMap& record;
-    ~Release() { bitmap_free(record); }
-  } release{temporary};
+  WriterSource source(bm);
   if (bm.BitsPerPixel > 8 && bits != 24) {
-    if (int r = optimize_bitmap(bm, temporary, bitmap_reduce_method, 256); r != ERR_OK) return r;
-    image = &temporary;
+    if (int r = source.reduce(); r != ERR_OK) return r;
   }
-  if (int r = write_layout(handle, image->Width, image->Height, bits, file_palette(*image, bits)); r != ERR_OK)
-    return r;
-  return write_rows(handle, *image, bits);
+  BitMap& image = source.record();
+  if (int r = write_layout(handle, image.Width, image.Height, bits, file_palette(image, bits)); r != ERR_OK) return r;
+  return write_rows(handle, image, bits);
 }
 
 int tif_writer_open(const char* path, int width, int height, int bits, const uint8_t* palette, int) {

@@ -264,6 +264,19 @@ TEST_F(TiffWriter, RefusalsAndFailures) {
   EXPECT_EQ(tif_writer_open(path.c_str(), 8, 8, 1, nullptr, 1), ERR_UNSUPPORTED);
 }
 
+TEST_F(TiffWriter, DiskStoredRecordStaysIntact) {
+  make_image(bm_, 4000, 12, 24, STORE_DISK_ONLY);  // rows wider than a third of the cache window
+  write_rows(bm_, pattern_rows(bm_, [](int r, int i) { return static_cast<uint8_t>(r * 5 + i); }));
+  const Rows before = read_rows(bm_);
+  const Bytes f = save(24);
+  EXPECT_EQ(read_rows(bm_), before);
+  ASSERT_EQ(f.size(), le(f, by_tag(entries_of(f))[273].value, 4) + 12u * 12000);
+  const uint32_t s = le(f, by_tag(entries_of(f))[273].value, 4);  // 12 strips: the table's first entry
+  for (int r = 0; r < 12; ++r)
+    EXPECT_EQ(Bytes(f.begin() + s + 12000 * r, f.begin() + s + 12000 * (r + 1)),
+              Bytes(before[r].begin(), before[r].begin() + 12000)) << r;
+}
+
 TEST_F(TiffWriter, RowWriterMatchesTheWholeImageWriter) {
   make(700, 30, 24);  // 2100-byte rows, 3 per strip, 10 strips
   const Bytes whole = save(24);
