@@ -40,6 +40,7 @@ Bytes pack_codes(const std::vector<std::pair<uint16_t, int>>& codes) {
 class TiffReader : public MachineTest {
  protected:
   void TearDown() override {
+    reader_display_reset();
     bitmap_free(bm_);
     compress_source_close();
     MachineTest::TearDown();
@@ -341,6 +342,47 @@ TEST_F(TiffReader, EveryAllocationFailureIsClean) {
     EXPECT_EQ(result, ERR_OK) << path;
     bitmap_free(bm_);
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> shown;  // (line, first byte) of every row shown
+
+ReaderDisplay recording_display() {
+  ReaderDisplay d{};
+  d.vga_try_hicolor_mode = [](int*, int*, int*) { return 0; };
+  d.vga_set_resolution = [] {};
+  d.vga_load_palette = [](const uint8_t*) {};
+  d.svga_pick_mode = [](int* type, int* width, int* height) {
+    *type = 8;
+    *width = 640;
+    *height = 480;
+  };
+  d.vga_put_bitmap_row = [](BitMap&, const uint8_t* row, int, int, int line, int, int, int) {
+    shown.push_back({line, row[0]});
+  };
+  d.targa_put_bitmap_row = [](BitMap&, const uint8_t* row, int, int line) { shown.push_back({line, row[0]}); };
+  return d;
+}
+
+TEST_F(TiffReader, DisplayVariantsShowEveryDecodedRow) {
+  reader_display = recording_display();
+  auto b = TiffFileBuilder::image(2, 3, 8, 1);
+  b.short_tag(259, 32773).short_tag(274, 4);  // bottom line first
+  b.strips = {{0xFF, 10, 0xFF, 11, 0xFF, 12}};
+  const std::string path = file(b);
+  shown.clear();
+  ASSERT_EQ(tif_load_vga(path.c_str(), bm_, LOAD_TO_VGA, STORE_ANY, 0, 0), ERR_OK);
+  EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{2, 10}, {1, 11}, {0, 12}})) << "screen lines from the top";
+  EXPECT_FALSE(bm_.Flags & BMF_ALLOCATED);
+  shown.clear();
+  ASSERT_EQ(tif_load_targa(path.c_str(), bm_, LOAD_TO_TARGA | LOAD_TO_VGA, STORE_ANY, 0, 0), ERR_OK);
+  EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{0, 10}, {1, 11}, {2, 12}})) << "board lines from the bottom";
+  shown.clear();
+  ASSERT_EQ(tif_load(path.c_str(), bm_, LOAD_TO_VGA | LOAD_TO_TARGA | LOAD_TO_BITMAP, STORE_ANY, 0, 0), ERR_OK);
+  EXPECT_TRUE(shown.empty());
 }
 
 }  // namespace
