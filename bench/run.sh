@@ -3,6 +3,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+shopt -s nullglob
 for script in "$here"/*_bench.sh; do
   echo "== $(basename "$script" .sh)"
   bash "$script" "$build"

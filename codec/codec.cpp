@@ -1,0 +1,10 @@
+#include "codec/codec.h"
+
+void codec_reset() {
+  coding_tables_reset();
+  strip_planner_reset();
+  codec_params_reset();
+  data_stream_reset();
+  huffman_encoder_reset();
+  codec_driver_state_reset();
+}
