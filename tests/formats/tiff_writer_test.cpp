@@ -93,19 +93,37 @@ TEST_F(TiffWriter, LayoutCasesHoldByteForByte) {
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits));
     make(c.width, c.height, c.bits);
+    bm_.Palette = {};
     if (c.grey) grey_ramp();
     else if (c.bits == 8) bm_.Palette[3] = 255;  // entry 1 red: a colour map
     const Bytes f = save(c.bits);
     EXPECT_EQ(Bytes(f.begin(), f.begin() + 8), (Bytes{'I', 'I', 42, 0, 8, 0, 0, 0}));
     const std::vector<Entry> entries = entries_of(f);
     ASSERT_EQ(entries.size(), c.entries);
-    std::vector<uint16_t> order;
-    for (const Entry& e : entries) order.push_back(e.tag);
-    std::vector<uint16_t> expected = {254, 256, 257, 259, 262, 278, 273};
-    if (c.strips > 1) expected.push_back(279);
-    for (uint16_t t : {282, 283, 258, 277, 284}) expected.push_back(t);
-    if (c.entries == 13 && c.strips == 1) expected.push_back(320);
-    EXPECT_EQ(order, expected);
+    // Every entry, in the writer's order (not ascending).
+    const uint32_t tables = c.resolution + 22, photometric = c.bits == 24 ? 2 : c.bits == 1 ? 0 : c.grey ? 1 : 3;
+    std::vector<Entry> expected = {{254, 4, 1, 0},
+                                   {256, 3, 1, uint32_t(c.width)},
+                                   {257, 3, 1, uint32_t(c.height)},
+                                   {259, 3, 1, 1},
+                                   {262, 3, 1, photometric},
+                                   {278, 3, 1, c.rows_per_strip},
+                                   {273, 4, c.strips, c.strips > 1 ? tables : c.first_strip}};
+    if (c.strips > 1) expected.push_back({279, 4, c.strips, tables + 4 * c.strips});
+    expected.push_back({282, 5, 1, c.resolution});
+    expected.push_back({283, 5, 1, c.resolution + 8});
+    expected.push_back({258, 3, c.bits == 24 ? 3u : 1u, c.bits == 24 ? c.resolution + 16 : uint32_t(c.bits)});
+    expected.push_back({277, 3, 1, c.bits == 24 ? 3u : 1u});
+    expected.push_back({284, 3, 1, 1});
+    if (photometric == 3) expected.push_back({320, 3, 768, 170});
+    ASSERT_EQ(entries.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(entries[i].tag, expected[i].tag) << i;
+      EXPECT_EQ(entries[i].type, expected[i].type) << i;
+      EXPECT_EQ(entries[i].count, expected[i].count) << i;
+      EXPECT_EQ(entries[i].value, expected[i].value) << i;
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(le(f, c.resolution + 16 + 2 * i, 2), 8u);
     EXPECT_EQ(le(f, 10 + 12 * c.entries, 4), 0u) << "next directory";
     auto tags = by_tag(entries);
     EXPECT_EQ(tags[278].value, c.rows_per_strip);
