@@ -115,7 +115,8 @@ uint32_t tif_strip_length(const TiffIfdInfo& info, uint32_t file_size, uint32_t 
   const uint32_t offset = strip_offset(info, k);
   if (offset >= file_size) return 0;
   // Without StripByteCounts a strip runs to the end of the file.
-  const uint32_t count = info.strip_byte_counts_count != 0 ? info.strip_byte_counts[k] : file_size - offset;
+  if (info.strip_byte_counts_count == 0) return file_size - offset;
+  const uint32_t count = k < info.strip_byte_counts_count ? info.strip_byte_counts[k] : 0;
   return std::min(count, file_size - offset);
 }
 
