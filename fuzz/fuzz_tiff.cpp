@@ -1,5 +1,6 @@
 // The TIFF reader on arbitrary bytes, loaded every way: any result but a
 // crash, hang or leak; loaded rows must read back and save again.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/storage.h"
+#include "formats/compress_source.h"
 #include "formats/reader_contract.h"
 #include "formats/tiff_reader.h"
 #include "formats/tiff_writer.h"
@@ -39,6 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BitMap bm;
     if (tif_load(path, bm, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0) == ERR_OK) read_all_rows(bm);
     bitmap_free(bm);
+  }
+  {
+    int width = 0, height = 0;
+    uint8_t grey = 0;
+    if (tif_compress_source_open(path, &width, &height, STORE_ANY, 0, &grey) == 1) {
+      std::vector<uint8_t> rows(size_t(width) * 3 * 4);
+      for (int done = 0; done < height; done += 4) compress_source_read_rows(rows.data(), std::min(4, height - done));
+      compress_source_close();
+    }
   }
   std::remove((file.path() + ".out").c_str());
   platform::heap_set_budget(0);
