@@ -116,7 +116,9 @@ int reduce(BitMap& source, BitMap& destination, int method, int colors) {
   int result = build_histogram(source, cells);
   if (result != ERR_OK) return result;
   std::memset(reduce_palette_buffer, 0, sizeof reduce_palette_buffer);  // unused entries stay black
-  uint32_t threshold = (static_cast<uint32_t>(source.Width) * static_cast<uint32_t>(source.Height)) >> 8;
+  // Runs of an equal share of the pixels for each colour asked for (a 256th for 256 colours).
+  uint32_t pixels = static_cast<uint32_t>(source.Width) * static_cast<uint32_t>(source.Height);
+  uint32_t threshold = pixels / static_cast<uint32_t>(std::clamp(colors, 1, 256));
   int count = optimize_reduce_histogram(threshold, cells, kHistogramCells, reduce_palette_buffer, colors,
                                         REDUCE_VARIANT_RGB);
   std::memcpy(destination.Palette.data(), reduce_palette_buffer, sizeof reduce_palette_buffer);

@@ -96,6 +96,20 @@ TEST_F(Optimize, EveryMethodInEveryStorageKindGivesTheSameImage) {
   }
 }
 
+// Sixteen colours (the 4-bit writers' reduction) cover the whole picture, not its first keys.
+TEST_F(Optimize, FewerColoursStillCoverThePicture) {
+  BitMap source, destination;
+  make_image(source, 64, 48, 24);
+  fill_picture(source);
+  ASSERT_EQ(optimize_bitmap(source, destination, DITHER_NONE, 16), ERR_OK);
+  int reds = 0;
+  for (int i = 0; i < 16; ++i) reds += destination.Palette[3 * i] > 128;
+  EXPECT_GE(reds, 4);  // the red ramp's upper half has entries too
+  EXPECT_LT(mean_error(source, destination), 40.0);
+  bitmap_free(source);
+  bitmap_free(destination);
+}
+
 TEST_F(Optimize, SixteenBitColourOrdersGiveTheSamePalette) {
   std::array<uint8_t, 768> palettes[2];
   for (int order : {COLOR_ORDER_RGB, COLOR_ORDER_BGR}) {

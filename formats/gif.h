@@ -1,0 +1,30 @@
+// GIF files: the readers of a file's first image and the compression-source
+// opener. The LZW codec is formats/gif_lzw.h, the writer formats/gif_writer.h.
+#pragma once
+#include <cstdint>
+
+#include "core/bitmap.h"
+#include "core/storage.h"
+
+// Every image loads as 8 bits per pixel, whatever the table size; Colors is
+// the size of the table in use (a file without one gets a grey ramp of 256),
+// and storage row 0 is the bottom line. ERR_OK, ERR_NO_NAME, ERR_OPEN,
+// ERR_BAD_FORMAT (not GIF, an empty image, a root code size outside 2..8, or
+// a code that cannot occur), ERR_READ (no image, a short descriptor or table,
+// image data that ends early), ERR_UNSUITABLE (file-backed storage asked
+// for), ERR_NO_MEMORY, the allocator's codes, ERR_TOO_MANY_COLORS (VGA) and
+// ERR_UNSUPPORTED (a display target with no display). An end code before the
+// last line is no error: the lines it leaves are index 0.
+int gif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+int gif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+int gif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+
+// Loads the file into codec_source_bitmap for the compressor: 1, or 0 when it
+// cannot be loaded. Orientation 2 asks for the bottom line first.
+int gif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                             uint8_t* grey);
+
+// Entry points kept for callers of the library; they do nothing.
+void gif_empty_a();
+void gif_empty_b();
+void gif_empty_c();

@@ -1,0 +1,41 @@
+// PCX files: the readers, the file-backed callbacks and the compression-source
+// opener. The writers are formats/pcx_writer.h, the run-length codec formats/pcx_rle.h.
+#pragma once
+#include <cstdint>
+
+#include "core/bitmap.h"
+#include "core/storage.h"
+
+// ProcData of a file-backed PCX image: where decoding of the run-length
+// stream goes on, so that rows read in order never decode from the top again.
+struct PcxFileBackedState {
+  uint16_t unused;
+  int32_t data_position;  // first coded row byte
+  int32_t file_position;  // first coded byte not yet decoded
+  int32_t decoded;        // bytes of the image decoded before file_position
+  uint16_t chunk;         // read-ahead block size: the record's BytesPerLine
+  uint8_t run_byte;       // a run left unfinished at decoded
+  uint16_t run_left;
+};
+
+// The readers. Planes and depths read: 1 x 1, 4 x 1, 1 x 4, 8 x 1, 8 x 3.
+// ERR_OK, ERR_NO_NAME, ERR_OPEN, ERR_BAD_FORMAT (short header, not PCX, an
+// empty or inverted window, a line shorter than the width needs, another
+// plane layout), ERR_SEEK, ERR_READ (256-colour palette missing),
+// ERR_UNSUITABLE (file-backed storage of a multi-plane file), ERR_NO_MEMORY,
+// the allocator's codes, ERR_TOO_MANY_COLORS (VGA) and ERR_UNSUPPORTED (a
+// display target with no display). Pixel data that ends early leaves the
+// rest of the image 0.
+int pcx_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+int pcx_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+int pcx_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+
+int pcx_filebacked_begin();
+uint16_t pcx_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state);
+int pcx_filebacked_end(int handle, void* state);
+
+// Loads the file into codec_source_bitmap: 1, 0 when it cannot be loaded, or
+// ERR_UNSUITABLE below 8 bits per pixel (nothing is kept). Orientation 2 asks
+// for the bottom line first.
+int pcx_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                             uint8_t* grey);
