@@ -5,6 +5,12 @@
 #include "core/errors.h"
 #include "core/file_format.h"
 #include "core/storage.h"
+#include "formats/bmp.h"
+#include "formats/bmp_writer.h"
+#include "formats/gif.h"
+#include "formats/gif_writer.h"
+#include "formats/pcx.h"
+#include "formats/pcx_writer.h"
 #include "formats/reader_contract.h"
 #include "formats/tga.h"
 #include "formats/tga_writer.h"
@@ -17,8 +23,11 @@ using Reader = int (*)(const char*, BitMap&, int, StorePrefs, int, int);
 
 Reader reader_for(int format) {
   switch (format) {
+    case FMT_PCX: return pcx_load_vga;
+    case FMT_GIF: return gif_load_vga;
     case FMT_TIF: return tif_load_vga;
     case FMT_TGA: return tga_load_vga;
+    case FMT_BMP: return bmp_load_vga;
     default: return nullptr;
   }
 }
@@ -26,8 +35,12 @@ Reader reader_for(int format) {
 // The writer's result, or ERR_UNSUPPORTED for a format without one.
 int save(int format, const char* path, BitMap& image, int bits) {
   switch (format) {
+    case FMT_PCX: return pcx_save(path, image, bits);
+    case FMT_GIF: return gif_save(path, image, bits);
     case FMT_TIF: return tif_save(path, image, bits);
     case FMT_TGA: return tga_save(path, image, bits);
+    case FMT_BMP: return bmp_save(path, image, bits, BMP_KIND_WINDOWS);
+    case FMT_BMP_OS2: return bmp_save(path, image, bits, BMP_KIND_OS2);
     default: return ERR_UNSUPPORTED;
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/file_format.h"
 #include "formats/reader_contract.h"
@@ -63,6 +64,23 @@ TEST_F(FileConversion, FormatsWithoutReaderOrWriter) {
   EXPECT_FALSE(std::filesystem::exists(never));
   EXPECT_EQ(convert_file(tif_.c_str(), FMT_TIF, never.c_str(), FMT_KORV, 0, 0, 24), ERR_UNSUPPORTED);
   EXPECT_FALSE(std::filesystem::exists(never));
+}
+
+TEST_F(FileConversion, BmpKindFollowsTheTargetFormat) {
+  for (auto [format, header] : {std::pair{int{FMT_BMP}, 40}, std::pair{int{FMT_BMP_OS2}, 12}}) {
+    ASSERT_EQ(convert_file(tga_.c_str(), FMT_TGA, out_.c_str(), format, 0, 0, 24), ERR_OK);
+    std::ifstream in(out_, std::ios::binary);
+    char bytes[18] = {};
+    in.read(bytes, 18);
+    EXPECT_EQ(std::string(bytes, 2), "BM");
+    EXPECT_EQ(static_cast<uint8_t>(bytes[14]), header) << format;
+  }
+}
+
+TEST_F(FileConversion, GifOfTwentyFourBitsIsRefusedAfterTheLoad) {
+  // The fixture's checks find no block and no temporary file left behind.
+  EXPECT_EQ(convert_file(tif_.c_str(), FMT_TIF, out_.c_str(), FMT_GIF, 0, 0, 24), ERR_UNSUPPORTED);
+  EXPECT_EQ(convert_file(tif_.c_str(), FMT_TIF, out_.c_str(), FMT_GIF, 0, 0, 8), ERR_OK);
 }
 
 TEST_F(FileConversion, FailuresPassThroughAndReleaseTheImage) {

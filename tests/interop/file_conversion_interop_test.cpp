@@ -11,7 +11,10 @@
 #include "core/file_format.h"
 #include "core/line_convert.h"
 #include "core/storage.h"
+#include "formats/bmp.h"
 #include "formats/file_conversion.h"
+#include "formats/gif.h"
+#include "formats/pcx.h"
 #include "formats/reader_contract.h"
 #include "formats/tga.h"
 #include "formats/tiff_reader.h"
@@ -29,9 +32,12 @@ struct Format {
 };
 
 const Format kFormats[] = {
-    {FMT_TIF, "tif", "TIFF", true, tif_load},
-    {FMT_TGA, "tga", "TGA", true, tga_load},
+    {FMT_PCX, "pcx", "PCX", true, pcx_load}, {FMT_GIF, "gif", "GIF", false, gif_load},
+    {FMT_TIF, "tif", "TIFF", true, tif_load}, {FMT_TGA, "tga", "TGA", true, tga_load},
+    {FMT_BMP, "bmp", "BMP", true, bmp_load},
 };
+// A target only: FMT_BMP reads both kinds.
+const Format kOs2Bmp = {FMT_BMP_OS2, "bmp", "BMP", true, bmp_load};
 
 // The image top line first, as R, G, B.
 peers::Rgb top_first_rgb(BitMap& bm) {
@@ -78,11 +84,13 @@ TEST(FileConversionInterop, EveryPairResizedOnTheWay) {
       ASSERT_TRUE(peers::python("from PIL import Image\nIm = Image.open('" + ppm + "').convert('RGB')\n" +
                                 (std::string(mode) == "P" ? "Im = Im.quantize(200)\n" : "") + "Im.save('" + source +
                                 "', format='" + s.pillow_format + "')\n"));
-      for (const Format& t : kFormats) {
+      std::vector<Format> targets(std::begin(kFormats), std::end(kFormats));
+      targets.push_back(kOs2Bmp);
+      for (const Format& t : targets) {
         const int bits = std::string(mode) == "P" ? 8 : 24;
         if (bits == 24 && !t.holds_24_bits) continue;
         for (auto [w, h] : {std::pair{0, 0}, std::pair{60, 97}}) {
-          SCOPED_TRACE(std::string(mode) + " " + s.extension + " -> " + t.extension + " " + std::to_string(w));
+          SCOPED_TRACE(std::string(mode) + " " + s.extension + " -> " + std::to_string(t.code) + " " + std::to_string(w));
           const std::string target = dir.file(std::string("target.") + t.extension), back = dir.file("back.ppm");
           ASSERT_EQ(convert_file(source.c_str(), s.code, target.c_str(), t.code, w, h, bits), ERR_OK);
           peers::Rgb want, got;
