@@ -1,5 +1,8 @@
 #include "codec/codec.h"
 
+#include "codec/decompress_doors.h"
+#include "codec/vga_output.h"
+
 void codec_reset() {
   coding_tables_reset();
   strip_planner_reset();
@@ -10,4 +13,6 @@ void codec_reset() {
   codec_control_reset();
   jtif_container_reset();
   jfif_reader = JfifReaderState{};
+  codec_vga_reset();
+  decompress_doors_reset();
 }

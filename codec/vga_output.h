@@ -1,0 +1,31 @@
+// The decoder's VGA output stage: decoded 24-bit rows (B, G, R) become
+// palette indices (or packed grey bytes) for an 8-bit BitMap or the screen.
+#pragma once
+#include <cstdint>
+
+enum CodecVgaKind : int16_t { CODEC_VGA_COLOR = 6, CODEC_VGA_GREY = 11 };
+// Output kind 5: the rows go to the screen; any other: they stay in place.
+constexpr int16_t CODEC_VGA_TO_SCREEN = 5;
+
+struct CodecVgaOut {
+  int16_t kind;
+  int16_t pos_x;
+  int16_t pos_y;
+  int16_t direction;
+  int16_t no_map;  // 1: rows are not mapped through a palette
+  int16_t screen_width;
+  int16_t screen_height;
+  int16_t row;
+  int16_t adapter_kind;
+};
+
+extern CodecVgaOut codec_vga;
+
+// palette: 256 R, G, B entries, or null. Always 1.
+int16_t codec_vga_open(const uint8_t* palette, int16_t kind, int16_t output_kind, int16_t x, int16_t y,
+                       int16_t direction);
+// Each row is turned in place into width index bytes at its own start. Always 1.
+int16_t codec_vga_write_rows(uint8_t* const* rows, uint16_t width, uint16_t count, int16_t output_kind);
+int16_t codec_vga_close(int16_t output_kind);
+
+void codec_vga_reset();  // tests: the stage's record back to zero
