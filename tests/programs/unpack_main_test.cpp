@@ -83,6 +83,7 @@ TEST_F(UnpackMain, NoMatchEndsWithTheFindFirstCode) {
   EXPECT_EQ(run.output, "IMGUNPACK: no such file *.CMP\n");
 }
 
+// The headers here hold no image: a KORV of width 0, a JFIF cut short.
 TEST_F(UnpackMain, RunOverADirectoryWithATextFileAmongImages) {
   ScratchDir dir;
   dir.write("a.cmp", korv_file());
@@ -94,8 +95,8 @@ TEST_F(UnpackMain, RunOverADirectoryWithATextFileAmongImages) {
   std::filesystem::current_path(dir.path());
   ProgramRun run = unpack({"*.*", "out/*.tga", "/tif8", "jfif", "/gif"});
   EXPECT_EQ(run.status, 18);
-  EXPECT_EQ(run.output, tried("a.cmp", "OUT/a.TGA", ERR_UNSUPPORTED, "a.cmp") +
-                            tried("b.jpg", "OUT/b.TGA", ERR_UNSUPPORTED, "b.jpg") +
+  EXPECT_EQ(run.output, tried("a.cmp", "OUT/a.TGA", ERR_OUT_OF_RANGE, "a.cmp") +
+                            tried("b.jpg", "OUT/b.TGA", ERR_BAD_FORMAT, "b.jpg") +
                             tried("c.tga", "OUT/c.TGA", ERR_UNSUPPORTED, "c.tga") + not_opened("notes.txt"));
   EXPECT_EQ(unpack_options.output_type, 10);  // the last option wins
 }
@@ -108,13 +109,13 @@ TEST_F(UnpackMain, NamesWithoutBothStarsGoToTheOneTarget) {
   dir.write("pics/Photo.cmp", korv_file());
   std::filesystem::current_path(dir.path());
   EXPECT_EQ(unpack({"pic?.cmp", "out?.tga"}).output,
-            tried("pic1.cmp", "OUT?.TGA", ERR_UNSUPPORTED, "pic1.cmp") +
-                tried("pic2.cmp", "OUT?.TGA", ERR_UNSUPPORTED, "pic2.cmp"));
-  EXPECT_EQ(unpack({"pic1.cmp", "one.tga"}).output, tried("pic1.cmp", "ONE.TGA", ERR_UNSUPPORTED, "pic1.cmp"));
+            tried("pic1.cmp", "OUT?.TGA", ERR_OUT_OF_RANGE, "pic1.cmp") +
+                tried("pic2.cmp", "OUT?.TGA", ERR_OUT_OF_RANGE, "pic2.cmp"));
+  EXPECT_EQ(unpack({"pic1.cmp", "one.tga"}).output, tried("pic1.cmp", "ONE.TGA", ERR_OUT_OF_RANGE, "pic1.cmp"));
   // A directory in the pattern opens the found names there.
   ProgramRun in_directory = unpack({"pics/*.cmp", "*.tga"});
   EXPECT_EQ(in_directory.status, 18);
-  EXPECT_EQ(in_directory.output, tried("PICS/Photo.cmp", "Photo.TGA", ERR_UNSUPPORTED, "Photo.cmp"));
+  EXPECT_EQ(in_directory.output, tried("PICS/Photo.cmp", "Photo.TGA", ERR_OUT_OF_RANGE, "Photo.cmp"));
 }
 
 TEST_F(UnpackMain, ASourceIsNeverItsOwnTarget) {

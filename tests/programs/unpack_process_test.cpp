@@ -1,0 +1,154 @@
+// IMGUNPACK as a process on JPEG files made by cjpeg and ImageMagick: every
+// output kind read back by Pillow, upright and close to djpeg's decode.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/peer_tools.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string output;
+};
+
+Outcome unpack(const ScratchDir& dir, const std::string& arguments) {
+  const std::string command =
+      "cd '" + dir.path().string() + "' && IMGPC_CLOCK=virtual " IMGUNPACK_PATH " " + arguments + " </dev/null 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+struct Kind {
+  const char* option;
+  int worst;       // largest channel difference allowed
+  double mean;     // mean difference allowed
+};
+
+// 24-bit kinds hold djpeg's pixels up to rounding; 5-5-5 drops 3 bits; 8-bit
+// colour kinds are reduced to 256 colours (grey stays exact).
+constexpr Kind kKinds[] = {
+    {"TGA24", 3, 1.0},  {"TGA32", 3, 1.0},   {"TIF24", 3, 1.0},   {"BMP24", 3, 1.0},
+    {"PM24", 3, 1.0},   {"TGA16", 11, 5.0},  {"TGA8", 255, 16.0}, {"TIF8", 255, 16.0},
+    {"BMP8", 255, 16.0}, {"PM8", 255, 16.0}, {"PCX", 255, 16.0},  {"GIF", 255, 16.0},
+};
+
+struct Difference {
+  int worst = 999;
+  double mean = 999;
+};
+
+Difference compare(const peers::Rgb& a, const peers::Rgb& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return {};
+  Difference d{0, 0};
+  double total = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    const int e = std::abs(a.pixels[i] - b.pixels[i]);
+    d.worst = std::max(d.worst, e);
+    total += e;
+  }
+  d.mean = total / static_cast<double>(a.pixels.size());
+  return d;
+}
+
+// Pillow reads every output file back as a PPM beside it.
+bool read_back_all(const ScratchDir& dir, const std::vector<std::string>& names) {
+  std::string script = "from PIL import Image\n";
+  for (const std::string& n : names)
+    script += "Image.open('" + dir.file(n) + "').convert('RGB').save('" + dir.file(n + ".ppm") + "')\n";
+  return peers::python(script);
+}
+
+class UnpackPeers : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(UnpackPeers, EveryOutputKindReadsBackUpright) {
+  ScratchDir dir;
+  const auto [name, maker] = GetParam();
+  ASSERT_TRUE(peers::write_ppm(dir.file("src.ppm"), peers::test_picture(173, 91)));
+  ASSERT_TRUE(peers::run("cd '" + dir.path().string() + "' && " + maker));
+  ASSERT_TRUE(peers::run("djpeg -nosmooth -dct int -ppm '" + dir.file("in.jpg") + "' > '" + dir.file("ref.ppm") + "'"));
+  peers::Rgb reference;
+  ASSERT_TRUE(peers::read_pnm(dir.file("ref.ppm"), &reference));
+  const bool grey = std::string(name) == "grey";
+  std::vector<std::string> outputs;
+  for (const Kind& k : kKinds) {
+    const std::string out = std::string("OUT_") + k.option;
+    const Outcome o = unpack(dir, "in.jpg " + out + " /" + k.option);
+    EXPECT_EQ(o.status, 18) << k.option;
+    EXPECT_EQ(o.output.find("ERROR"), std::string::npos) << k.option << o.output;
+    outputs.push_back(out);
+  }
+  ASSERT_TRUE(read_back_all(dir, outputs));
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    peers::Rgb got;
+    ASSERT_TRUE(peers::read_pnm(dir.file(outputs[i] + ".ppm"), &got)) << outputs[i];
+    const Difference d = compare(got, reference);
+    const Kind& k = kKinds[i];
+    const int worst = grey && k.worst == 255 ? 3 : k.worst;
+    const double mean = grey && k.worst == 255 ? 1.0 : k.mean;
+    EXPECT_LE(d.worst, worst) << name << " " << k.option;
+    EXPECT_LE(d.mean, mean) << name << " " << k.option;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Makers, UnpackPeers,
+    ::testing::Values(std::pair{"defaults", "cjpeg src.ppm > in.jpg"},
+                      std::pair{"s1x1", "cjpeg -sample 1x1 src.ppm > in.jpg"},
+                      std::pair{"s2x1", "cjpeg -sample 2x1 src.ppm > in.jpg"},
+                      std::pair{"grey", "cjpeg -grayscale src.ppm > in.jpg"},
+                      std::pair{"optimize", "cjpeg -optimize -quality 85 src.ppm > in.jpg"},
+                      std::pair{"restart", "cjpeg -restart 2 src.ppm > in.jpg"},
+                      std::pair{"magick", "/usr/bin/convert src.ppm -quality 80 in.jpg"}),
+    [](const auto& info) { return std::string(info.param.first); });
+
+// Rows too wide for eight to share one strip block are decoded one row at a time.
+TEST(UnpackProcess, WideImageDecodesRowByRow) {
+  ScratchDir dir;
+  ASSERT_TRUE(peers::write_ppm(dir.file("src.ppm"), peers::test_picture(3001, 37)));
+  ASSERT_TRUE(peers::run("cd '" + dir.path().string() + "' && cjpeg -sample 1x1 src.ppm > in.jpg && "
+                         "djpeg -nosmooth -dct int -ppm in.jpg > ref.ppm"));
+  peers::Rgb reference;
+  ASSERT_TRUE(peers::read_pnm(dir.file("ref.ppm"), &reference));
+  const std::vector<std::string> outputs = {"W.TGA", "W.BMP", "W.TIF"};
+  EXPECT_EQ(unpack(dir, "in.jpg W.TGA /TGA24").status, 18);
+  EXPECT_EQ(unpack(dir, "in.jpg W.BMP /BMP24").status, 18);
+  EXPECT_EQ(unpack(dir, "in.jpg W.TIF /TIF24").status, 18);
+  ASSERT_TRUE(read_back_all(dir, outputs));
+  for (const std::string& n : outputs) {
+    peers::Rgb got;
+    ASSERT_TRUE(peers::read_pnm(dir.file(n + ".ppm"), &got)) << n;
+    EXPECT_LE(compare(got, reference).worst, 3) << n;
+  }
+}
+
+// A batch over a wildcard decodes the good files and reports the bad one.
+TEST(UnpackProcess, BatchSkipsABadFile) {
+  ScratchDir dir;
+  ASSERT_TRUE(peers::write_ppm(dir.file("src.ppm"), peers::test_picture(64, 48)));
+  ASSERT_TRUE(peers::run("cd '" + dir.path().string() + "' && cjpeg src.ppm > a.jpg && "
+                         "cjpeg -grayscale src.ppm > c.jpg && head -c 700 a.jpg > b.jpg"));
+  const Outcome o = unpack(dir, "'*.JPG' '*.TGA' /TGA24");
+  EXPECT_EQ(o.status, 18);
+  EXPECT_NE(o.output.find("ERROR"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("b.jpg"), std::string::npos) << o.output;
+  ASSERT_TRUE(read_back_all(dir, {"a.TGA", "c.TGA"}));
+  peers::Rgb a, c;
+  EXPECT_TRUE(peers::read_pnm(dir.file("a.TGA.ppm"), &a));
+  EXPECT_TRUE(peers::read_pnm(dir.file("c.TGA.ppm"), &c));
+  EXPECT_EQ(a.width, 64);
+  EXPECT_EQ(c.height, 48);
+}
+
+}  // namespace
