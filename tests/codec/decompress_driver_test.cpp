@@ -77,7 +77,7 @@ Pixels read_tga24(const std::vector<uint8_t>& f) {
   const bool top = (f[17] & 0x20) != 0;
   p.data.resize(size_t{p.width} * p.height * 3);
   for (uint16_t y = 0; y < p.height && f.size() >= 18 + size_t{p.width} * p.height * bytes; ++y) {
-    const uint8_t* src = f.data() + 18 + size_t{top ? y : p.height - 1 - y} * p.width * bytes;
+    const uint8_t* src = f.data() + 18 + static_cast<size_t>(top ? y : p.height - 1 - y) * p.width * bytes;
     for (uint16_t x = 0; x < p.width; ++x) std::copy_n(src + x * bytes, 3, p.row(y) + x * 3);
   }
   return p;
