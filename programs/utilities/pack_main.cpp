@@ -89,7 +89,8 @@ bool is_source_format(uint8_t format) {
 
 void pack_file(const PackRun& run, const std::string& path, const std::string& found_name) {
   FileInfo info{};
-  if (fileinfo_get(path, &info) != ERR_OK || info.BitsPerPixel < 8) {
+  // The GIF reader delivers 8 bits a pixel whatever the size of the colour table.
+  if (fileinfo_get(path, &info) != ERR_OK || (info.Format == FMT_GIF ? 8 : info.BitsPerPixel) < 8) {
     platform::dos_print("\nIMGPACK: error opening file %s\n", found_name.c_str());
     platform::dos_console_out('\a');
     return;

@@ -104,11 +104,12 @@ TEST_F(PackMain, RunOverADirectoryWithATextFileAmongImages) {
   ProgramRun run = pack({"*.*", "*.jpg", "/jfif", "/30"});
   EXPECT_EQ(run.status, 18);
   // The 1-bit file is refused like the text file; the compressed one is no source.
-  EXPECT_EQ(run.output, tried("a.tga", "a.JPG", ERR_UNSUPPORTED, "a.tga") + not_opened("b.pcx") +
+  EXPECT_EQ(run.output, kTitle + "\nCompressing image file a.tga to a.JPG" + not_opened("b.pcx") +
                             tried("c.cmp", "c.JPG", ERR_UNSUPPORTED, "c.cmp") + not_opened("notes.txt"));
   EXPECT_EQ(pack_options.compress_format, 1);
   EXPECT_EQ(pack_options.qfactor, 30);
   EXPECT_EQ(codec_esc_abort, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "a.JPG"));
 }
 
 TEST_F(PackMain, ASourceIsNeverItsOwnTarget) {

@@ -73,7 +73,7 @@ TEST(UtilityProcess, ABatchRunExitsWith18) {
             "\nDOS - File to file software compression utility Version 4.0\n"
             "\nCompressing image file pic.tga to OUT/pic.CMP"
             "\nDOS - File to file software compression utility Version 4.0\n"
-            "\nERROR -13 COMPRESSING IMAGE FILE pic.tga\n");
+            "\nERROR -43 COMPRESSING IMAGE FILE pic.tga\n");
 }
 
 }  // namespace
