@@ -62,6 +62,15 @@ Difference compare(const peers::Rgb& a, const peers::Rgb& b) {
   return d;
 }
 
+peers::Rgb upside_down(const peers::Rgb& image) {
+  peers::Rgb out = image;
+  const size_t row = static_cast<size_t>(image.width) * 3;
+  for (int y = 0; y < image.height; ++y)
+    std::copy_n(image.pixels.begin() + static_cast<long>((image.height - 1 - y) * row), row,
+                out.pixels.begin() + static_cast<long>(y * row));
+  return out;
+}
+
 // Pillow reads every output file back as a PPM beside it.
 bool read_back_all(const ScratchDir& dir, const std::vector<std::string>& names) {
   std::string script = "from PIL import Image\n";
@@ -130,6 +139,59 @@ TEST(UnpackProcess, WideImageDecodesRowByRow) {
     peers::Rgb got;
     ASSERT_TRUE(peers::read_pnm(dir.file(n + ".ppm"), &got)) << n;
     EXPECT_LE(compare(got, reference).worst, 3) << n;
+  }
+}
+
+Outcome pack(const ScratchDir& dir, const std::string& arguments) {
+  const std::string command =
+      "cd '" + dir.path().string() + "' && IMGPC_CLOCK=virtual " IMGPACK_PATH " " + arguments + " </dev/null 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// Every source format through IMGPACK's containers and back through IMGUNPACK:
+// upright and near the source. The half-height preset and the stored palette too.
+TEST(UnpackProcess, RoundTripsThroughEveryContainer) {
+  ScratchDir dir;
+  const peers::Rgb source = peers::test_picture(96, 64);
+  ASSERT_TRUE(peers::write_ppm(dir.file("src.ppm"), source));
+  ASSERT_TRUE(peers::python("from PIL import Image\nim = Image.open('" + dir.file("src.ppm") + "')\n" +
+                            "im.save('" + dir.file("S.TGA") + "')\nim.save('" + dir.file("S.PCX") + "')\n" +
+                            "im.quantize(256).save('" + dir.file("S.GIF") + "')\n"));
+  ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " '" + dir.file("src.ppm") + "' -type TrueColor '" +
+                         dir.file("S.BMP") + "'"));
+  struct Road {
+    const char* source;
+    const char* options;
+    const char* output;
+    double mean;
+  };
+  const Road roads[] = {
+      {"S.TGA", "/K", "TGA24", 6},   {"S.BMP", "/JFIF", "BMP24", 6}, {"S.GIF", "/JTIF", "TIF24", 14},
+      {"S.PCX", "/K2JFIF", "TGA16", 8}, {"S.TGA", "/K /SQT", "TGA24", 20}, {"S.BMP", "/KP", "GIF", 16},
+      {"S.PCX", "/JTIF", "PCX", 16}, {"S.PCX", "/JFIF", "PM24", 6},
+  };
+  std::vector<std::string> outputs;
+  for (size_t i = 0; i < std::size(roads); ++i) {
+    const std::string packed = "P" + std::to_string(i) + ".CMP", out = "R" + std::to_string(i) + ".IMG";
+    const Outcome p = pack(dir, std::string(roads[i].source) + " " + packed + " " + roads[i].options);
+    EXPECT_EQ(p.output.find("ERROR"), std::string::npos) << p.output;
+    const Outcome u = unpack(dir, packed + " " + out + " /" + roads[i].output);
+    EXPECT_EQ(u.output.find("ERROR"), std::string::npos) << u.output;
+    outputs.push_back(out);
+  }
+  ASSERT_TRUE(read_back_all(dir, outputs));
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    peers::Rgb got;
+    ASSERT_TRUE(peers::read_pnm(dir.file(outputs[i] + ".ppm"), &got)) << outputs[i];
+    const double straight = compare(got, source).mean;
+    EXPECT_LE(straight, roads[i].mean) << roads[i].source << " " << roads[i].options;
+    // Upright: far nearer the source than the source upside down.
+    EXPECT_LT(2 * straight, compare(got, upside_down(source)).mean) << roads[i].source << " " << roads[i].options;
   }
 }
 
