@@ -7,4 +7,7 @@ void codec_reset() {
   data_stream_reset();
   huffman_encoder_reset();
   codec_driver_state_reset();
+  codec_control_reset();
+  jtif_container_reset();
+  jfif_reader = JfifReaderState{};
 }

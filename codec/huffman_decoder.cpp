@@ -1,5 +1,7 @@
 #include "codec/huffman_decoder.h"
 
+#include <algorithm>
+
 #include "codec/data_stream.h"
 #include "core/errors.h"
 
@@ -197,14 +199,26 @@ int16_t huff_bitreader_restart() {
   }
   b.bits_left = 8;
   b.window = 0;
+  b.zero_bits = 0;
   return huff_skip_bits_checked(32);
 }
+
+namespace {
+
+// Counts the zero bits that entered the window in place of data.
+int16_t stopped_with(uint32_t unfilled, int16_t rc) {
+  JpegBitIo& b = bits();
+  b.zero_bits = static_cast<uint16_t>(std::min<uint32_t>(b.zero_bits + unfilled, 64));
+  return rc;
+}
+
+}  // namespace
 
 int16_t huff_skip_bits_checked(uint16_t count) {
   JpegBitIo& b = bits();
   uint32_t n = count;
   b.window = shifted_in(b.window, n);
-  if (stopped()) return 0;
+  if (stopped()) return stopped_with(n, 0);
   if (n >= b.bits_left) {
     int16_t rc = 0;
     if (b.bits_left < 8) {
@@ -214,12 +228,12 @@ int16_t huff_skip_bits_checked(uint16_t count) {
     } else {
       rc = boundary();
     }
-    if (rc != 0 || stopped()) return rc;
+    if (rc != 0 || stopped()) return stopped_with(n, rc);
     while (n >= 8) {
       n -= 8;
       b.window |= shifted_in(current_byte(), n);
       rc = finish_byte();
-      if (rc != 0 || stopped()) return rc;
+      if (rc != 0 || stopped()) return stopped_with(n, rc);
     }
   }
   if (n > 0) {

@@ -20,6 +20,7 @@ struct JpegBitIo {
   uint16_t marker_hit;
   uint16_t ff_pending;
   uint16_t end_of_data;
+  uint16_t zero_bits;  // reader: bits shifted into the window after the data stopped (at most 64)
 };
 
 extern JpegBitIo jpeg_bits;

@@ -31,8 +31,8 @@ struct MemoryOutput {
   static int16_t write(uint8_t** data, int32_t position, uint16_t* length, uint16_t) {
     ++calls;
     positions.push_back(position);
+    // -1 writes where the last write or seek left off, as a file does.
     if (position != -1) seek_to = static_cast<size_t>(position);
-    else seek_to = written.size() > seek_to ? written.size() : seek_to;
     if (*length > 0) {
       if (written.size() < seek_to + *length) written.resize(seek_to + *length);
       std::memcpy(written.data() + seek_to, *data, *length);

@@ -1,0 +1,96 @@
+// Decoder output: the conversion tables, saturation for any overshoot, the
+// pixel layouts and the strip copy.
+#include <gtest/gtest.h>
+
+#include "codec/codec.h"
+
+namespace {
+
+class DecoderOutput : public ::testing::Test {
+ protected:
+  void SetUp() override { codec_reset(); }
+  // An H1V1 MCU of one colour: Y, Cb, Cr block values.
+  void fill(int16_t y, int16_t cb, int16_t cr) {
+    jpeg_mcu_blocks[0].fill(y);
+    jpeg_mcu_blocks[1].fill(cb);
+    jpeg_mcu_blocks[2].fill(cr);
+    jpeg_scan.blocks = {1, 1, 1, 0};
+    jpeg_scan.mcu_width = jpeg_scan.mcu_height = 8;
+  }
+  std::array<uint8_t, 3> first_pixel(uint16_t bytes) {
+    jpeg_scan.bytes_per_pixel = bytes;
+    rows_.fill({});
+    for (int r = 0; r < 8; ++r) ptrs_[r] = rows_[r].data();
+    ycc_convert_h1v1(ptrs_.data());
+    return {rows_[0][0], rows_[0][1], rows_[0][2]};
+  }
+  std::array<std::array<uint8_t, 32>, 8> rows_{};
+  std::array<uint8_t*, 8> ptrs_{};
+};
+
+TEST_F(DecoderOutput, TablesHoldTheTruncatedProducts) {
+  EXPECT_EQ(ycc_to_rgb_tables[0][1].first, 120);
+  EXPECT_EQ(ycc_to_rgb_tables[0][1].second, 53);
+  EXPECT_EQ(ycc_to_rgb_tables[1][100].first, -2285);
+  EXPECT_EQ(ycc_to_rgb_tables[1][100].second, 4550);
+  // Negative indexes sit at i + 1024.
+  EXPECT_EQ(ycc_to_rgb_tables[1][1023].first, 22);
+}
+
+TEST_F(DecoderOutput, SaturatesForAnyOvershoot) {
+  struct Case {
+    int16_t y, cb, cr;
+    std::array<uint8_t, 3> bgr;
+  };
+  const Case cases[] = {
+      {0, 0, 0, {128, 128, 128}},
+      {32767, 0, 0, {255, 255, 255}},
+      {-32768, 0, 0, {0, 0, 0}},
+      // Far beyond 255 in blue: a 16-bit sum would wrap into "negative".
+      {32767, 32767, 0, {255, 212, 255}},
+      // Far below 0 in blue: a 16-bit sum would read as "above 255".
+      {-32768, -32768, 0, {0, 44, 0}},
+      {-32768, 0, 32767, {0, 0, 179}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.y << " " << c.cb << " " << c.cr);
+    fill(c.y, c.cb, c.cr);
+    EXPECT_EQ(first_pixel(3), c.bgr);
+  }
+  EXPECT_EQ(ycc_saturate(0x8000), 255);
+  EXPECT_EQ(ycc_saturate(0xBFFF), 255);
+  EXPECT_EQ(ycc_saturate(-1), 0);
+  EXPECT_EQ(ycc_saturate(0x7FFF), 255);
+  EXPECT_EQ(ycc_saturate(0x4000), 128);
+}
+
+TEST_F(DecoderOutput, PixelLayoutsAndByteOrder) {
+  // Pure red: Y 76.2, Cb -43, Cr 127.5 scaled as the decoder sees them.
+  fill(static_cast<int16_t>((76 - 128) * 256), static_cast<int16_t>(-43 * 256), static_cast<int16_t>(127 * 256));
+  const auto bgr = first_pixel(3);
+  EXPECT_EQ(bgr[2], 254);
+  EXPECT_LE(bgr[0], 2);
+  first_pixel(2);
+  EXPECT_EQ(rows_[0][0] | rows_[0][1] << 8, 0x7C00);
+  codec_driver.writer_bits = 24;
+  EXPECT_EQ(first_pixel(3)[0], 254);
+  codec_driver.writer_bits = 0;
+  jpeg_scan.bytes_per_pixel = 4;
+  for (auto& r : rows_) r.fill(0x5A);
+  ycc_convert_h1v1(ptrs_.data());
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(rows_[3][4 * x + 3], 0x5A) << x;
+}
+
+TEST_F(DecoderOutput, StripCopyTakesTheRectangle) {
+  jpeg_scan.bytes_per_pixel = 2;
+  for (int r = 0; r < JPEG_BAND_ROWS; ++r)
+    for (int b = 0; b < JPEG_BAND_ROW_BYTES; ++b) jpeg_band_rows[r][b] = static_cast<uint8_t>(r * 16 + b);
+  std::array<std::array<uint8_t, 8>, 2> out{};
+  std::array<uint8_t*, 2> ptrs = {out[0].data(), out[1].data()};
+  ycc_copy_strip_to_lines(ptrs.data(), StripRect{3, 5, 5, 6});
+  EXPECT_EQ(out[0][0], 5 * 16 + 6);
+  EXPECT_EQ(out[1][5], 6 * 16 + 11);
+  EXPECT_EQ(out[0][6], 0);
+}
+
+}  // namespace
