@@ -296,3 +296,30 @@ TEST_F(DecompressDriver, FourBitBmpShowsThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 1 x 1 thumbnail after the JFIF block, counted by the APP0 length or not:
+// both files decode to the same picture as the file without one.
+TEST_F(DecompressDriver, ThumbnailsCountedOrNot) {
+  ScratchDir dir;
+  Pixels img = synthetic(40, 24, 3);
+  const std::vector<uint8_t> plain = jfif_file(img, true);
+  ASSERT_EQ(plain[3], 0xE0);
+  ASSERT_EQ(plain[5], 16);
+  const std::string p = dir.write("plain.jpg", bytes_of(plain));
+  ASSERT_EQ(decompress_to_tga(p.c_str(), dir.file("plain.tga").c_str(), OUTPUT_TGA24), ERR_OK);
+  const auto want = file_bytes(dir.file("plain.tga"));
+  for (bool counted : {true, false}) {
+    std::vector<uint8_t> f = plain;
+    f[5] = counted ? 19 : 16;
+    f[18] = f[19] = 1;
+    const std::vector<uint8_t> thumb = {10, 20, 30};
+    f.insert(f.begin() + 20, thumb.begin(), thumb.end());
+    const std::string t = dir.write("thumb.jpg", bytes_of(f));
+    ASSERT_EQ(decompress_to_tga(t.c_str(), dir.file("thumb.tga").c_str(), OUTPUT_TGA24), ERR_OK) << counted;
+    EXPECT_EQ(file_bytes(dir.file("thumb.tga")), want) << counted;
+  }
+}
+
+}  // namespace
