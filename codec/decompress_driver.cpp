@@ -128,7 +128,7 @@ int16_t DecompressRun::check_size(uint32_t width, uint32_t stored_height) const 
 
 int16_t DecompressRun::read_korv_header() {
   CodecDriverState& d = codec_driver;
-  if (korv_read_header(in_, &korv_, &palette_) != 0) return ERR_BAD_FORMAT;
+  if (int16_t rc = korv_read_header(in_, &korv_, &palette_); rc != 0) return rc;
   const int32_t scan = file_seek(in_, 0, FILE_SEEK_CURRENT);
   if (scan < 0) return ERR_READ;
   d.stream_start = static_cast<uint32_t>(scan);
