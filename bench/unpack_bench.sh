@@ -24,5 +24,5 @@ measure() {  # key, label, command...: prints seconds and peak KB, keeps the sec
 measure djpeg "djpeg -targa" djpeg -targa -outfile "$work/djpeg.tga" "$work/in.jpg"
 cd "$work"
 measure ours "imgunpack /TGA24" "$build/programs/imgunpack" in.jpg OURS.TGA /TGA24
-ratio=$(awk -v a="$(cat "$work/ours.secs")" -v b="$(cat "$work/djpeg.secs")" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')
+ratio=$(awk -v a="$(cat "$work/ours.secs")" -v b="$(cat "$work/djpeg.secs")" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
 echo "time ratio imgunpack / djpeg: $ratio"
