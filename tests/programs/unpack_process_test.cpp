@@ -130,15 +130,17 @@ TEST(UnpackProcess, WideImageDecodesRowByRow) {
                          "djpeg -nosmooth -dct int -ppm in.jpg > ref.ppm"));
   peers::Rgb reference;
   ASSERT_TRUE(peers::read_pnm(dir.file("ref.ppm"), &reference));
-  const std::vector<std::string> outputs = {"W.TGA", "W.BMP", "W.TIF"};
+  const std::vector<std::string> outputs = {"W.TGA", "W.BMP", "W.TIF", "W.GIF"};
   EXPECT_EQ(unpack(dir, "in.jpg W.TGA /TGA24").status, 18);
   EXPECT_EQ(unpack(dir, "in.jpg W.BMP /BMP24").status, 18);
   EXPECT_EQ(unpack(dir, "in.jpg W.TIF /TIF24").status, 18);
+  EXPECT_EQ(unpack(dir, "in.jpg W.GIF /GIF").status, 18);
   ASSERT_TRUE(read_back_all(dir, outputs));
   for (const std::string& n : outputs) {
     peers::Rgb got;
     ASSERT_TRUE(peers::read_pnm(dir.file(n + ".ppm"), &got)) << n;
-    EXPECT_LE(compare(got, reference).worst, 3) << n;
+    const Difference d = compare(got, reference);
+    EXPECT_LE(n == "W.GIF" ? d.mean : d.worst, n == "W.GIF" ? 16 : 3) << n;
   }
 }
 
