@@ -11,9 +11,11 @@ namespace {
 
 constexpr uint16_t kTypeShort = 3, kTypeLong = 4, kTypeRational = 5;
 constexpr uint16_t kTagWidth = 256, kTagLength = 257, kTagBitsPerSample = 258, kTagCompression = 259,
-                   kTagPhotometric = 262, kTagStripOffsets = 273, kTagOrientation = 274,
+                   kTagPhotometric = 262, kTagFillOrder = 266, kTagStripOffsets = 273, kTagOrientation = 274,
                    kTagSamplesPerPixel = 277, kTagRowsPerStrip = 278, kTagStripByteCounts = 279,
-                   kTagPredictor = 317, kTagColorMap = 320;
+                   kTagPlanar = 284, kTagPredictor = 317, kTagColorMap = 320, kTagTileWidth = 322,
+                   kTagTileLength = 323, kTagTileOffsets = 324, kTagTileByteCounts = 325, kTagSampleFormat = 339;
+constexpr uint32_t kMaxSampleList = 16;
 
 uint32_t from_bytes(const uint8_t* b, int n, uint8_t order) {
   uint32_t v = 0;
@@ -69,7 +71,25 @@ void set_defaults(TiffIfdInfo* info) {
   info->rows_per_strip = -1;
   info->orientation_code = 2;
   info->predictor = 1;
+  info->sample_bits = 8;
+  info->planar_configuration = 1;
+  info->fill_order = 1;
+  info->sample_format = 1;
   tif_bits_per_sample = 8;
+}
+
+// The one value every sample has in a per-sample entry; 0 when they differ,
+// the list is long or it cannot be read.
+uint32_t per_sample_value(int handle, uint8_t order, const Entry& e, int32_t file_size) {
+  if (e.count <= 1) return from_bytes(e.field, type_size(e.type), order);
+  if (e.count > kMaxSampleList) return 0;
+  uint32_t* list = read_table(handle, order, e, file_size);
+  if (list == nullptr) return 0;
+  uint32_t bits = list[0];
+  for (uint32_t i = 1; i < e.count; ++i)
+    if (list[i] != bits) bits = 0;
+  platform::heap_free(list);
+  return bits;
 }
 
 // Applies one entry; false when the directory cannot be used.
@@ -80,14 +100,29 @@ bool apply_entry(int handle, uint8_t order, const Entry& e, int32_t file_size, T
     case kTagLength:
       if (value == 0 || value > 0xFFFF) return false;
       (e.tag == kTagWidth ? info->width : info->height) = static_cast<uint16_t>(value);
+      (e.tag == kTagWidth ? info->has_width : info->has_height) = true;
       return true;
     case kTagBitsPerSample:
+      value = per_sample_value(handle, order, e, file_size);
+      info->sample_bits = static_cast<uint16_t>(value);
       if (value == 1 || value == 4 || value == 8 || value == 24) tif_bits_per_sample = static_cast<int16_t>(value);
       info->samples_per_pixel = static_cast<uint16_t>(e.count);
       info->bits_per_pixel = static_cast<int16_t>(e.count * tif_bits_per_sample);
       return true;
     case kTagCompression: info->compression = static_cast<uint16_t>(value); return true;
-    case kTagPhotometric: info->photometric = static_cast<uint16_t>(value); return true;
+    case kTagPhotometric:
+      info->photometric = static_cast<uint16_t>(value);
+      info->has_photometric = true;
+      return true;
+    case kTagSampleFormat:
+      info->sample_format = static_cast<uint16_t>(per_sample_value(handle, order, e, file_size));
+      return true;
+    case kTagFillOrder: info->fill_order = static_cast<uint16_t>(value); return true;
+    case kTagPlanar: info->planar_configuration = static_cast<uint16_t>(value); return true;
+    case kTagTileWidth:
+    case kTagTileLength:
+    case kTagTileOffsets:
+    case kTagTileByteCounts: info->tiled = true; return true;
     case kTagPredictor: info->predictor = static_cast<uint16_t>(value); return true;
     case kTagOrientation:
       info->orientation_code = (value == 3 || value == 4 || value == 7 || value == 8) ? 0 : 2;
@@ -103,6 +138,7 @@ bool apply_entry(int handle, uint8_t order, const Entry& e, int32_t file_size, T
       platform::heap_free(table);
       table = read_table(handle, order, e, file_size);
       info->strip_count = static_cast<uint16_t>(e.count);
+      (e.tag == kTagStripOffsets ? info->strip_offsets_count : info->strip_byte_counts_count) = info->strip_count;
       return table != nullptr;
     }
     case kTagColorMap:

@@ -25,6 +25,15 @@ struct TiffIfdInfo {
   uint16_t photometric;
   uint8_t orientation_code;  // Origin code: 0 bottom line first, 2 top line first
   uint16_t predictor;
+  // What the reader needs beyond the above to refuse files it cannot render.
+  uint16_t strip_offsets_count;      // entries of the StripOffsets tag; 0: none
+  uint16_t strip_byte_counts_count;  // entries of the StripByteCounts tag; 0: none
+  uint16_t sample_bits;              // the bits of every sample, 0 when they differ or cannot be read
+  uint16_t planar_configuration;
+  uint16_t sample_format;  // 1 unsigned integers; 0 when the samples differ
+  uint16_t fill_order;  // 2: the bits of each byte are stored least significant first
+  bool has_width, has_height, has_photometric;
+  bool tiled;
 };
 
 extern int16_t tif_bits_per_sample;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch_dir.h"
+
 #include <fstream>
 
 #include "codec/korv_format.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-std::string temp_path(const std::string& name) { return ::testing::TempDir() + "codec_" + name; }
+std::string temp_path(const std::string& name) { return process_scratch_file("codec_" + name); }
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());

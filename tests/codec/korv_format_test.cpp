@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch_dir.h"
+
 #include "core/errors.h"
 #include "core/file_io.h"
 
@@ -82,7 +84,7 @@ TEST(KorvHeader, TgaSourcesKeepTheirFields) {
 }
 
 TEST(KorvHeader, WrittenAndReadThroughAFileWithThePalette) {
-  const std::string path = ::testing::TempDir() + "codec_header.korv";
+  const std::string path = process_scratch_file("codec_header.korv");
   const KorvImage image{nullptr, 33, 44, false, true, KORV_SAMPLING_2X1, false, true, 200};
   const KorvHeader h = korv_build_header(image);
   std::array<uint8_t, KORV_PALETTE_BYTES> palette{};

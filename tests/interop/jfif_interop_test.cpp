@@ -3,6 +3,8 @@
 // small tolerance of djpeg's own integer decode without smoothing.
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch_dir.h"
+
 #include <fstream>
 #include <string>
 
@@ -11,7 +13,7 @@
 
 namespace {
 
-std::string temp(const std::string& name) { return ::testing::TempDir() + "jfif_interop_" + name; }
+std::string temp(const std::string& name) { return process_scratch_file("jfif_interop_" + name); }
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());

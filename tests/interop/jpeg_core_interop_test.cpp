@@ -3,6 +3,8 @@
 // restart markers included, decoded by our core.
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch_dir.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -19,7 +21,7 @@ struct Image {
   std::vector<uint8_t> pixels;  // R, G, B or grey, top row first
 };
 
-std::string temp(const std::string& name) { return ::testing::TempDir() + "core_interop_" + name; }
+std::string temp(const std::string& name) { return process_scratch_file("core_interop_" + name); }
 
 bool run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
 

@@ -18,3 +18,10 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+
+// A file in a directory of this test process's own, so that tests running in
+// parallel processes never share a name.
+inline std::string process_scratch_file(const std::string& name) {
+  static ScratchDir dir;
+  return dir.file(name);
+}

@@ -1,0 +1,180 @@
+// TIFF files made by libtiff's tools, ImageMagick and Pillow load to the
+// pixels Pillow decodes from them; so do the corpus's TIFF files we accept.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/bitmap.h"
+#include "core/errors.h"
+#include "core/line_convert.h"
+#include "core/storage.h"
+#include "formats/reader_contract.h"
+#include "formats/tiff_reader.h"
+#include "tests/support/corpus.h"
+#include "tests/support/peer_tools.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+// The loaded image as R, G, B rows in storage order.
+peers::Rgb as_rgb(BitMap& bm) {
+  peers::Rgb out{bm.Width, bm.Height, std::vector<uint8_t>(size_t(bm.Width) * bm.Height * 3)};
+  std::vector<uint8_t> row(std::max<size_t>(bm.BytesPerLine, size_t(bm.Width)) + 4);
+  for (int y = 0; y < bm.Height; ++y) {
+    EXPECT_EQ(bitmap_get_row(bm, row.data(), y, bm.BytesPerLine), bm.BytesPerLine);
+    if (bm.BitsPerPixel < 8) line_convert_depth(row.data(), 8, bm.BitsPerPixel, uint32_t(bm.Width));
+    for (int x = 0; x < bm.Width; ++x) {
+      uint8_t* o = &out.pixels[3 * (size_t(y) * bm.Width + x)];
+      const uint8_t* p = bm.BitsPerPixel == 24 ? &row[3 * x] : &bm.Palette[3 * row[x]];
+      std::copy(p, p + 3, o);
+    }
+  }
+  return out;
+}
+
+// Pillow's decode of the file's first image, rows as stored.
+bool pillow_rgb(const std::string& tif, const std::string& ppm, peers::Rgb* out) {
+  return peers::python("from PIL import Image\nImage.open('" + tif + "').convert('RGB').save('" + ppm + "')\n") &&
+         peers::read_pnm(ppm, out);
+}
+
+size_t differences(const peers::Rgb& a, const peers::Rgb& b, int tolerance) {
+  if (a.width != b.width || a.height != b.height) return SIZE_MAX;
+  size_t bad = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) bad += std::abs(a.pixels[i] - b.pixels[i]) > tolerance;
+  return bad;
+}
+
+// Loads the file (in memory, and left in the file when uncompressed) and
+// compares with Pillow.
+void expect_like_pillow(const std::string& tif, const ScratchDir& dir, bool uncompressed, int tolerance = 0) {
+  peers::Rgb want;
+  ASSERT_TRUE(pillow_rgb(tif, dir.file("pillow.ppm"), &want)) << tif;
+  std::vector<StorePrefs> prefs = {STORE_ANY};
+  if (uncompressed) prefs.push_back(STORE_FILE_BACKED);
+  for (StorePrefs p : prefs) {
+    BitMap bm;
+    ASSERT_EQ(tif_load(tif.c_str(), bm, LOAD_TO_BITMAP, p, 0, 0), ERR_OK) << tif;
+    EXPECT_EQ(differences(as_rgb(bm), want, tolerance), 0u) << tif << " prefs " << p;
+    bitmap_free(bm);
+  }
+}
+
+struct Source {
+  const char* name;
+  const char* convert_options;  // ImageMagick's, from the PPM
+  bool bilevel;
+};
+
+TEST(TiffReaderInterop, PeerFilesLoadPixelExact) {
+  ScratchDir dir;
+  const std::string ppm = dir.file("in.ppm");
+  ASSERT_TRUE(peers::write_ppm(ppm, peers::test_picture(301, 203)));
+  const Source sources[] = {
+      {"rgb", "", false},
+      {"grey", "-colorspace Gray -depth 8", false},
+      {"palette", "-colors 200 -type Palette -depth 8", false},
+      {"bilevel", "-monochrome", true},
+  };
+  for (const Source& s : sources) {
+    SCOPED_TRACE(s.name);
+    const std::string base = dir.file(std::string(s.name) + ".tif");
+    ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " " + ppm + " " + s.convert_options + " -compress None " + base));
+    std::vector<std::pair<std::string, std::string>> makers = {
+        {"tiffcp none", "tiffcp -c none"},      {"tiffcp lzw", "tiffcp -c lzw"},
+        {"tiffcp packbits", "tiffcp -c packbits"}, {"tiffcp big-endian", "tiffcp -B -c lzw"},
+        {"tiffcp little-endian", "tiffcp -L -c packbits"}, {"tiffcp one row a strip", "tiffcp -c none -r 1"},
+        {"tiffcp 16 rows", "tiffcp -c lzw -r 16"},  {"tiffcp one large strip", "tiffcp -c packbits -r 100000"},
+    };
+    if (!s.bilevel) makers.push_back({"tiffcp predictor", "tiffcp -c lzw:2 -r 7"});
+    int n = 0;
+    for (const auto& [name, command] : makers) {
+      SCOPED_TRACE(name);
+      const std::string out = dir.file(std::string(s.name) + std::to_string(n++) + ".tif");
+      ASSERT_TRUE(peers::run(command + " " + base + " " + out));
+      expect_like_pillow(out, dir, command.find("-c none") != std::string::npos);
+    }
+    for (const char* compress : {"None", "LZW", "RLE"}) {
+      SCOPED_TRACE(std::string("ImageMagick ") + compress);
+      const std::string out = dir.file(std::string(s.name) + "_im_" + compress + ".tif");
+      ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " " + ppm + " " + s.convert_options + " -compress " +
+                             compress + " " + out));
+      expect_like_pillow(out, dir, std::string(compress) == "None");
+    }
+  }
+}
+
+TEST(TiffReaderInterop, PillowFilesLoadPixelExact) {
+  ScratchDir dir;
+  const std::string ppm = dir.file("in.ppm");
+  ASSERT_TRUE(peers::write_ppm(ppm, peers::test_picture(257, 131)));
+  struct Made {
+    const char* mode;
+    const char* compression;
+  };
+  const Made made[] = {{"RGB", "raw"},      {"RGB", "tiff_lzw"}, {"RGB", "packbits"}, {"L", "raw"},
+                       {"L", "tiff_lzw"},   {"L", "packbits"},   {"P", "raw"},        {"P", "tiff_lzw"},
+                       {"P", "packbits"},   {"1", "tiff_ccitt"}};
+  // Pillow's uncompressed bilevel files leave BitsPerSample out, and a
+  // missing BitsPerSample means 8 bits to this reader: they are not here.
+  int n = 0;
+  for (const Made& m : made) {
+    SCOPED_TRACE(std::string(m.mode) + " " + m.compression);
+    const std::string out = dir.file("pil" + std::to_string(n++) + ".tif");
+    ASSERT_TRUE(peers::python("from PIL import Image\nim = Image.open('" + ppm + "').convert('" + m.mode +
+                              "')\nim.save('" + out + "', compression='" + m.compression + "')\n"));
+    expect_like_pillow(out, dir, std::string(m.compression) == "raw");
+  }
+}
+
+TEST(TiffReaderInterop, OrientationFromTiffset) {
+  ScratchDir dir;
+  const std::string ppm = dir.file("in.ppm"), tif = dir.file("o.tif");
+  const peers::Rgb picture = peers::test_picture(40, 30);
+  ASSERT_TRUE(peers::write_ppm(ppm, picture));
+  ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " " + ppm + " -compress None " + tif));
+  for (auto [orientation, origin] : {std::pair{4, ORIGIN_BOTTOM_LEFT}, std::pair{1, ORIGIN_TOP_LEFT}}) {
+    ASSERT_TRUE(peers::run("tiffset -s 274 " + std::to_string(orientation) + " " + tif));
+    BitMap bm;
+    ASSERT_EQ(tif_load(tif.c_str(), bm, LOAD_TO_BITMAP, STORE_ANY, 0, 0), ERR_OK);
+    EXPECT_EQ(bm.Origin, origin);
+    EXPECT_EQ(differences(as_rgb(bm), picture, 0), 0u) << "rows stay in the file's order";
+    bitmap_free(bm);
+  }
+}
+
+TEST(TiffReaderInterop, FaxGroupThreeIsAnotherCompression) {
+  ScratchDir dir;
+  const std::string pbm = dir.file("in.pbm"), g3 = dir.file("g3.tif");
+  ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " -size 64x16 xc:white -fill black -draw 'rectangle 3,3 20,9' " + pbm));
+  ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " " + pbm + " -compress None " + g3 + ".raw.tif && tiffcp -c g3 " +
+                         g3 + ".raw.tif " + g3));
+  BitMap bm;
+  EXPECT_EQ(tif_load(g3.c_str(), bm, LOAD_TO_BITMAP, STORE_ANY, 0, 0), ERR_TIF_COMPRESSION);
+  EXPECT_FALSE(bm.Flags & BMF_ALLOCATED);
+}
+
+TEST(TiffReaderInterop, CorpusFilesWeLoadMatchPillow) {
+  ScratchDir dir;
+  int compared = 0;
+  for (const std::string& path : corpus_files()) {
+    if (path.find(".tif") == std::string::npos) continue;
+    BitMap bm;
+    if (tif_load(path.c_str(), bm, LOAD_TO_BITMAP, STORE_ANY, 0, 0) != ERR_OK) continue;
+    const peers::Rgb ours = as_rgb(bm);
+    const int bits = bm.BitsPerPixel;
+    bitmap_free(bm);
+    peers::Rgb want;
+    if (!pillow_rgb(path, dir.file("c.ppm"), &want)) continue;  // Pillow refuses it too
+    // Our 4-bit grey levels are the middles of their sixteenths; Pillow's are i x 17.
+    EXPECT_EQ(differences(ours, want, bits == 4 ? 8 : 0), 0u) << path;
+    ++compared;
+  }
+  if (!corpus_files().empty()) {
+    EXPECT_GT(compared, 10);
+  }
+}
+
+}  // namespace
