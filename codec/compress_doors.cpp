@@ -15,6 +15,7 @@
 #include "formats/pcx.h"
 #include "formats/source_palette.h"
 #include "formats/tga.h"
+#include "formats/tiff_reader.h"
 
 namespace {
 
@@ -146,9 +147,7 @@ int16_t compress_tif_file(const char* source_path, const char* target_path, int1
   // The TIFF source always delivers the top line first.
   codec_driver.top_down = 1;
   const int order = is_jtif_container(format) ? kSourceTopFirst : kSourceBottomFirst;
-  (void)order;
-  (void)target_path;
-  return ERR_UNSUPPORTED;  // TIFFTEMP: the TIFF source opener is not in the build yet
+  return compress_opened_file(tif_compress_source_open, source_path, target_path, CODEC_TYPE_TIFF, order);
 }
 
 int16_t compress_bitmap(BitMap& bm, const char* target_path, int16_t format, int16_t qfactor, int16_t save_palette) {
