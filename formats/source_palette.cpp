@@ -11,7 +11,11 @@
 #include "core/storage.h"
 #include "formats/compress_source.h"
 #include "formats/reader_contract.h"
+#include "formats/bmp.h"
+#include "formats/gif.h"
+#include "formats/pcx.h"
 #include "formats/tga.h"
+#include "formats/tiff_reader.h"
 #include "platform/heap.h"
 
 namespace {
@@ -62,15 +66,18 @@ int optimize_palette_of_file(const char* path, int16_t, int16_t, int16_t, int16_
                              uint8_t* palette_out) {
   FileInfo info{};
   if (path != nullptr) fileinfo_get(path, &info);
-  WorkRecord work;
+  using Loader = int (*)(const char*, BitMap&, int, StorePrefs, int, int);
+  Loader load = nullptr;
   switch (info.Format) {
-    case FMT_TGA:
-      if (int result = tga_load_vga(path, work.bm, LOAD_TO_BITMAP, STORE_EXTENDED, 0, 0); result != ERR_OK)
-        return result;
-      break;
-    case FMT_PCX: case FMT_GIF: case FMT_TIF: case FMT_BMP: return ERR_UNSUPPORTED;
+    case FMT_TGA: load = tga_load_vga; break;
+    case FMT_PCX: load = pcx_load; break;
+    case FMT_GIF: load = gif_load; break;
+    case FMT_TIF: load = tif_load; break;
+    case FMT_BMP: load = bmp_load; break;
     default: return ERR_BAD_FORMAT;
   }
+  WorkRecord work;
+  if (int result = load(path, work.bm, LOAD_TO_BITMAP, STORE_EXTENDED, 0, 0); result != ERR_OK) return result;
   if (work.bm.BitsPerPixel <= 8) return 1;
   return histogram_palette(work.bm, palette_out);
 }

@@ -2,6 +2,8 @@
 // and the formats refused.
 #include "formats/source_palette.h"
 
+#include "formats/file_conversion.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,7 +98,21 @@ TEST_F(SourcePalette, SmallSourcePaletteComesBackPermuted) {
   EXPECT_EQ(sorted(out), sorted(codec_source_bitmap.Palette));
 }
 
-TEST_F(SourcePalette, ShallowUnknownAndUnbuiltFormats) {
+// The other readers' deep files give the same palette as the TGA they were converted from.
+TEST_F(SourcePalette, DeepFilesOfEveryReadableFormat) {
+  std::string tga = deep_file();
+  std::array<uint8_t, 768> expected;
+  ASSERT_EQ(optimize_palette_of_file(tga.c_str(), 6, 0, 0, 4, 0, 0, expected.data()), 1);
+  for (auto [format, name] : {std::pair{int{FMT_TIF}, "deep.tif"}, {int{FMT_BMP}, "deep.bmp"}, {int{FMT_PCX}, "deep.pcx"}}) {
+    std::string path = dir.file(name);
+    ASSERT_EQ(convert_file(tga.c_str(), FMT_TGA, path.c_str(), format, 0, 0, 24), ERR_OK) << name;
+    std::array<uint8_t, 768> palette{};
+    ASSERT_EQ(optimize_palette_of_file(path.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), 1) << name;
+    EXPECT_EQ(palette, expected) << name;
+  }
+}
+
+TEST_F(SourcePalette, ShallowAndUnknownFormats) {
   TgaSpec s{.type = 3, .width = 4, .height = 2, .depth = 8};
   std::string grey = dir.write("grey.tga", tga_header(s) + std::string(8, 'g'));
   std::array<uint8_t, 768> palette;
@@ -109,7 +125,8 @@ TEST_F(SourcePalette, ShallowUnknownAndUnbuiltFormats) {
   EXPECT_EQ(optimize_palette_of_file(jfif.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_BAD_FORMAT);
   std::string pcx =
       dir.write("x.pcx", std::string("\x0A\x05\x01\x08\0\0\0\0\x03\0\x03\0", 12) + std::string(120, '\0'));
-  EXPECT_EQ(optimize_palette_of_file(pcx.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_UNSUPPORTED);
+  // The PCX reader refuses a bytes-per-line field of 0; its code comes back unchanged.
+  EXPECT_EQ(optimize_palette_of_file(pcx.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_BAD_FORMAT);
   EXPECT_EQ(optimize_palette_of_file(dir.file("missing").c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_BAD_FORMAT);
   std::string bad = dir.write("bad.tga", tga_header({.type = 2, .width = 4, .height = 2, .depth = 24}));
   EXPECT_EQ(optimize_palette_of_file(bad.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_READ);
