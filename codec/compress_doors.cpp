@@ -15,6 +15,7 @@
 #include "formats/pcx.h"
 #include "formats/source_palette.h"
 #include "formats/tga.h"
+#include "formats/tiff_reader.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ using Opener = int (*)(const char* path, int* width, int* height, StorePrefs pre
 using Palette = std::array<uint8_t, KORV_PALETTE_BYTES>;
 
 constexpr int kSourceTopFirst = 0;
+// The source kinds the doors hand to the driver, which tells a TGA file it
+// reads itself (CODEC_TYPE_TGA) from every shared source.
+constexpr int16_t kLoadedTgaKind = CODEC_TYPE_TIFF;
+constexpr int16_t kBmpKind = CODEC_TYPE_GIF;
+constexpr int16_t kBitmapKind = CODEC_TYPE_GIF;
 
 bool is_jfif_container(int16_t format) {
   return format == COMPRESS_FORMAT_JFIF || format == COMPRESS_FORMAT_KORV1JFIF ||
@@ -109,7 +115,7 @@ int16_t compress_tga_file(const char* source_path, const char* target_path, int1
   const int16_t r = start_door(source_path, CODEC_TYPE_TGA, format, qfactor, save_palette);
   if (r != ERR_OK) return r;
   if (codec_driver.src_bits == 8 || tga_needs_storage(source_path))
-    return compress_opened_file(tga_compress_source_open, source_path, target_path, CODEC_TYPE_TIFF,
+    return compress_opened_file(tga_compress_source_open, source_path, target_path, kLoadedTgaKind,
                                 source_row_order());
   // Deeper files are read by the driver itself.
   codec_driver.file_kind = CODEC_TYPE_TGA;
@@ -130,7 +136,7 @@ int16_t compress_pcx_file(const char* source_path, const char* target_path, int1
 int16_t compress_bmp_file(const char* source_path, const char* target_path, int16_t format, int16_t qfactor,
                           int16_t save_palette) {
   return compress_file_door(source_path, target_path, format, qfactor, save_palette, CODEC_TYPE_BMP,
-                            bmp_compress_source_open, CODEC_TYPE_GIF);
+                            bmp_compress_source_open, kBmpKind);
 }
 
 int16_t compress_gif_file(const char* source_path, const char* target_path, int16_t format, int16_t qfactor,
@@ -146,15 +152,13 @@ int16_t compress_tif_file(const char* source_path, const char* target_path, int1
   // The TIFF source always delivers the top line first.
   codec_driver.top_down = 1;
   const int order = is_jtif_container(format) ? kSourceTopFirst : kSourceBottomFirst;
-  (void)order;
-  (void)target_path;
-  return ERR_UNSUPPORTED;  // TIFFTEMP: the TIFF source opener is not in the build yet
+  return compress_opened_file(tif_compress_source_open, source_path, target_path, CODEC_TYPE_TIFF, order);
 }
 
 int16_t compress_bitmap(BitMap& bm, const char* target_path, int16_t format, int16_t qfactor, int16_t save_palette) {
   const int16_t r = codec_set_format(format, qfactor, save_palette);
   if (r <= 0) return r;
-  codec_driver.file_kind = CODEC_TYPE_GIF;
+  codec_driver.file_kind = kBitmapKind;
   OpenedSource s;
   const int16_t opened =
       open_result(compress_bitmap_source_open(bm, &s.width, &s.height, STORE_EXTENDED, source_row_order(), &s.grey));

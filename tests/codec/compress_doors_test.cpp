@@ -11,6 +11,7 @@
 #include "core/storage.h"
 #include "formats/compress_source.h"
 #include "formats/gif_writer.h"
+#include "formats/tiff_writer.h"
 #include "tests/codec/codec_run.h"
 #include "tests/support/scratch_dir.h"
 
@@ -136,6 +137,18 @@ TEST_F(CompressDoors, BitmapSourceStaysWithItsCaller) {
   std::vector<uint8_t> expected;
   ASSERT_EQ(compress_pixels(rows, o, &expected), 0);
   EXPECT_EQ(read_all(target()), expected);
+}
+
+// The TIFF source delivers the top line first, and the KORV header says so.
+TEST_F(CompressDoors, TiffRowsComeTopLineFirst) {
+  const std::string tif = dir_.file("a.tif");
+  ASSERT_EQ(tif_save(tif.c_str(), eight_bit(24, 9, false), 8), ERR_OK);
+  ASSERT_EQ(compress_tif_file(tif.c_str(), target().c_str(), COMPRESS_FORMAT_KORV, 20, 0), ERR_OK);
+  KorvHeader h{};
+  ASSERT_TRUE(korv_decode_header(read_all(target()), &h));
+  EXPECT_EQ(h.descriptor, 0x20);
+  EXPECT_EQ(h.height, 9);
+  EXPECT_EQ(compress_tif_file(tif.c_str(), target().c_str(), COMPRESS_FORMAT_JTIF, 20, 0), ERR_OK);
 }
 
 }  // namespace
