@@ -163,7 +163,7 @@ TEST(UnpackProcess, RoundTripsThroughEveryContainer) {
   ASSERT_TRUE(peers::write_ppm(dir.file("src.ppm"), source));
   ASSERT_TRUE(peers::python("from PIL import Image\nim = Image.open('" + dir.file("src.ppm") + "')\n" +
                             "im.save('" + dir.file("S.TGA") + "')\nim.save('" + dir.file("S.PCX") + "')\n" +
-                            "im.quantize(256).save('" + dir.file("S.GIF") + "')\n"));
+                            "im.quantize(256).save('" + dir.file("S.GIF") + "')\nim.save('" + dir.file("S.TIF") + "')\n"));
   ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " '" + dir.file("src.ppm") + "' -type TrueColor '" +
                          dir.file("S.BMP") + "'"));
   struct Road {
@@ -175,7 +175,7 @@ TEST(UnpackProcess, RoundTripsThroughEveryContainer) {
   const Road roads[] = {
       {"S.TGA", "/K", "TGA24", 6},   {"S.BMP", "/JFIF", "BMP24", 6}, {"S.GIF", "/JTIF", "TIF24", 14},
       {"S.PCX", "/K2JFIF", "TGA16", 8}, {"S.TGA", "/K /SQT", "TGA24", 20}, {"S.BMP", "/KP", "GIF", 16},
-      {"S.PCX", "/JTIF", "PCX", 16}, {"S.PCX", "/JFIF", "PM24", 6},
+      {"S.PCX", "/JTIF", "PCX", 16}, {"S.PCX", "/JFIF", "PM24", 6}, {"S.TIF", "/JTIF", "BMP8", 16}, {"S.TIF", "/K", "TGA32", 6},
   };
   std::vector<std::string> outputs;
   for (size_t i = 0; i < std::size(roads); ++i) {
