@@ -125,7 +125,9 @@ TEST_F(DecompressDriver, TgaOutputKeepsEachFilesRowOrder) {
       const std::string src = dir.write("in", bytes_of(bytes));
       ASSERT_EQ(decompress_to_tga(src.c_str(), dir.file("out.tga").c_str(), OUTPUT_TGA24), ERR_OK);
       const Pixels got = read_tga24(file_bytes(dir.file("out.tga")));
-      if (!korv) EXPECT_EQ(difference(got, reference(bytes, top)).worst, 0) << "top " << top;
+      if (!korv) {
+        EXPECT_EQ(difference(got, reference(bytes, top)).worst, 0) << "top " << top;
+      }
       // Compared with the source, the picture is upright.
       expect_upright(got, img, "top " + std::to_string(top) + " korv " + std::to_string(korv));
     }
