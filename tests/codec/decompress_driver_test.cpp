@@ -41,7 +41,9 @@ std::vector<uint8_t> korv_file(Pixels& img, bool half, bool top_down, const uint
   const KorvImage image{nullptr, img.width, static_cast<uint16_t>(img.height * (half ? 2 : 1)), img.bytes == 1,
                         top_down, KORV_SAMPLING_2X1, half, palette != nullptr, o.qfactor};
   const auto head = korv_encode_header(korv_build_header(image));
-  std::vector<uint8_t> file(head.begin(), head.end());
+  std::vector<uint8_t> file;
+  file.reserve(sizeof head + KORV_PALETTE_BYTES + scan.size());
+  file.insert(file.end(), head.begin(), head.end());
   if (palette != nullptr) file.insert(file.end(), palette, palette + KORV_PALETTE_BYTES);
   korv_transform_bytes(scan.data(), static_cast<uint16_t>(scan.size()));
   file.insert(file.end(), scan.begin(), scan.end());
