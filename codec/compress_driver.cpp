@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "codec/codec_control.h"
 #include "codec/codec_driver_state.h"
 #include "codec/codec_params.h"
@@ -50,8 +51,6 @@ bool is_jfif_container(int16_t format) {
   return format == COMPRESS_FORMAT_JFIF || format == COMPRESS_FORMAT_KORV1JFIF ||
          format == COMPRESS_FORMAT_KORV2JFIF;
 }
-
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 bool read_bytes(int handle, uint8_t* destination, uint32_t count) {
   while (count > 0) {
@@ -161,7 +160,7 @@ void set_sampling(CodecParams& p, bool grey) {
 int16_t open_tga_pixels(DriverRun& r, std::array<uint8_t, kTgaHeaderBytes>& tga) {
   if (!read_bytes(r.source_handle, tga.data(), tga.size())) return ERR_READ;
   // Colour-map entries take whole bytes: 15-bit entries are 2 bytes each.
-  const uint32_t map_bytes = tga[1] == 1 ? uint32_t{get16(&tga[5])} * ((tga[7] + 7u) / 8) : 0;
+  const uint32_t map_bytes = tga[1] == 1 ? uint32_t{read_le16(&tga[5])} * ((tga[7] + 7u) / 8) : 0;
   r.data_start = static_cast<int32_t>(kTgaHeaderBytes + tga[0] + map_bytes);
   if (file_seek(r.source_handle, r.data_start, FILE_SEEK_START) != r.data_start) return ERR_READ;
   const bool top_down = (tga[17] & 0x30) >= 0x20;
@@ -232,7 +231,7 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
       header.bits < 8 || header.bits > 32)
     return ERR_OPEN_SOURCE;
   r.width = header.width;
-  r.source_height = tga_file ? get16(&tga[14]) : static_cast<uint16_t>(size >> 16);
+  r.source_height = tga_file ? read_le16(&tga[14]) : static_cast<uint16_t>(size >> 16);
   r.row_bytes = uint32_t{header.bits / 8u} * header.width;
   if (d.korv_output == 1) {
     if (int16_t rc = korv_write_header(r.target_handle, header, palette); rc != 0) return rc;

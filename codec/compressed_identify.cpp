@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "codec/codec_driver_state.h"
 #include "codec/korv_format.h"
 #include "core/errors.h"
@@ -12,9 +13,6 @@
 namespace {
 
 using Header = std::array<uint8_t, CODEC_IDENTIFY_BYTES>;
-
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) { return le16(p) | (uint32_t{le16(p + 2)} << 16); }
 
 class OpenFile {
  public:
@@ -44,16 +42,16 @@ int16_t source_result(const std::string& path, int16_t type) {
 
 // Follows the header's IFD offset and looks at up to 23 entries for Compression 6.
 bool tiff_is_jpeg(int handle, const Header& header) {
-  const uint32_t ifd = le32(&header[4]);
+  const uint32_t ifd = read_le32(&header[4]);
   if (ifd > INT32_MAX - 2 || file_seek(handle, static_cast<int32_t>(ifd), FILE_SEEK_START) != static_cast<int32_t>(ifd))
     return false;
   std::array<uint8_t, 2> count{};
   if (file_read(handle, count.data(), 2) != 2) return false;
-  const uint16_t entries = std::min<uint16_t>(le16(count.data()), CODEC_IDENTIFY_TIFF_ENTRIES);
+  const uint16_t entries = std::min<uint16_t>(read_le16(count.data()), CODEC_IDENTIFY_TIFF_ENTRIES);
   for (uint16_t i = 0; i < entries; ++i) {
     std::array<uint8_t, 12> entry{};
     if (file_read(handle, entry.data(), 12) != 12) return false;
-    if (le16(entry.data()) == 259) return le16(&entry[8]) == 6 && le16(&entry[10]) == 0;
+    if (read_le16(entry.data()) == 259) return read_le16(&entry[8]) == 6 && read_le16(&entry[10]) == 0;
   }
   return false;
 }
@@ -81,8 +79,8 @@ int16_t codec_identify_file(const std::string& path) {
   Header h{};
   const uint16_t got = file_read(file.handle(), h.data(), CODEC_IDENTIFY_BYTES);
   if (got >= 17) {
-    d.width = static_cast<int16_t>(le16(&h[12]));
-    d.height = static_cast<int16_t>(le16(&h[14]));
+    d.width = static_cast<int16_t>(read_le16(&h[12]));
+    d.height = static_cast<int16_t>(read_le16(&h[14]));
     d.bits = d.src_bits = h[16];
   } else {
     d.width = d.height = d.bits = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "codec/codec_control.h"
 #include "codec/codec_driver_state.h"
 #include "codec/compressed_identify.h"
@@ -23,11 +24,6 @@ constexpr uint16_t kTgaHeaderBytes = 18;
 constexpr int32_t kMaxRows = 32767;
 // APP0 bytes before a thumbnail: length word, "JFIF\0", version, units, densities, thumbnail size.
 constexpr uint32_t kApp0FixedBytes = 16;
-
-void put16(uint8_t* out, uint16_t v) {
-  out[0] = static_cast<uint8_t>(v);
-  out[1] = static_cast<uint8_t>(v >> 8);
-}
 
 void set_pixel_layout(CodecParams& p, uint16_t bytes) {
   p.color_model = bytes == 1 ? 1 : 0;
@@ -212,10 +208,10 @@ int16_t DecompressRun::write_tga_header() {
   std::array<uint8_t, kTgaHeaderBytes> h{};
   h[2] = 2;
   const bool korv = d.korv_input == 1;
-  put16(&h[8], korv ? korv_.x_origin : 0);
-  put16(&h[10], korv ? korv_.y_origin : 0);
-  put16(&h[12], static_cast<uint16_t>(d.width));
-  put16(&h[14], static_cast<uint16_t>(d.height));
+  write_le16(&h[8], korv ? korv_.x_origin : 0);
+  write_le16(&h[10], korv ? korv_.y_origin : 0);
+  write_le16(&h[12], static_cast<uint16_t>(d.width));
+  write_le16(&h[14], static_cast<uint16_t>(d.height));
   h[16] = static_cast<uint8_t>(d.out_bytes_per_pixel * 8);
   h[17] = d.file_top_down == 1 ? 0x20 : korv ? korv_.descriptor : 0;
   return file_write(out_, h.data(), kTgaHeaderBytes) == kTgaHeaderBytes ? ERR_OK : ERR_WRITE;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "codec/codec_control.h"
 #include "codec/codec_driver_state.h"
 #include "codec/data_stream.h"
@@ -73,9 +74,6 @@ class Bytes {
  private:
   std::vector<uint8_t> b_;
 };
-
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 int16_t copy_at(uint32_t offset, uint8_t* destination, uint16_t n) {
   if (offset > INT32_MAX) return ERR_BAD_FORMAT;
@@ -216,7 +214,7 @@ int16_t read_entries(ReaderState& r, uint16_t count) {
     uint8_t b[12];
     int16_t rc = copy_next(b, 12);
     if (rc != 0) return rc;
-    const JtifEntry e = {le16(b), le16(b + 2), le32(b + 4), le32(b + 8)};
+    const JtifEntry e = {read_le16(b), read_le16(b + 2), read_le32(b + 4), read_le32(b + 8)};
     if (t < jtif_ifd_template.size() && e.tag == jtif_ifd_template[t].tag) {
       rc = apply_template_entry(r, jtif_ifd_template[t], e);
       ++t;
@@ -237,7 +235,7 @@ int16_t read_longs(uint32_t offset, uint32_t* out, uint32_t n) {
     if (rc != 0) return rc;
     done += piece;
   }
-  for (uint32_t i = 0; i < n; ++i) out[i] = le32(&b[size_t{i} * 4]);
+  for (uint32_t i = 0; i < n; ++i) out[i] = read_le32(&b[size_t{i} * 4]);
   return 0;
 }
 
@@ -426,7 +424,7 @@ int16_t jtif_read_header(CodecParams* params) {
   if (rc != 0) return rc;
   const uint8_t expected[8] = {'I', 'I', 42, 0, 8, 0, 0, 0};
   if (std::memcmp(head, expected, 8) != 0) return ERR_BAD_FORMAT;
-  const uint16_t count = le16(head + 8);
+  const uint16_t count = read_le16(head + 8);
   if (count < kMinimumTemplateEntries) return ERR_BAD_FORMAT;
   rc = read_entries(r, count);
   if (rc != 0) return rc;

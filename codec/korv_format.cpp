@@ -2,21 +2,15 @@
 
 #include <algorithm>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 
 namespace {
 
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
 KorvHeader header_from_tga(const uint8_t* t) {
-  return {t[0], t[1], t[2], get16(t + 3), get16(t + 5), t[7], get16(t + 8), get16(t + 10),
-          get16(t + 12), get16(t + 14), t[16], t[17], 0};
+  return {t[0], t[1], t[2], read_le16(t + 3), read_le16(t + 5), t[7], read_le16(t + 8), read_le16(t + 10),
+          read_le16(t + 12), read_le16(t + 14), t[16], t[17], 0};
 }
 
 }  // namespace
@@ -60,16 +54,16 @@ std::array<uint8_t, KORV_SCAN_OFFSET> korv_encode_header(const KorvHeader& h) {
   t[0] = h.id_length;
   t[1] = h.colormap_type;
   t[2] = h.image_type;
-  put16(t + 3, h.colormap_first);
-  put16(t + 5, h.colormap_length);
+  write_le16(t + 3, h.colormap_first);
+  write_le16(t + 5, h.colormap_length);
   t[7] = h.colormap_entry_size;
-  put16(t + 8, h.x_origin);
-  put16(t + 10, h.y_origin);
-  put16(t + 12, h.width);
-  put16(t + 14, h.height);
+  write_le16(t + 8, h.x_origin);
+  write_le16(t + 10, h.y_origin);
+  write_le16(t + 12, h.width);
+  write_le16(t + 14, h.height);
   t[16] = h.bits;
   t[17] = h.descriptor;
-  put16(t + 18, h.qfactor);
+  write_le16(t + 18, h.qfactor);
   return b;
 }
 
@@ -77,7 +71,7 @@ bool korv_decode_header(std::span<const uint8_t> bytes, KorvHeader* header) {
   if (bytes.size() < KORV_SCAN_OFFSET || !std::equal(KORV_MAGIC.begin(), KORV_MAGIC.end(), bytes.begin()))
     return false;
   *header = header_from_tga(bytes.data() + 4);
-  header->qfactor = get16(bytes.data() + 4 + KORV_HEADER_BYTES);
+  header->qfactor = read_le16(bytes.data() + 4 + KORV_HEADER_BYTES);
   return true;
 }
 

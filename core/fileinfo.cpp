@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/tiff_directory.h"
@@ -11,10 +12,6 @@
 int16_t jpeg_file_components = 0;
 
 namespace {
-
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return le16(p) | uint32_t{le16(p + 2)} << 16; }
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 bool rewind_file(int handle) { return file_seek(handle, 0, FILE_SEEK_START) == 0; }
 
@@ -54,26 +51,26 @@ bool fileinfo_is_tga(const uint8_t* h) {
 }
 
 int fileinfo_tga(HeaderBlock h, FileInfo* info) {
-  if (le16(&h[8]) > 2000 || le16(&h[10]) > 2000) return 0;
-  if (le16(&h[12]) > 4000 || le16(&h[14]) > 4000 || h[16] > 32) return 0;
-  set_found(info, FMT_TGA, le16(&h[12]), le16(&h[14]), h[16]);
+  if (read_le16(&h[8]) > 2000 || read_le16(&h[10]) > 2000) return 0;
+  if (read_le16(&h[12]) > 4000 || read_le16(&h[14]) > 4000 || h[16] > 32) return 0;
+  set_found(info, FMT_TGA, read_le16(&h[12]), read_le16(&h[14]), h[16]);
   return 1;
 }
 
 int fileinfo_bmp(HeaderBlock h, FileInfo* info) {
   if (h[0] != 'B' || h[1] != 'M') return 0;
-  uint32_t header_size = le32(&h[14]);
+  uint32_t header_size = read_le32(&h[14]);
   switch (header_size) {
     case 40: case 52: case 56: case 108: case 124: {
-      auto height = static_cast<int32_t>(le32(&h[22]));  // negative: rows stored top first
+      auto height = static_cast<int32_t>(read_le32(&h[22]));  // negative: rows stored top first
       int32_t rows = height == INT32_MIN ? 0 : height < 0 ? -height : height;
-      set_found(info, FMT_BMP, static_cast<int32_t>(le32(&h[18])), rows, le16(&h[28]));
+      set_found(info, FMT_BMP, static_cast<int32_t>(read_le32(&h[18])), rows, read_le16(&h[28]));
       return 1;
     }
     case 12: {
-      uint16_t bits = le16(&h[24]);
+      uint16_t bits = read_le16(&h[24]);
       if (bits < 1 || bits > 32) return 0;
-      set_found(info, FMT_BMP, le16(&h[18]), le16(&h[20]), bits);
+      set_found(info, FMT_BMP, read_le16(&h[18]), read_le16(&h[20]), bits);
       return 1;
     }
     default: return 0;
@@ -82,7 +79,7 @@ int fileinfo_bmp(HeaderBlock h, FileInfo* info) {
 
 int fileinfo_pcx(HeaderBlock h, FileInfo* info) {
   if (h[0] != 10 || (h[1] != 5 && h[1] != 3)) return 0;
-  uint16_t xmin = le16(&h[4]), ymin = le16(&h[6]), xmax = le16(&h[8]), ymax = le16(&h[10]);
+  uint16_t xmin = read_le16(&h[4]), ymin = read_le16(&h[6]), xmax = read_le16(&h[8]), ymax = read_le16(&h[10]);
   if (xmax < xmin || ymax < ymin) return 0;
   set_found(info, FMT_PCX, xmax - xmin + 1, ymax - ymin + 1, h[3] * h[65]);
   return 1;
@@ -128,16 +125,16 @@ int fileinfo_gif(int handle, FileInfo* info) {
   if (byte != ',') return 0;
   uint8_t descriptor[9];
   if (file_read(handle, descriptor, 9) != 9) return 0;
-  set_found(info, FMT_GIF, le16(&descriptor[4]), le16(&descriptor[6]), (flags & 7) + 1);
+  set_found(info, FMT_GIF, read_le16(&descriptor[4]), read_le16(&descriptor[6]), (flags & 7) + 1);
   return 1;
 }
 
 int fileinfo_korv(HeaderBlock h, FileInfo* info) {
   if (std::memcmp(h.data(), "KORV", 4) != 0) return 0;
-  int32_t height = le16(&h[18]);
+  int32_t height = read_le16(&h[18]);
   if (h[6] & 0x80) height *= 2;
   int bpp = h[20] == 1 ? 1 : (h[6] & 0x7F) >= 0x40 ? 8 : 24;
-  set_found(info, FMT_KORV, le16(&h[16]), height, bpp);
+  set_found(info, FMT_KORV, read_le16(&h[16]), height, bpp);
   return 1;
 }
 
@@ -165,7 +162,7 @@ int fileinfo_jpeg_find_sof(int handle, FileInfo* info) {
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // markers without a length
     uint8_t length_bytes[2];
     if (file_read(handle, length_bytes, 2) != 2) return 1;
-    uint16_t length = be16(length_bytes);
+    uint16_t length = read_be16(length_bytes);
     if (length < 2) return 0;
     if (!is_frame_marker(static_cast<uint8_t>(marker))) {
       if (!skip_bytes(handle, length - 2u)) return 1;
@@ -173,8 +170,8 @@ int fileinfo_jpeg_find_sof(int handle, FileInfo* info) {
     }
     uint8_t frame[6];
     if (length < 8 || file_read(handle, frame, 6) != 6) return 1;
-    info->Height = be16(&frame[1]);
-    info->Width = be16(&frame[3]);
+    info->Height = read_be16(&frame[1]);
+    info->Width = read_be16(&frame[3]);
     jpeg_file_components = frame[5];
     return 1;
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "formats/bmp_rle.h"
@@ -16,9 +17,6 @@ constexpr int kFileHeaderBytes = 14;
 constexpr uint32_t kOs2InfoBytes = 12;
 constexpr uint32_t kShortestWindowsInfo = 16;  // OS/2 2.x may stop after the depth
 constexpr uint32_t kWindowsInfoBytes = 40;
-
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return le16(p) | uint32_t{le16(p + 2)} << 16; }
 
 struct BmpImage {
   ReaderImage image;
@@ -59,27 +57,27 @@ int read_header(int handle, BmpImage& bmp) {
   if (file_read(handle, file_header, kFileHeaderBytes) != kFileHeaderBytes || file_header[0] != 'B' ||
       file_header[1] != 'M')
     return ERR_BAD_FORMAT;
-  bmp.data_offset = le32(&file_header[10]);
+  bmp.data_offset = read_le32(&file_header[10]);
   std::array<uint8_t, kWindowsInfoBytes> info{};
   if (file_read(handle, info.data(), 4) != 4) return ERR_BAD_FORMAT;
-  const uint32_t info_size = le32(info.data());
+  const uint32_t info_size = read_le32(info.data());
   int32_t width, height;
   int bits;
   uint32_t colors_used = 0;
   if (info_size == kOs2InfoBytes) {
     if (file_read(handle, &info[4], 8) != 8) return ERR_BAD_FORMAT;
-    width = le16(&info[4]);
-    height = le16(&info[6]);
-    bits = le16(&info[10]);
+    width = read_le16(&info[4]);
+    height = read_le16(&info[6]);
+    bits = read_le16(&info[10]);
   } else {
     if (info_size < kShortestWindowsInfo || info_size > 0x10000) return ERR_BAD_FORMAT;
     const uint16_t rest = static_cast<uint16_t>(std::min(info_size, kWindowsInfoBytes) - 4);
     if (file_read(handle, &info[4], rest) != rest) return ERR_BAD_FORMAT;
-    width = static_cast<int32_t>(le32(&info[4]));
-    height = static_cast<int32_t>(le32(&info[8]));
-    bits = le16(&info[14]);
-    bmp.compression = le32(&info[16]);
-    colors_used = le32(&info[32]);
+    width = static_cast<int32_t>(read_le32(&info[4]));
+    height = static_cast<int32_t>(read_le32(&info[8]));
+    bits = read_le16(&info[14]);
+    bmp.compression = read_le32(&info[16]);
+    colors_used = read_le32(&info[32]);
   }
   bmp.top_down = height < 0;
   if (height == INT32_MIN) return ERR_BAD_FORMAT;

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
@@ -15,15 +16,6 @@
 BmpWriterState bmp_writer_state{};
 
 namespace {
-
-void put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-  put16(p, v);
-  put16(p + 2, v >> 16);
-}
 
 uint32_t row_bytes_for(int width, int bits) {
   const uint32_t w = static_cast<uint32_t>(width);
@@ -41,21 +33,21 @@ int write_headers(int handle, int width, int height, int bits, int kind, uint32_
   std::array<uint8_t, 54> h{};
   h[0] = 'B';
   h[1] = 'M';
-  put32(&h[2], offset + image_size);
-  put32(&h[10], offset);
+  write_le32(&h[2], offset + image_size);
+  write_le32(&h[10], offset);
   uint8_t* info = &h[14];
-  put32(info, info_size);
+  write_le32(info, info_size);
   if (windows) {
-    put32(info + 4, static_cast<uint32_t>(width));
-    put32(info + 8, static_cast<uint32_t>(height));
-    put16(info + 12, 1);
-    put16(info + 14, static_cast<uint32_t>(bits));
-    put32(info + 20, image_size);
+    write_le32(info + 4, static_cast<uint32_t>(width));
+    write_le32(info + 8, static_cast<uint32_t>(height));
+    write_le16(info + 12, 1);
+    write_le16(info + 14, static_cast<uint32_t>(bits));
+    write_le32(info + 20, image_size);
   } else {
-    put16(info + 4, static_cast<uint32_t>(width));
-    put16(info + 6, static_cast<uint32_t>(height));
-    put16(info + 8, 1);
-    put16(info + 10, static_cast<uint32_t>(bits));
+    write_le16(info + 4, static_cast<uint32_t>(width));
+    write_le16(info + 6, static_cast<uint32_t>(height));
+    write_le16(info + 8, 1);
+    write_le16(info + 10, static_cast<uint32_t>(bits));
   }
   const uint16_t bytes = static_cast<uint16_t>(14 + info_size);
   return file_write(handle, h.data(), bytes) == bytes ? ERR_OK : ERR_WRITE;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/fileinfo.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr int kScreenBytes = 13;
 constexpr int kDescriptorBytes = 9;
-
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // A colour table of 2^(field + 1) entries into the image's palette.
 bool read_table(int handle, int field, ReaderImage& image) {
@@ -48,7 +47,7 @@ int read_header(int handle, GifImage& gif) {
   if (next != ',') return ERR_READ;
   uint8_t d[kDescriptorBytes];
   if (file_read(handle, d, kDescriptorBytes) != kDescriptorBytes) return ERR_READ;
-  const int width = le16(&d[4]), height = le16(&d[6]);
+  const int width = read_le16(&d[4]), height = read_le16(&d[6]);
   if (width == 0 || height == 0 || width > INT16_MAX || height > INT16_MAX) return ERR_BAD_FORMAT;
   if ((d[8] & 0x80) && !read_table(handle, d[8] & 7, image)) return ERR_READ;
   if (image.colors == 0) {

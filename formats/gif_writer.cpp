@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/storage.h"
@@ -14,23 +15,18 @@ namespace {
 
 constexpr int kCodeSize = 8;
 
-void put16(uint8_t* p, int v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
 // Header, screen descriptor, global table, image descriptor and code size.
 int write_preamble(int handle, const BitMap& bm) {
   std::array<uint8_t, 13 + 768 + 10 + 1> p{};
   std::copy_n("GIF87a", 6, p.begin());
-  put16(&p[6], bm.Width);
-  put16(&p[8], bm.Height);
+  write_le16(&p[6], bm.Width);
+  write_le16(&p[8], bm.Height);
   p[10] = 0xF7;
   std::copy(bm.Palette.begin(), bm.Palette.end(), p.begin() + 13);
   uint8_t* d = &p[13 + 768];
   d[0] = 0x2C;
-  put16(d + 5, bm.Width);
-  put16(d + 7, bm.Height);
+  write_le16(d + 5, bm.Width);
+  write_le16(d + 7, bm.Height);
   d[10] = kCodeSize;
   return file_write(handle, p.data(), p.size()) == p.size() ? ERR_OK : ERR_WRITE;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "formats/compress_source.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int kHeaderBytes = 128;
 constexpr int kPaletteTail = 769;  // marker and 256 R, G, B entries at the file's end
-
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 struct PcxImage {
   ReaderImage image;
@@ -42,12 +41,12 @@ int read_palette_tail(int handle, ReaderImage& image) {
 int read_header(int handle, PcxImage& pcx) {
   uint8_t h[kHeaderBytes];
   if (file_read(handle, h, kHeaderBytes) != kHeaderBytes || h[0] != 10) return ERR_BAD_FORMAT;
-  const int xmin = le16(&h[4]), ymin = le16(&h[6]), xmax = le16(&h[8]), ymax = le16(&h[10]);
+  const int xmin = read_le16(&h[4]), ymin = read_le16(&h[6]), xmax = read_le16(&h[8]), ymax = read_le16(&h[10]);
   if (xmax < xmin || ymax < ymin) return ERR_BAD_FORMAT;
   const int width = xmax - xmin + 1, height = ymax - ymin + 1;
   pcx.bits_per_plane = h[3];
   pcx.planes = h[65];
-  pcx.line_bytes = le16(&h[66]);
+  pcx.line_bytes = read_le16(&h[66]);
   if (width > INT16_MAX || height > INT16_MAX || !layout_read(pcx.bits_per_plane, pcx.planes)) return ERR_BAD_FORMAT;
   if (pcx.line_bytes < (width * pcx.bits_per_plane + 7) / 8) return ERR_BAD_FORMAT;
   ReaderImage& image = pcx.image;

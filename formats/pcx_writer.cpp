@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
@@ -18,23 +19,18 @@ namespace {
 
 using Header = std::array<uint8_t, kPcxHeaderBytes>;
 
-void put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
 Header make_header(int width, int height, int bits, const uint8_t* palette16) {
   Header h{};
   h[0] = 10;
   h[1] = 5;
   h[2] = 1;
   h[3] = static_cast<uint8_t>(bits == 24 ? 8 : bits);
-  put16(&h[8], static_cast<uint32_t>(width - 1));
-  put16(&h[10], static_cast<uint32_t>(height - 1));
+  write_le16(&h[8], static_cast<uint32_t>(width - 1));
+  write_le16(&h[10], static_cast<uint32_t>(height - 1));
   if (palette16) std::copy_n(palette16, 48, &h[16]);
   h[65] = bits == 24 ? 3 : 1;
-  put16(&h[66], pcx_plane_bytes(width, bits));
-  put16(&h[68], 1);
+  write_le16(&h[66], pcx_plane_bytes(width, bits));
+  write_le16(&h[68], 1);
   return h;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_format.h"
 #include "core/file_io.h"
@@ -23,10 +24,8 @@ struct TgaHeader {
   uint8_t depth, descriptor;
 };
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 TgaHeader parse_header(const uint8_t* h) {
-  return {h[0], h[1], h[2], le16(h + 3), le16(h + 5), h[7], le16(h + 8), le16(h + 10), le16(h + 12), le16(h + 14),
+  return {h[0], h[1], h[2], read_le16(h + 3), read_le16(h + 5), h[7], read_le16(h + 8), read_le16(h + 10), read_le16(h + 12), read_le16(h + 14),
           h[16], h[17]};
 }
 
@@ -55,7 +54,7 @@ uint8_t scale5(unsigned field) { return static_cast<uint8_t>(field * 255 / 31); 
 
 void store_entry(const TgaHeader& h, const uint8_t* e, uint8_t* rgb) {
   if (h.map_entry_bits <= 16) {
-    uint16_t w = le16(e);
+    uint16_t w = read_le16(e);
     rgb[0] = scale5((w >> 10) & 31);
     rgb[1] = scale5((w >> 5) & 31);
     rgb[2] = scale5(w & 31);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/byte_order.h"
 #include "core/color_key.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -24,27 +25,22 @@ struct FileCloser {
   ~FileCloser() { file_close(handle); }
 };
 
-void put16(uint8_t* p, unsigned v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
 std::array<uint8_t, kTgaHeaderBytes> make_header(const BitMap& bm, int bits) {
   std::array<uint8_t, kTgaHeaderBytes> h{};
   bool mapped = bits == 8;
   h[1] = mapped ? 1 : 0;
   h[2] = mapped ? 1 : 2;
-  put16(&h[5], mapped ? 256 : 0);
+  write_le16(&h[5], mapped ? 256 : 0);
   h[7] = mapped ? 24 : 0;
-  put16(&h[12], static_cast<uint16_t>(bm.Width));
-  put16(&h[14], static_cast<uint16_t>(bm.Height));
+  write_le16(&h[12], static_cast<uint16_t>(bm.Width));
+  write_le16(&h[14], static_cast<uint16_t>(bm.Height));
   h[16] = static_cast<uint8_t>(bits);
   return h;
 }
 
 void emit(uint8_t* out, int bits, int r, int g, int b) {
   if (bits == 16) {
-    put16(out, static_cast<unsigned>(b >> 3 | (g >> 3) << 5 | (r >> 3) << 10));
+    write_le16(out, static_cast<unsigned>(b >> 3 | (g >> 3) << 5 | (r >> 3) << 10));
     return;
   }
   out[0] = static_cast<uint8_t>(b);
@@ -71,7 +67,7 @@ void convert_row(const BitMap& bm, const uint8_t* in, uint8_t* out, int bits) {
     for (uint32_t x = 0; x < width; ++x) {
       unsigned w = in[2 * x] | in[2 * x + 1] << 8;
       if (rgb) w = (w & 0x83E0) | (w & 31) << 10 | ((w >> 10) & 31);
-      put16(out + 2 * x, w);
+      write_le16(out + 2 * x, w);
     }
   } else if (depth == 16) {
     std::memcpy(out, in, size_t{width} * 2);

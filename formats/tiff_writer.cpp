@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
@@ -18,16 +19,6 @@ namespace {
 constexpr uint16_t kShort = 3, kLong = 4, kRational = 5;
 constexpr uint32_t kHeaderBytes = 10, kEntryBytes = 12, kColorMapBytes = 1536;
 constexpr uint32_t kResolutionBytes = 16, kSampleBitsBytes = 6;
-
-void put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(uint8_t* p, uint32_t v) {
-  put16(p, v);
-  put16(p + 2, v >> 16);
-}
 
 uint32_t luminance(const uint8_t* rgb) { return 299u * rgb[0] + 587u * rgb[1] + 114u * rgb[2]; }
 
@@ -76,7 +67,7 @@ IfdLayout lay_out(bool color_map, uint32_t strip_count) {
 
 void put_color_map(uint8_t* out, const uint8_t* palette) {
   for (int c = 0; c < 3; ++c)
-    for (int i = 0; i < 256; ++i) put16(out + 2 * (256 * c + i), uint32_t{palette[3 * i + c]} << 8);
+    for (int i = 0; i < 256; ++i) write_le16(out + 2 * (256 * c + i), uint32_t{palette[3 * i + c]} << 8);
 }
 
 void put_entries(uint8_t* out, const IfdLayout& l, int width, int height, int bits, uint16_t photo,
@@ -101,14 +92,14 @@ void put_entries(uint8_t* out, const IfdLayout& l, int width, int height, int bi
   entry(277, kShort, 1, bits == 24 ? 3 : 1);
   entry(284, kShort, 1, 1);
   if (l.color_map) entry(320, kShort, 768, l.color_map_at);
-  put32(e, 0);  // no next directory
+  write_le32(e, 0);  // no next directory
 }
 
 void put_tables(uint8_t* out, const IfdLayout& l, uint32_t strip_count, const uint32_t* counts) {
   uint32_t offset = l.first_strip_at;
   for (uint32_t i = 0; i < strip_count; ++i) {
-    put32(out + 4 * i, offset);
-    put32(out + 4 * (strip_count + i), counts[i]);
+    write_le32(out + 4 * i, offset);
+    write_le32(out + 4 * (strip_count + i), counts[i]);
     offset += counts[i];
   }
 }
@@ -229,17 +220,17 @@ void tif_strip_byte_counts(const TiffStripPlan& plan, int height, uint32_t* coun
 
 int tif_write_file_header(uint8_t* out, uint16_t entry_count) {
   out[0] = out[1] = 'I';
-  put16(out + 2, 42);
-  put32(out + 4, 8);
-  put16(out + 8, entry_count);
+  write_le16(out + 2, 42);
+  write_le32(out + 4, 8);
+  write_le16(out + 8, entry_count);
   return 1;
 }
 
 void tif_write_ifd_entry(uint8_t* out, uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
-  put16(out, tag);
-  put16(out + 2, type);
-  put32(out + 4, count);
-  put32(out + 8, value);
+  write_le16(out, tag);
+  write_le16(out + 2, type);
+  write_le32(out + 4, count);
+  write_le32(out + 8, value);
 }
 
 int tif_write_ifd(int handle, int width, int height, int bits, const uint8_t* palette, uint32_t strip_count,
@@ -254,10 +245,10 @@ int tif_write_ifd(int handle, int width, int height, int bits, const uint8_t* pa
   put_entries(out + kHeaderBytes, l, width, height, bits, photo, strip_count, rows_per_strip, compression);
   if (l.color_map) put_color_map(out + l.color_map_at, palette);
   for (int i = 0; i < 2; ++i) {
-    put32(out + l.resolution_at + 8 * i, TIF_WRITE_RESOLUTION);
-    put32(out + l.resolution_at + 8 * i + 4, 1);
+    write_le32(out + l.resolution_at + 8 * i, TIF_WRITE_RESOLUTION);
+    write_le32(out + l.resolution_at + 8 * i + 4, 1);
   }
-  for (int i = 0; i < 3; ++i) put16(out + l.sample_bits_at + 2 * i, 8);
+  for (int i = 0; i < 3; ++i) write_le16(out + l.sample_bits_at + 2 * i, 8);
   if (l.byte_counts) put_tables(out + l.tables_at, l, strip_count, strip_byte_counts);
   if (file_seek(handle, 0, FILE_SEEK_START) != 0) return ERR_SEEK;
   return write_all(handle, out, l.first_strip_at) ? ERR_OK : ERR_WRITE;
@@ -323,7 +314,7 @@ int tif_rewrite_strip_tables(int handle, const uint32_t* strip_sizes, uint32_t s
     if (!table.ok()) return 0;
     uint32_t offset = value + 8 * strip_count;
     for (uint32_t s = 0; s < strip_count; ++s) {
-      put32(table.data() + 4 * s, tag == 279 ? strip_sizes[s] : offset);
+      write_le32(table.data() + 4 * s, tag == 279 ? strip_sizes[s] : offset);
       offset += strip_sizes[s];
     }
     if (value > INT32_MAX || file_seek(handle, static_cast<int32_t>(value), FILE_SEEK_START) != static_cast<int32_t>(value))
