@@ -115,3 +115,7 @@ std::optional<BatchNames> batch_take_names(const std::vector<std::string>& argum
   names.pattern_target = batch_has_star(names.source) && batch_has_star(names.target);
   return names;
 }
+
+std::string batch_target_for(const BatchNames& names, const std::string& found_name) {
+  return names.pattern_target ? batch_make_target_name(found_name, names.target) : names.target;
+}

@@ -40,6 +40,8 @@ struct BatchNames {
   bool pattern_target;  // both hold a "*": the target builds one name per file
 };
 std::optional<BatchNames> batch_take_names(const std::vector<std::string>& arguments);
+// The target of one found file: built from the pattern, or the one name given.
+std::string batch_target_for(const BatchNames& names, const std::string& found_name);
 
 using BatchFileStep = std::function<void(const std::string& path, const std::string& found_name)>;
 

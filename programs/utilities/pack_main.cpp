@@ -77,17 +77,12 @@ void print_invalid_option(const std::string& option) {
   platform::dos_print("\nInvalid option %s", option.c_str());
 }
 
-struct PackRun {
-  std::string target;  // name or pattern, upper-cased
-  bool wildcard_mode;  // both names hold "*": target names are built
-};
-
 bool is_source_format(uint8_t format) {
   return format == FMT_TGA || format == FMT_TIF || format == FMT_BMP || format == FMT_BMP_OS2 ||
          format == FMT_PCX || format == FMT_GIF;
 }
 
-void pack_file(const PackRun& run, const std::string& path, const std::string& found_name) {
+void pack_file(const BatchNames& names, const std::string& path, const std::string& found_name) {
   FileInfo info{};
   // The GIF reader delivers 8 bits a pixel whatever the size of the colour table.
   if (fileinfo_get(path, &info) != ERR_OK || (info.Format == FMT_GIF ? 8 : info.BitsPerPixel) < 8) {
@@ -95,7 +90,7 @@ void pack_file(const PackRun& run, const std::string& path, const std::string& f
     platform::dos_console_out('\a');
     return;
   }
-  const std::string target = run.wildcard_mode ? batch_make_target_name(found_name, run.target) : run.target;
+  const std::string target = batch_target_for(names, found_name);
   print_title();
   platform::dos_print("\nCompressing image file %s to %s", path.c_str(), target.c_str());
   // A source is never written over, whatever name the target takes.
@@ -119,11 +114,10 @@ int pack_main(int argc, const char* const* argv) {
   }
   const auto names = batch_take_names(arguments);
   if (!names) return 0;
-  const PackRun run{names->target, names->pattern_target};
   if (auto rejected = batch_parse_options(arguments, 3, pack_parse_option)) {
     print_invalid_option(*rejected);
     return 0;
   }
   return batch_run(names->source, "IMGPACK",
-                   [&](const std::string& path, const std::string& found_name) { pack_file(run, path, found_name); });
+                   [&](const std::string& path, const std::string& found_name) { pack_file(*names, path, found_name); });
 }

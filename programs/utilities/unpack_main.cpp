@@ -47,21 +47,16 @@ void print_usage(bool no_argument) {
   }
 }
 
-struct UnpackRun {
-  std::string target;  // name or pattern, upper-cased
-  bool wildcard_mode;  // both names hold "*": target names are built
-};
-
 bool is_compressed_format(uint8_t format) { return format == FMT_KORV || format == FMT_JFIF || format == FMT_JTIF; }
 
-void unpack_file(const UnpackRun& run, const std::string& path, const std::string& found_name) {
+void unpack_file(const BatchNames& names, const std::string& path, const std::string& found_name) {
   FileInfo info{};
   if (fileinfo_get(path, &info) != ERR_OK) {
     platform::dos_print("\nIMGUNPACK: error opening file %s\n", found_name.c_str());
     platform::dos_console_out('\a');
     return;
   }
-  const std::string target = run.wildcard_mode ? batch_make_target_name(found_name, run.target) : run.target;
+  const std::string target = batch_target_for(names, found_name);
   print_title();
   platform::dos_print("\nDecompressing image file %s to %s", path.c_str(), target.c_str());
   // A source is never written over, whatever name the target takes.
@@ -84,8 +79,7 @@ int unpack_main(int argc, const char* const* argv) {
   }
   const auto names = batch_take_names(arguments);
   if (!names) return 0;
-  const UnpackRun run{names->target, names->pattern_target};
   batch_parse_options(arguments, 3, unpack_parse_option);  // every option is taken
   return batch_run(names->source, "IMGUNPACK",
-                   [&](const std::string& path, const std::string& found_name) { unpack_file(run, path, found_name); });
+                   [&](const std::string& path, const std::string& found_name) { unpack_file(*names, path, found_name); });
 }
