@@ -26,7 +26,7 @@ cd "$work"
 measure cjpeg "cjpeg -quality 95 -sample 1x1" cjpeg -quality 95 -sample 1x1 -outfile cjpeg.jpg in.ppm
 echo "   $(stat -c %s cjpeg.jpg) bytes, PSNR $(psnr cjpeg.jpg)"
 measure imgpack "imgpack /JFIF" "$build/programs/imgpack" in.bmp out.jpg /JFIF
-ratio=$(echo "scale=2; $(cat imgpack.secs) / $(cat cjpeg.secs)" | bc)
+ratio=$(awk -v a="$(cat imgpack.secs)" -v b="$(cat cjpeg.secs)" 'BEGIN { printf "%.2f", a / b }')
 echo "   $(stat -c %s OUT.JPG) bytes, PSNR $(psnr OUT.JPG)   time ratio $ratio"
 grep -q ERROR imgpack.out && { echo "imgpack failed:"; cat imgpack.out; }
 true

@@ -26,6 +26,6 @@ echo "   mean error $("$build/bench/reduce_tool" compare "$work/in.ppm" "$work/i
 for method in 0 1; do
   label="ours method $method"
   measure "$label" "$build/bench/reduce_tool" reduce "$work/in.ppm" "$work/ours$method.ppm" "$method"
-  ratio=$(echo "scale=2; $(cat "$work/$label.secs") / $(cat "$work/imagemagick -colors 256.secs")" | bc)
+  ratio=$(awk -v a="$(cat "$work/$label.secs")" -v b="$(cat "$work/imagemagick -colors 256.secs")" 'BEGIN { printf "%.2f", a / b }')
   echo "   mean error $("$build/bench/reduce_tool" compare "$work/in.ppm" "$work/ours$method.ppm")   time ratio $ratio"
 done
