@@ -49,6 +49,13 @@ int retry_open(const char* path, int flags, mode_t mode) {
   int fd;
   do fd = ::open(path, flags, mode);
   while (fd < 0 && errno == EINTR);
+  // Handle 0 means "no file" to DOS callers, and the standard streams stay
+  // theirs: a program started with them closed still gets handles above 2.
+  if (fd >= 0 && fd <= 2) {
+    int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    fd = high;
+  }
   return fd;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "tests/support/scratch_dir.h"
@@ -63,6 +66,21 @@ TEST(DosFiles, ModesSeekAndLength) {
   EXPECT_EQ(platform::dos_open(dir.path().string(), platform::DosOpenMode::kReadOnly), -1);
   EXPECT_TRUE(platform::dos_delete(name));
   EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+// A program started with its standard streams closed still gets handles above 2.
+TEST(DosFiles, HandlesNeverTakeTheStandardStreams) {
+  ScratchDir dir;
+  std::string name = dir.write("f.bin", "x");
+  pid_t pid = fork();
+  if (pid == 0) {
+    ::close(0);
+    int h = platform::dos_open(name, platform::DosOpenMode::kReadOnly);
+    _exit(h > 2 ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
