@@ -92,6 +92,18 @@ int16_t run_file_door(const char* source, const char* target, const FileDoor& do
 int save_tga8(const char* path, BitMap& bm) { return tga_save(path, bm, 8); }
 int save_pcx8(const char* path, BitMap& bm) { return pcx_save(path, bm, 8); }
 int save_gif8(const char* path, BitMap& bm) { return gif_save(path, bm, 8); }
+
+// An 8-bit file written from a decoded BitMap; target_kind is the driver's code for the writer.
+int16_t decompress_to_palette_file(const char* source, const char* target, bool kind_fits, int16_t target_kind,
+                                   SaveFn save) {
+  if (int16_t r = codec_decompress_init(source); r != ERR_OK) return r;
+  if (!kind_fits) return ERR_OUTPUT_KIND;
+  codec_driver.to_bitmap = 1;
+  codec_driver.target_kind = target_kind;
+  FileDoor door;
+  door.save = save;
+  return run_file_door(source, target, door);
+}
 int save_tif8(const char* path, BitMap& bm) { return tif_save(path, bm, 8); }
 int save_bmp(const char* path, BitMap& bm) {
   return bmp_save(path, bm, codec_driver.bmp_bits, decompress_bmp_kind);
@@ -139,23 +151,11 @@ int16_t decompress_to_tga(const char* source, const char* target, int16_t kind) 
 }
 
 int16_t decompress_to_pcx(const char* source, const char* target, int16_t kind) {
-  if (int16_t r = codec_decompress_init(source); r != ERR_OK) return r;
-  if (kind != OUTPUT_PCX) return ERR_OUTPUT_KIND;
-  codec_driver.to_bitmap = 1;
-  codec_driver.target_kind = 2;
-  FileDoor door;
-  door.save = save_pcx8;
-  return run_file_door(source, target, door);
+  return decompress_to_palette_file(source, target, kind == OUTPUT_PCX, 2, save_pcx8);
 }
 
 int16_t decompress_to_gif(const char* source, const char* target, int16_t kind) {
-  if (int16_t r = codec_decompress_init(source); r != ERR_OK) return r;
-  if (kind != OUTPUT_GIF) return ERR_OUTPUT_KIND;
-  codec_driver.to_bitmap = 1;
-  codec_driver.target_kind = 1;
-  FileDoor door;
-  door.save = save_gif8;
-  return run_file_door(source, target, door);
+  return decompress_to_palette_file(source, target, kind == OUTPUT_GIF, 1, save_gif8);
 }
 
 int16_t decompress_to_bmp(const char* source, const char* target, int16_t kind) {
