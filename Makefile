@@ -4,7 +4,8 @@ BUILD    := build
 ASAN     := build-asan
 FUZZ     := build-fuzz
 BENCHDIR := build-bench
-FUZZ_SECONDS ?= 5
+FUZZ_SECONDS ?= 120
+FUZZ_RUNS    ?= 2000
 CMAKE_GEN := -G Ninja
 
 .PHONY: all deps build asan fuzz-build test unit demo fuzz bench clean
@@ -32,8 +33,8 @@ test: build asan fuzz-build
 	@echo "== unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure
-	@echo "== fuzz targets, $(FUZZ_SECONDS) s each"
-	@bash scripts/run_fuzz.sh $(FUZZ) $(FUZZ_SECONDS)
+	@echo "== fuzz targets, $(FUZZ_RUNS) fixed-seed runs each"
+	@bash scripts/run_fuzz.sh $(FUZZ) $(FUZZ_SECONDS) $(FUZZ_RUNS)
 
 fuzz: fuzz-build
 	@bash scripts/run_fuzz.sh $(FUZZ) 300

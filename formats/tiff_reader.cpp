@@ -33,7 +33,7 @@ uint16_t photometric_of(const TiffIfdInfo& info) {
 
 bool samples_renderable(const TiffIfdInfo& info, uint16_t photometric) {
   const uint16_t spp = info.samples_per_pixel, bits = info.sample_bits;
-  if (info.bits_per_pixel != spp * bits) return false;
+  if (info.bits_per_pixel != static_cast<int32_t>(spp) * bits) return false;
   if (spp == 3) return bits == 8 && photometric == kRgb;
   if (spp != 1 || (bits != 1 && bits != 4 && bits != 8)) return false;
   if (photometric == kPalette) return info.color_map_entries != 0;

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Runs every built fuzz target for a bounded time, seeded from the shared corpus.
+# With a run count the search is repeatable (fixed seed, fixed runs), so a
+# test run passes or fails the same way on every machine; without one it
+# explores afresh each time.
 set -euo pipefail
-build=$1; seconds=$2
+build=$1; seconds=$2; runs=${3:-}
+limits=(-max_total_time="$seconds")
+[ -n "$runs" ] && limits+=(-seed=1 -runs="$runs")
 corpus_root="$(cd "$(dirname "$0")/.." && pwd)/../shared/corpus"
 shopt -s nullglob
 targets=("$build"/fuzz/fuzz_*)
@@ -10,11 +15,12 @@ for t in "${targets[@]}"; do
   [ -f "$t" ] && [ -x "$t" ] || continue  # not the corpus folders beside the targets
   name=$(basename "$t")
   work="$build/fuzz/$name.corpus"
+  [ -n "$runs" ] && rm -rf "$work"  # a repeatable run starts from the seeds alone
   mkdir -p "$work"
   seeds=()
   [ -d "$corpus_root" ] && seeds+=("$corpus_root")
   echo "-- $name"
-  ASAN_OPTIONS=detect_leaks=1 "$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+  ASAN_OPTIONS=detect_leaks=1 "$t" "${limits[@]}" -rss_limit_mb=2048 -timeout=10 \
     -print_final_stats=0 "$work" "${seeds[@]}" >"$work.log" 2>&1 || { tail -40 "$work.log"; exit 1; }
 done
 echo "fuzz: all targets ran clean"
