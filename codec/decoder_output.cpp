@@ -1,5 +1,7 @@
 #include "codec/decoder_output.h"
 
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "codec/codec_driver_state.h"
@@ -73,8 +75,81 @@ struct H4V1 {
   static int chroma_index(int r, int x) { return 8 * r + x / 4; }
 };
 
+// SSSE3 form of the 3-byte converters, byte for byte the scalar result: k + c
+// never falls below -32768, so a saturating 16-bit add loses only sums whose
+// channel value is 255 anyway.
+#define YCC_SSSE3 __attribute__((target("ssse3")))
+
+bool use_vector = __builtin_cpu_supports("ssse3");
+
+struct ChromaLanes {
+  alignas(16) int16_t b[8], g[8], r[8];
+};
+
+// Byte n of three interleaved channels comes from lane n / 3 of channel n % 3;
+// -1 leaves the byte zero for the other shuffle to fill.
+struct InterleaveMasks {
+  __m128i first_two_low, third_low, first_two_high, third_high;
+};
+
+YCC_SSSE3 InterleaveMasks interleave_masks() {
+  alignas(16) int8_t m[4][16];
+  for (int n = 0; n < 24; ++n) {
+    const int lane = n / 3, channel = n % 3;
+    int8_t* first_two = m[n < 16 ? 0 : 2];
+    int8_t* third = m[n < 16 ? 1 : 3];
+    first_two[n % 16] = static_cast<int8_t>(channel == 2 ? -1 : channel * 8 + lane);
+    third[n % 16] = static_cast<int8_t>(channel == 2 ? lane : -1);
+  }
+  for (int n = 8; n < 16; ++n) m[2][n] = m[3][n] = -1;
+  const auto load = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m[i])); };
+  return {load(0), load(1), load(2), load(3)};
+}
+
+YCC_SSSE3 inline __m128i channel(__m128i k, const int16_t* c) {
+  const __m128i sum = _mm_adds_epi16(k, _mm_load_si128(reinterpret_cast<const __m128i*>(c)));
+  return _mm_srai_epi16(_mm_max_epi16(sum, _mm_setzero_si128()), 7);
+}
+
+// Eight pixels from eight luma values and their chroma sums.
+template <Order O>
+YCC_SSSE3 inline void put8(uint8_t* d, const int16_t* y, const ChromaLanes& c, const InterleaveMasks& m) {
+  const __m128i luma_v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+  const __m128i k = _mm_add_epi16(_mm_srai_epi16(luma_v, 1), _mm_set1_epi16(0x4000));
+  const __m128i b = channel(k, c.b), g = channel(k, c.g), r = channel(k, c.r);
+  const __m128i first = O == Order::rgb ? r : b, third = O == Order::rgb ? b : r;
+  const __m128i first_two = _mm_packus_epi16(first, g), last = _mm_packus_epi16(third, third);
+  const __m128i low = _mm_or_si128(_mm_shuffle_epi8(first_two, m.first_two_low), _mm_shuffle_epi8(last, m.third_low));
+  const __m128i high =
+      _mm_or_si128(_mm_shuffle_epi8(first_two, m.first_two_high), _mm_shuffle_epi8(last, m.third_high));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), low);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), high);
+}
+
+template <class L, Order O>
+YCC_SSSE3 void convert_vector(McuOutRows rows) {
+  static const InterleaveMasks masks = interleave_masks();
+  const JpegBlock &cb = jpeg_mcu_blocks[L::cb], &cr = jpeg_mcu_blocks[L::cr];
+  ChromaLanes lanes;
+  for (int r = 0; r < L::height; ++r) {
+    for (int x0 = 0; x0 < L::width; x0 += 8) {
+      for (int j = 0; j < 8; ++j) {
+        const int i = L::chroma_index(r, x0 + j);
+        const Chroma c = chroma(cb[i], cr[i]);
+        lanes.b[j] = static_cast<int16_t>(c.b), lanes.g[j] = static_cast<int16_t>(c.g);
+        lanes.r[j] = static_cast<int16_t>(c.r);
+      }
+      const int16_t* y = &jpeg_mcu_blocks[L::luma_block(r, x0)][8 * (r % 8)];
+      put8<O>(rows[r] + 3 * x0, y, lanes, masks);
+    }
+  }
+}
+
 template <class L, int Bytes, Order O>
 void convert(McuOutRows rows) {
+  if constexpr (Bytes == 3) {
+    if (use_vector) return convert_vector<L, O>(rows);
+  }
   const JpegBlock &cb = jpeg_mcu_blocks[L::cb], &cr = jpeg_mcu_blocks[L::cr];
   for (int r = 0; r < L::height; ++r) {
     uint8_t* d = rows[r];
@@ -120,6 +195,12 @@ void grey(McuOutRows rows) {
 
 const std::array<YccToRgbTable, 2> ycc_to_rgb_tables = {make_table(1.77, 64, -0.3437, 64),
                                                         make_table(-0.7143, 0, 1.402, 64)};
+
+bool ycc_set_vector(bool on) {
+  const bool was = use_vector;
+  use_vector = on && __builtin_cpu_supports("ssse3");
+  return was;
+}
 
 bool ycc_output_rgb() { return codec_driver.writer_bits == 24; }
 

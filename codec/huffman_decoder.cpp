@@ -57,7 +57,8 @@ bool stopped() { return bits().marker_hit != 0 || data_ended(); }
 inline uint32_t shifted_in(uint32_t v, uint32_t n) { return n >= 32 ? 0 : v << n; }
 
 // The current byte's value for taking bits: a pending stuffed 0xFF has no byte.
-inline uint32_t current_byte() { return bits().ff_pending != 0 ? 0xFF : *bits().cursor; }
+inline uint32_t current_byte(const JpegBitIo& b) { return b.ff_pending != 0 ? 0xFF : *b.cursor; }
+inline uint32_t current_byte() { return current_byte(bits()); }
 
 // Moves past the byte whose last bit was taken.
 int16_t finish_byte() {
@@ -72,8 +73,7 @@ int16_t finish_byte() {
   return boundary();
 }
 
-inline uint16_t fast_byte() {
-  JpegBitIo& b = bits();
+inline uint16_t fast_byte(JpegBitIo& b) {
   if (b.ff_pending != 0) {
     b.ff_pending = 0;
     return 0xFF;
@@ -81,8 +81,7 @@ inline uint16_t fast_byte() {
   return *b.cursor++;
 }
 
-inline void fast_boundary() {
-  JpegBitIo& b = bits();
+inline void fast_boundary(JpegBitIo& b) {
   if (b.ff_pending == 0 && *b.cursor == 0xFF) {
     b.ff_pending = 1;
     b.cursor += 2;
@@ -103,68 +102,69 @@ inline uint16_t lookup(const HuffDecodeTable* table, uint32_t w, uint32_t lookah
 }
 
 // The value of s extra bits that follow a code of l bits at the window's top.
-inline uint32_t extra_bits(uint32_t l, uint32_t s) {
+inline uint32_t extra_bits(const JpegBitIo& b, uint32_t l, uint32_t s) {
   const uint32_t t = l + s;
-  return (bits().window >> (32 - t)) & bit_masks[s];
+  return (b.window >> (32 - t)) & bit_masks[s];
 }
 
-inline void skip_fast(uint32_t count) {
-  JpegBitIo& b = bits();
+inline void skip_fast(JpegBitIo& b, uint32_t count) {
   uint32_t n = count;
   b.window = shifted_in(b.window, n);
   if (n >= b.bits_left) {
     if (b.bits_left < 8) {
       n -= b.bits_left;
-      b.window |= shifted_in(fast_byte() & bit_masks[b.bits_left], n);
+      b.window |= shifted_in(fast_byte(b) & bit_masks[b.bits_left], n);
       b.bits_left = 8;
     }
-    fast_boundary();
+    fast_boundary(b);
     while (n >= 8) {
       n -= 8;
-      b.window |= shifted_in(fast_byte(), n);
-      fast_boundary();
+      b.window |= shifted_in(fast_byte(b), n);
+      fast_boundary(b);
     }
   }
   if (n > 0) {
     b.bits_left = static_cast<uint16_t>(b.bits_left - n);
-    b.window |= (current_byte() >> b.bits_left) & bit_masks[n];
+    b.window |= (current_byte(b) >> b.bits_left) & bit_masks[n];
   }
 }
 
+// b is the reader itself when checked; the fast path works on a copy the
+// compiler can keep in registers (block stores could alias its fields).
 template <bool Checked>
-inline int16_t skip(uint32_t n) {
+inline int16_t skip(JpegBitIo& b, uint32_t n) {
   if constexpr (Checked) {
     return huff_skip_bits_checked(static_cast<uint16_t>(n));
   } else {
-    skip_fast(n);
+    skip_fast(b, n);
     return 0;
   }
 }
 
 template <bool Checked>
-int16_t decode_block(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc, const HuffDecodeTable* ac) {
+int16_t decode_block(JpegBitIo& b, JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                     const HuffDecodeTable* ac) {
   block.fill(0);
-  JpegBitIo& b = bits();
   uint16_t e = lookup(dc, b.window >> 16, DC_LOOKAHEAD_BITS);
   uint32_t l = e >> 8, s = e & 0xFF;
-  if (s != 0) *dc_pred = static_cast<int16_t>(*dc_pred + extend(extra_bits(l, s), s));
+  if (s != 0) *dc_pred = static_cast<int16_t>(*dc_pred + extend(extra_bits(b, l, s), s));
   block[0] = *dc_pred;
-  int16_t rc = skip<Checked>(l + s);
+  int16_t rc = skip<Checked>(b, l + s);
   for (int k = 1; k < 64 && rc == 0;) {
     e = lookup(ac, b.window >> 16, AC_LOOKAHEAD_BITS);
     l = e >> 8;
     const uint32_t rs = e & 0xFF, size = rs & 15;
-    if (rs == 0) return skip<Checked>(l);
+    if (rs == 0) return skip<Checked>(b, l);
     if (size == 0) {
       k += 16;
-      rc = skip<Checked>(l);
+      rc = skip<Checked>(b, l);
       continue;
     }
-    const int16_t v = extend(extra_bits(l, size), size);
+    const int16_t v = extend(extra_bits(b, l, size), size);
     k += static_cast<int>(rs >> 4);
-    if (k > 63) return skip<Checked>(l + size);  // a run past the block ends it
+    if (k > 63) return skip<Checked>(b, l + size);  // a run past the block ends it
     block[k++] = v;
-    rc = skip<Checked>(l + size);
+    rc = skip<Checked>(b, l + size);
   }
   return rc;
 }
@@ -243,7 +243,7 @@ int16_t huff_skip_bits_checked(uint16_t count) {
   return 0;
 }
 
-void huff_skip_bits_fast(uint16_t count) { skip_fast(count); }
+void huff_skip_bits_fast(uint16_t count) { skip_fast(bits(), count); }
 
 int16_t huff_read_stream_byte(uint16_t* out) {
   JpegBitIo& b = bits();
@@ -264,12 +264,15 @@ int16_t huff_read_stream_byte(uint16_t* out) {
 
 int16_t huff_decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
                                   const HuffDecodeTable* ac) {
-  return decode_block<true>(block, dc_pred, dc, ac);
+  return decode_block<true>(bits(), block, dc_pred, dc, ac);
 }
 
 int16_t huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
                                const HuffDecodeTable* ac) {
-  return decode_block<false>(block, dc_pred, dc, ac);
+  JpegBitIo local = bits();
+  const int16_t rc = decode_block<false>(local, block, dc_pred, dc, ac);
+  bits() = local;
+  return rc;
 }
 
 // After a marker only the checked decoder knows to supply zero bits.

@@ -111,12 +111,15 @@ int decode_pixels(ReaderLoad& load, const GifImage& gif) {
     const int stored = bm.Height - 1 - y;
     uint8_t* row = reader_row(load, stored);
     if (row == nullptr) return ERR_NO_STORAGE;
-    for (int i = 0; i < bm.Width; ++i) {
-      int value = ended ? 0 : gif_lzw_decode(load.handle, 0, gif.root_size, entries, codes, extra);
+    int i = 0;
+    while (i < bm.Width && !ended) {
+      const int value = gif_lzw_decode(load.handle, 0, gif.root_size, entries, codes, extra);
       if (value == GIF_END_OF_IMAGE) ended = true;
       else if (value < 0) return value;
-      row[i] = ended ? 0 : static_cast<uint8_t>(value);
+      else row[i++] = static_cast<uint8_t>(value);
     }
+    // After an early end of image every remaining pixel is 0.
+    std::fill(row + i, row + bm.Width, uint8_t{0});
     if (int r = reader_put_row(load, stored, row); r != ERR_OK) return r;
   }
   return ERR_OK;

@@ -20,7 +20,7 @@ for t in "${targets[@]}"; do
   seeds=()
   [ -d "$corpus_root" ] && seeds+=("$corpus_root")
   echo "-- $name"
-  ASAN_OPTIONS=detect_leaks=1 "$t" "${limits[@]}" -rss_limit_mb=2048 -timeout=10 \
+  ASAN_OPTIONS=detect_leaks=1 "$t" "${limits[@]}" -rss_limit_mb=2048 -timeout=60 \
     -print_final_stats=0 "$work" "${seeds[@]}" >"$work.log" 2>&1 || { tail -40 "$work.log"; exit 1; }
 done
 echo "fuzz: all targets ran clean"

@@ -2,6 +2,8 @@
 // pixel layouts and the strip copy.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "codec/codec.h"
 
 namespace {
@@ -79,6 +81,47 @@ TEST_F(DecoderOutput, PixelLayoutsAndByteOrder) {
   for (auto& r : rows_) r.fill(0x5A);
   ycc_convert_h1v1(ptrs_.data());
   for (int x = 0; x < 8; ++x) EXPECT_EQ(rows_[3][4 * x + 3], 0x5A) << x;
+}
+
+// The SSSE3 converters must give the scalar bytes for any block values, in
+// every layout and byte order.
+TEST_F(DecoderOutput, VectorConvertersMatchScalar) {
+  using Converter = void (*)(McuOutRows);
+  struct Case {
+    const char* name;
+    Converter convert;
+    int width, height, writer_bits;
+  };
+  const Case cases[] = {
+      {"h1v1 bgr", ycc_convert_h1v1, 8, 8, 0},      {"h1v1 rgb", ycc_convert_h1v1, 8, 8, 24},
+      {"h2v1 bgr", ycc_convert_h2v1, 16, 8, 0},     {"h2v1 rgb", ycc_convert_h2v1, 16, 8, 24},
+      {"h2v2 bgr", ycc_convert_h2v2_bgr, 16, 16, 0}, {"h2v2 rgb", ycc_convert_h2v2_rgb, 16, 16, 24},
+      {"h4v1 bgr", ycc_convert_h4v1_bgr, 32, 8, 0}, {"h4v1 rgb", ycc_convert_h4v1_rgb, 32, 8, 24},
+  };
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  jpeg_scan.bytes_per_pixel = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    codec_driver.writer_bits = c.writer_bits;
+    for (int round = 0; round < 50; ++round) {
+      // Mostly the full 16-bit range; some rounds near the saturation edges.
+      for (auto& block : jpeg_mcu_blocks)
+        for (auto& v : block) v = static_cast<int16_t>(round % 5 == 0 ? 0x7F00 + (next() >> 24) : next() >> 16);
+      std::vector<uint8_t> scalar(16 * 96, 0xA5), vector(16 * 96, 0xA5);
+      std::array<uint8_t*, 16> rows{};
+      const auto run = [&](std::vector<uint8_t>& out, bool use_vector) {
+        for (int r = 0; r < 16; ++r) rows[r] = out.data() + 96 * r;
+        const bool was = ycc_set_vector(use_vector);
+        c.convert(rows.data());
+        ycc_set_vector(was);
+      };
+      run(scalar, false);
+      run(vector, true);
+      ASSERT_EQ(scalar, vector) << "round " << round;
+    }
+  }
+  codec_driver.writer_bits = 0;
 }
 
 TEST_F(DecoderOutput, StripCopyTakesTheRectangle) {
