@@ -6,31 +6,6 @@
 
 namespace {
 
-constexpr std::array<uint8_t, 64> make_zigzag() {
-  std::array<uint8_t, 64> z{};
-  int row = 0, col = 0;
-  for (int i = 0; i < 64; ++i) {
-    z[i] = static_cast<uint8_t>(row * 8 + col);
-    const bool up = (row + col) % 2 == 0;
-    if (up) {
-      if (col == 7) ++row;
-      else if (row == 0) ++col;
-      else { --row; ++col; }
-    } else {
-      if (row == 7) ++col;
-      else if (col == 0) ++row;
-      else { ++row; --col; }
-    }
-  }
-  return z;
-}
-
-constexpr std::array<uint8_t, 64> invert(const std::array<uint8_t, 64>& z) {
-  std::array<uint8_t, 64> p{};
-  for (int i = 0; i < 64; ++i) p[z[i]] = static_cast<uint8_t>(i);
-  return p;
-}
-
 constexpr CodecParams kDefaultParams = {
     .width = 0, .height = 0, .tile_width = 0xFFFF, .tile_height = 0xFFFF, .restart_interval = 0,
     .container = CODEC_CONTAINER_JFIF, .component_set = 0, .sampling_h = {2, 1, 1, 0},
@@ -58,9 +33,6 @@ bool huffman_definition_sound(uint16_t kind, const uint8_t* definition, uint16_t
 }
 
 }  // namespace
-
-const std::array<uint8_t, 64> jpeg_zigzag = make_zigzag();
-const std::array<uint8_t, 64> jpeg_zigzag_position = invert(make_zigzag());
 
 const std::array<uint8_t, 64> annex_k1_luma_quant = {
     16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,

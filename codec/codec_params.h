@@ -95,10 +95,37 @@ extern const std::array<PixelFormatDesc, 4> pixel_formats;
 extern const std::array<SamplingLayout, 4> sampling_layouts;
 extern const std::array<std::array<uint16_t, 4>, 4> layout_allowed;
 extern const std::array<uint16_t, 3> model_channels;
+namespace codec_detail {
+constexpr std::array<uint8_t, 64> make_zigzag() {
+  std::array<uint8_t, 64> z{};
+  int row = 0, col = 0;
+  for (int i = 0; i < 64; ++i) {
+    z[i] = static_cast<uint8_t>(row * 8 + col);
+    const bool up = (row + col) % 2 == 0;
+    if (up) {
+      if (col == 7) ++row;
+      else if (row == 0) ++col;
+      else { --row; ++col; }
+    } else {
+      if (row == 7) ++col;
+      else if (col == 0) ++row;
+      else { ++row; --col; }
+    }
+  }
+  return z;
+}
+
+constexpr std::array<uint8_t, 64> invert_zigzag(const std::array<uint8_t, 64>& z) {
+  std::array<uint8_t, 64> p{};
+  for (int i = 0; i < 64; ++i) p[z[i]] = static_cast<uint8_t>(i);
+  return p;
+}
+}  // namespace codec_detail
+
 // Entry i: natural index of the coefficient at zig-zag position i.
-extern const std::array<uint8_t, 64> jpeg_zigzag;
+inline constexpr std::array<uint8_t, 64> jpeg_zigzag = codec_detail::make_zigzag();
 // Entry i: zig-zag position of natural index i.
-extern const std::array<uint8_t, 64> jpeg_zigzag_position;
+inline constexpr std::array<uint8_t, 64> jpeg_zigzag_position = codec_detail::invert_zigzag(jpeg_zigzag);
 
 // What the control layer hands to the encoder or decoder start.
 struct JpegScanParams {

@@ -2,6 +2,9 @@
 
 #include <immintrin.h>
 
+#include <array>
+#include <utility>
+
 namespace {
 
 constexpr int32_t C4 = 0x5A82;  // cos(pi/4), Q15
@@ -219,20 +222,68 @@ DCT_SSSE3 void forward_quantize_ssse3(JpegBlock& block, const QuantEncodeTable& 
   for (int k = 0; k < 64; ++k) block[k] = natural[jpeg_zigzag[k]];
 }
 
+// Byte shuffle that moves the coefficients of zigzag vector `source` that
+// belong to natural row `row` into place; all -1 when there are none (28 of
+// the 64 pairs, left out at compile time).
+struct ZigzagMask {
+  std::array<int8_t, 16> bytes;
+  bool used;
+};
+
+constexpr ZigzagMask zigzag_mask(int row, int source) {
+  ZigzagMask m{};
+  for (int column = 0; column < 8; ++column) {
+    const int k = jpeg_zigzag_position[8 * row + column];
+    const bool here = k / 8 == source;
+    m.bytes[2 * column] = static_cast<int8_t>(here ? 2 * (k % 8) : -1);
+    m.bytes[2 * column + 1] = static_cast<int8_t>(here ? 2 * (k % 8) + 1 : -1);
+    m.used = m.used || here;
+  }
+  return m;
+}
+
+template <int Row, int Source>
+DCT_SSSE3 inline __m128i gather_part(const __m128i in[8]) {
+  constexpr ZigzagMask m = zigzag_mask(Row, Source);
+  if constexpr (!m.used) {
+    return _mm_setzero_si128();
+  } else {
+    alignas(16) static constexpr std::array<int8_t, 16> bytes = m.bytes;
+    return _mm_shuffle_epi8(in[Source], _mm_load_si128(reinterpret_cast<const __m128i*>(bytes.data())));
+  }
+}
+
+template <int Row, int... Source>
+DCT_SSSE3 inline __m128i gather_row(const __m128i in[8], std::integer_sequence<int, Source...>) {
+  __m128i row = _mm_setzero_si128();
+  ((row = _mm_or_si128(row, gather_part<Row, Source>(in))), ...);
+  return row;
+}
+
+template <int... Row>
+DCT_SSSE3 inline void gather_rows(const __m128i in[8], __m128i v[8], std::integer_sequence<int, Row...>) {
+  ((v[Row] = gather_row<Row>(in, std::make_integer_sequence<int, 8>{})), ...);
+}
+
+// The block's coefficients in natural order, a row a vector.
+DCT_SSSE3 inline void natural_rows(const JpegBlock& block, __m128i v[8]) {
+  __m128i in[8];
+  for (int j = 0; j < 8; ++j) in[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[8 * j]));
+  gather_rows(in, v, std::make_integer_sequence<int, 8>{});
+}
+
 DCT_SSSE3 void dequantize_inverse_ssse3(JpegBlock& block, const QuantDecodeTable& table) {
-  alignas(16) int16_t natural[64];
-  for (int i = 0; i < 64; ++i) natural[i] = block[jpeg_zigzag_position[i]];
+  __m128i v[8];
+  natural_rows(block, v);
   // c << shift in 16 bits is c times 2^shift, low half.
   const __m128i pow_lo = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m128i pow_hi = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128);
   const __m128i low_bytes = _mm_set1_epi16(0x00FF);
-  __m128i v[8];
   for (int u = 0; u < 8; ++u) {
     const __m128i shift = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table.shift[8 * u]));
     const __m128i lo = _mm_and_si128(_mm_shuffle_epi8(pow_lo, shift), low_bytes);
     const __m128i hi = _mm_slli_epi16(_mm_and_si128(_mm_shuffle_epi8(pow_hi, shift), low_bytes), 8);
-    const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(&natural[8 * u]));
-    const __m128i s = _mm_mullo_epi16(c, _mm_or_si128(lo, hi));
+    const __m128i s = _mm_mullo_epi16(v[u], _mm_or_si128(lo, hi));
     const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table.multiplier[8 * u]));
     v[u] = _mm_mulhrs_epi16(s, m);
   }

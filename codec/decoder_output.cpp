@@ -75,72 +75,69 @@ struct H4V1 {
   static int chroma_index(int r, int x) { return 8 * r + x / 4; }
 };
 
-// SSSE3 form of the 3-byte converters, byte for byte the scalar result: k + c
-// never falls below -32768, so a saturating 16-bit add loses only sums whose
-// channel value is 255 anyway.
-#define YCC_SSSE3 __attribute__((target("ssse3")))
+// AVX2 form of the 3-byte converters, byte for byte the scalar result. The
+// table entries are truncated products; each column equals trunc((m i + o) /
+// 2^s) for the chroma index i = c >> 6, which a test checks entry by entry.
+#define YCC_AVX2 __attribute__((target("avx2")))
 
-bool use_vector = __builtin_cpu_supports("ssse3");
+bool use_vector = __builtin_cpu_supports("avx2");
 
-struct ChromaLanes {
-  alignas(16) int16_t b[8], g[8], r[8];
-};
+template <int32_t M, int32_t O, int S>
+YCC_AVX2 inline __m256i chroma_part(__m256i i) {
+  const __m256i x = _mm256_add_epi32(_mm256_mullo_epi32(i, _mm256_set1_epi32(M)), _mm256_set1_epi32(O));
+  return _mm256_sign_epi32(_mm256_srli_epi32(_mm256_abs_epi32(x), S), x);
+}
 
-// Byte n of three interleaved channels comes from lane n / 3 of channel n % 3;
-// -1 leaves the byte zero for the other shuffle to fill.
-struct InterleaveMasks {
-  __m128i first_two_low, third_low, first_two_high, third_high;
-};
-
-YCC_SSSE3 InterleaveMasks interleave_masks() {
-  alignas(16) int8_t m[4][16];
-  for (int n = 0; n < 24; ++n) {
-    const int lane = n / 3, channel = n % 3;
-    int8_t* first_two = m[n < 16 ? 0 : 2];
-    int8_t* third = m[n < 16 ? 1 : 3];
-    first_two[n % 16] = static_cast<int8_t>(channel == 2 ? -1 : channel * 8 + lane);
-    third[n % 16] = static_cast<int8_t>(channel == 2 ? lane : -1);
+// Chroma indexes of eight pixels whose samples repeat Repeat times each.
+template <int Repeat>
+YCC_AVX2 inline __m256i chroma_indexes(const int16_t* c) {
+  __m128i v;
+  if constexpr (Repeat == 1) {
+    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+  } else if constexpr (Repeat == 2) {
+    v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c));
+    v = _mm_unpacklo_epi16(v, v);
+  } else {
+    v = _mm_cvtsi32_si128(static_cast<int>(static_cast<uint16_t>(c[0]) | uint32_t{static_cast<uint16_t>(c[1])} << 16));
+    v = _mm_unpacklo_epi16(v, v);
+    v = _mm_unpacklo_epi32(v, v);
   }
-  for (int n = 8; n < 16; ++n) m[2][n] = m[3][n] = -1;
-  const auto load = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m[i])); };
-  return {load(0), load(1), load(2), load(3)};
+  return _mm256_cvtepi16_epi32(_mm_srai_epi16(v, 6));
 }
 
-YCC_SSSE3 inline __m128i channel(__m128i k, const int16_t* c) {
-  const __m128i sum = _mm_adds_epi16(k, _mm_load_si128(reinterpret_cast<const __m128i*>(c)));
-  return _mm_srai_epi16(_mm_max_epi16(sum, _mm_setzero_si128()), 7);
-}
+YCC_AVX2 inline __m256i channel_value(__m256i k, __m256i c) { return _mm256_srai_epi32(_mm256_add_epi32(k, c), 7); }
 
-// Eight pixels from eight luma values and their chroma sums.
-template <Order O>
-YCC_SSSE3 inline void put8(uint8_t* d, const int16_t* y, const ChromaLanes& c, const InterleaveMasks& m) {
-  const __m128i luma_v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
-  const __m128i k = _mm_add_epi16(_mm_srai_epi16(luma_v, 1), _mm_set1_epi16(0x4000));
-  const __m128i b = channel(k, c.b), g = channel(k, c.g), r = channel(k, c.r);
-  const __m128i first = O == Order::rgb ? r : b, third = O == Order::rgb ? b : r;
-  const __m128i first_two = _mm_packus_epi16(first, g), last = _mm_packus_epi16(third, third);
-  const __m128i low = _mm_or_si128(_mm_shuffle_epi8(first_two, m.first_two_low), _mm_shuffle_epi8(last, m.third_low));
-  const __m128i high =
-      _mm_or_si128(_mm_shuffle_epi8(first_two, m.first_two_high), _mm_shuffle_epi8(last, m.third_high));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), low);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), high);
+// Eight pixels of three bytes from eight luma values and their chroma samples.
+template <int Repeat, Order O>
+YCC_AVX2 inline void put8(uint8_t* d, const int16_t* y, const int16_t* cb, const int16_t* cr) {
+  const __m256i luma_v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+  const __m256i k = _mm256_add_epi32(_mm256_srai_epi32(luma_v, 1), _mm256_set1_epi32(0x4000));
+  const __m256i u = chroma_indexes<Repeat>(cb), v = chroma_indexes<Repeat>(cr);
+  const __m256i blue = chroma_part<463995, 524288, 13>(u), red = chroma_part<183763, 262144, 12>(v);
+  const __m256i green = _mm256_add_epi32(chroma_part<-5631, 32768, 9>(u), chroma_part<-374499, 0, 14>(v));
+  const __m256i first = channel_value(k, O == Order::rgb ? red : blue);
+  const __m256i third = channel_value(k, O == Order::rgb ? blue : red);
+  // Per 128-bit half: four pixels as first x4, green x4, third x4 bytes, then
+  // interleaved; the saturating packs are the 0..255 clamp.
+  const __m256i words_a = _mm256_packs_epi32(first, channel_value(k, green)), words_b = _mm256_packs_epi32(third, third);
+  const __m256i planar = _mm256_packus_epi16(words_a, words_b);
+  const __m256i order = _mm256_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1,  //
+                                         0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1);
+  const __m256i packed =
+      _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(planar, order), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(packed, 1));
 }
 
 template <class L, Order O>
-YCC_SSSE3 void convert_vector(McuOutRows rows) {
-  static const InterleaveMasks masks = interleave_masks();
+YCC_AVX2 void convert_vector(McuOutRows rows) {
+  constexpr int repeat = L::width / 8;  // horizontal chroma subsampling
   const JpegBlock &cb = jpeg_mcu_blocks[L::cb], &cr = jpeg_mcu_blocks[L::cr];
-  ChromaLanes lanes;
   for (int r = 0; r < L::height; ++r) {
     for (int x0 = 0; x0 < L::width; x0 += 8) {
-      for (int j = 0; j < 8; ++j) {
-        const int i = L::chroma_index(r, x0 + j);
-        const Chroma c = chroma(cb[i], cr[i]);
-        lanes.b[j] = static_cast<int16_t>(c.b), lanes.g[j] = static_cast<int16_t>(c.g);
-        lanes.r[j] = static_cast<int16_t>(c.r);
-      }
+      const int i = L::chroma_index(r, x0);
       const int16_t* y = &jpeg_mcu_blocks[L::luma_block(r, x0)][8 * (r % 8)];
-      put8<O>(rows[r] + 3 * x0, y, lanes, masks);
+      put8<repeat, O>(rows[r] + 3 * x0, y, &cb[i], &cr[i]);
     }
   }
 }
@@ -198,7 +195,7 @@ const std::array<YccToRgbTable, 2> ycc_to_rgb_tables = {make_table(1.77, 64, -0.
 
 bool ycc_set_vector(bool on) {
   const bool was = use_vector;
-  use_vector = on && __builtin_cpu_supports("ssse3");
+  use_vector = on && __builtin_cpu_supports("avx2");
   return was;
 }
 

@@ -83,7 +83,7 @@ TEST_F(DecoderOutput, PixelLayoutsAndByteOrder) {
   for (int x = 0; x < 8; ++x) EXPECT_EQ(rows_[3][4 * x + 3], 0x5A) << x;
 }
 
-// The SSSE3 converters must give the scalar bytes for any block values, in
+// The vector converters must give the scalar bytes for any block values, in
 // every layout and byte order.
 TEST_F(DecoderOutput, VectorConvertersMatchScalar) {
   using Converter = void (*)(McuOutRows);
@@ -104,10 +104,14 @@ TEST_F(DecoderOutput, VectorConvertersMatchScalar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     codec_driver.writer_bits = c.writer_bits;
-    for (int round = 0; round < 50; ++round) {
-      // Mostly the full 16-bit range; some rounds near the saturation edges.
+    for (int round = 0; round < 66; ++round) {
+      // First every chroma index -512..511 in every block, then random values
+      // over the full 16-bit range, some rounds near the saturation edges.
       for (auto& block : jpeg_mcu_blocks)
-        for (auto& v : block) v = static_cast<int16_t>(round % 5 == 0 ? 0x7F00 + (next() >> 24) : next() >> 16);
+        for (int n = 0; n < 64; ++n) {
+          const int sweep = (((round * 64 + n) & 1023) - 512) * 64 + static_cast<int>(next() >> 26);
+          block[n] = static_cast<int16_t>(round < 16 ? sweep : round % 5 == 0 ? 0x7F00 + (next() >> 24) : next() >> 16);
+        }
       std::vector<uint8_t> scalar(16 * 96, 0xA5), vector(16 * 96, 0xA5);
       std::array<uint8_t*, 16> rows{};
       const auto run = [&](std::vector<uint8_t>& out, bool use_vector) {
