@@ -50,7 +50,6 @@ Axis make_axis(uint32_t source, uint32_t target) {
 void copy_attributes(const BitMap& from, BitMap& to) {
   to.Origin = from.Origin;
   to.Palette = from.Palette;
-  to.Colors = from.Colors;
   to.Format = from.Format;
   to.XPosition = from.XPosition;
   to.YPosition = from.YPosition;

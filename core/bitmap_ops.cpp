@@ -73,12 +73,13 @@ void line_shift_bits(uint8_t* line, uint32_t length, int n) {
 int bitmap_flip(BitMap& bm) {
   HeapBuffer top(bm.BytesPerLine), bottom(bm.BytesPerLine);
   if (!top.ok() || !bottom.ok()) return ERR_NO_MEMORY;
+  // Both rows are read before either is written, so a failed read loses no row.
   for (int i = 0, j = bm.Height - 1; i < j; ++i, --j) {
-    for (int result : {bitmap_get_row(bm, top.data(), i, bm.BytesPerLine),
-                       bitmap_get_row(bm, bottom.data(), j, bm.BytesPerLine),
-                       bitmap_put_row(bm, bottom.data(), i, bm.BytesPerLine),
-                       bitmap_put_row(bm, top.data(), j, bm.BytesPerLine)})
-      if (result < 0) return result;
+    int result = bitmap_get_row(bm, top.data(), i, bm.BytesPerLine);
+    if (result >= 0) result = bitmap_get_row(bm, bottom.data(), j, bm.BytesPerLine);
+    if (result >= 0) result = bitmap_put_row(bm, bottom.data(), i, bm.BytesPerLine);
+    if (result >= 0) result = bitmap_put_row(bm, top.data(), j, bm.BytesPerLine);
+    if (result < 0) return result;
   }
   return ERR_OK;
 }

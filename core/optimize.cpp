@@ -109,10 +109,10 @@ int build_histogram(BitMap& src, uint16_t* histogram) {
 }
 
 int reduce(BitMap& source, BitMap& destination, int method, int colors) {
-  HeapBuffer histogram(kHistogramCells * sizeof(uint16_t));
-  if (!histogram.ok()) return ERR_NO_MEMORY;
-  histogram.zero();
-  auto* cells = reinterpret_cast<uint16_t*>(histogram.data());
+  HeapBuffer color_histogram(kHistogramCells * sizeof(uint16_t));
+  if (!color_histogram.ok()) return ERR_NO_MEMORY;
+  color_histogram.zero();
+  auto* cells = reinterpret_cast<uint16_t*>(color_histogram.data());
   int result = build_histogram(source, cells);
   if (result != ERR_OK) return result;
   std::memset(reduce_palette_buffer, 0, sizeof reduce_palette_buffer);  // unused entries stay black

@@ -148,4 +148,44 @@ TEST_F(BitmapGeometry, ZeroSizesAndFailuresLeaveTheImage) {
   bitmap_free(bm);
 }
 
+// What the new image keeps of the old record: the picture's attributes, not
+// its colour count, which the new record takes from its depth.
+TEST_F(BitmapGeometry, NewImagesKeepTheAttributesAndCountColoursByDepth) {
+  struct Case {
+    const char* what;
+    int (*change)(BitMap&);
+    uint8_t origin;
+  };
+  const Case cases[] = {
+      {"resize in place", [](BitMap& bm) { return bitmap_resize_in_place(bm, 7, 5); }, ORIGIN_BOTTOM_RIGHT},
+      {"rotate", [](BitMap& bm) { return bitmap_rotate(bm, 90, 1); }, ORIGIN_TOP_LEFT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BitMap bm;
+    make_image(bm, 12, 8, 8);
+    bm.Colors = 16;
+    bm.Origin = ORIGIN_BOTTOM_RIGHT;
+    bm.ColorOrder = COLOR_ORDER_BGR;
+    bm.Format = FMT_PCX;
+    bitmap_set_position(bm, 3, 4);
+    bm.FileSize = 1234;
+    bm.FileName = "CAT.PCX";
+    bm.Palette[47] = 99;
+    bm.Flags |= BMF_GREY | BMF_OPTIMIZED;
+    ASSERT_EQ(c.change(bm), ERR_OK);
+    EXPECT_EQ(bm.Colors, 256);
+    EXPECT_EQ(bm.Origin, c.origin);
+    EXPECT_EQ(bm.ColorOrder, COLOR_ORDER_BGR);
+    EXPECT_EQ(bm.Format, FMT_PCX);
+    EXPECT_EQ(bm.XPosition, 3);
+    EXPECT_EQ(bm.YPosition, 4);
+    EXPECT_EQ(bm.FileSize, 1234u);
+    EXPECT_EQ(bm.FileName, "CAT.PCX");
+    EXPECT_EQ(bm.Palette[47], 99);
+    EXPECT_EQ(bm.Flags & (BMF_GREY | BMF_OPTIMIZED), BMF_GREY | BMF_OPTIMIZED);
+    bitmap_free(bm);
+  }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_io.h"
+#include "platform/dos_files.h"
 #include "tests/core/image_fixture.h"
 
 namespace {
@@ -129,6 +131,26 @@ TEST_F(BitmapOps, RowFailuresComeBackAndBuffersAreFreed) {
   platform::heap_fail_nth(1);
   EXPECT_EQ(bitmap_reverse(bm), ERR_NO_MEMORY);
   platform::heap_reset();
+  bitmap_free(bm);
+}
+
+// A temporary file without a cache whose lower rows are gone: the failed read
+// of the bottom row leaves the top row as it was.
+TEST_F(BitmapOps, FlipWritesNothingAfterAFailedRead) {
+  BitMap bm;
+  bitmap_init(bm, 8, 4, 24);
+  platform::heap_fail_nth(1);  // the cache
+  ASSERT_EQ(bitmap_allocate(bm, STORE_DISK_ONLY), ERR_OK);
+  platform::heap_reset();
+  ASSERT_EQ(bm.Cache, nullptr);
+  Rows rows = pattern_rows(bm, [](int r, int i) { return static_cast<uint8_t>(r * 50 + i + 1); });
+  write_rows(bm, rows);
+  ASSERT_EQ(file_seek(bm.Handle, 2 * bm.BytesPerLine, FILE_SEEK_START), 2 * bm.BytesPerLine);
+  ASSERT_TRUE(platform::dos_set_length_here(bm.Handle));
+  EXPECT_EQ(bitmap_flip(bm), ERR_READ);
+  std::vector<uint8_t> top(bm.BytesPerLine);
+  ASSERT_EQ(bitmap_get_row(bm, top.data(), 0, bm.BytesPerLine), bm.BytesPerLine);
+  EXPECT_EQ(top, rows[0]);
   bitmap_free(bm);
 }
 
