@@ -40,6 +40,10 @@ const uint8_t* find_soi(const uint8_t* block, size_t length) {
 
 bool is_frame_marker(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
+// The segment right after the start marker (APP0 in a JFIF file), then up to
+// 100 more, are looked through for the frame header.
+constexpr int kSegmentsSearched = 1 + 100;
+
 }  // namespace
 
 bool fileinfo_is_tga(const uint8_t* h) {
@@ -152,7 +156,7 @@ int fileinfo_jpeg_find_sof(int handle, FileInfo* info) {
   uint8_t two[2];
   set_found(info, FMT_JFIF, 0, 0, 24);
   if (file_read(handle, two, 2) != 2 || two[0] != 0xFF || two[1] != 0xD8) return 1;
-  for (int segment = 0; segment < 100; ++segment) {
+  for (int segment = 0; segment < kSegmentsSearched; ++segment) {
     int byte = read_byte(handle);
     if (byte != 0xFF) return 1;  // not a marker where one must be: size unknown
     int marker;

@@ -18,8 +18,9 @@ uint16_t pcx_writer24_width = 0;
 namespace {
 
 using Header = std::array<uint8_t, kPcxHeaderBytes>;
+using Palette16 = std::array<uint8_t, 48>;  // R, G, B
 
-Header make_header(int width, int height, int bits, const uint8_t* palette16) {
+Header make_header(int width, int height, int bits, const Palette16& palette16) {
   Header h{};
   h[0] = 10;
   h[1] = 5;
@@ -27,7 +28,7 @@ Header make_header(int width, int height, int bits, const uint8_t* palette16) {
   h[3] = static_cast<uint8_t>(bits == 24 ? 8 : bits);
   write_le16(&h[8], static_cast<uint32_t>(width - 1));
   write_le16(&h[10], static_cast<uint32_t>(height - 1));
-  if (palette16) std::copy_n(palette16, 48, &h[16]);
+  std::copy(palette16.begin(), palette16.end(), &h[16]);
   h[65] = bits == 24 ? 3 : 1;
   write_le16(&h[66], pcx_plane_bytes(width, bits));
   write_le16(&h[68], 1);
@@ -106,6 +107,15 @@ int write_rows(int handle, RowSource& src, int bits) {
   return ERR_OK;
 }
 
+// The header's 16 colours: the file's own at 1 and 4 bits; a 1-bit record
+// is told as black and white at every greater depth.
+Palette16 header_palette(const RowSource& src, int bits) {
+  Palette16 palette{};
+  if (bits > 1 && src.record->BitsPerPixel == 1) std::fill_n(palette.begin() + 3, 3, 255);
+  else if (bits <= 4) std::copy_n(src.indexed.palette.begin(), palette.size(), palette.begin());
+  return palette;
+}
+
 int save(int handle, BitMap& bm, int bits) {
   WriterSource source(bm);
   if ((bits == 1 || bits == 8) && bm.BitsPerPixel > 8) {
@@ -117,7 +127,7 @@ int save(int handle, BitMap& bm, int bits) {
   } else if (bits == 1) {
     indexed_output_2(src.indexed, *src.record);
   }
-  const Header header = make_header(bm.Width, bm.Height, bits, bits <= 4 ? src.indexed.palette.data() : nullptr);
+  const Header header = make_header(bm.Width, bm.Height, bits, header_palette(src, bits));
   if (int r = write_all(handle, header.data(), header.size()); r != ERR_OK) return r;
   if (int r = write_rows(handle, src, bits); r != ERR_OK) return r;
   if (bits != 8) return ERR_OK;
@@ -127,8 +137,8 @@ int save(int handle, BitMap& bm, int bits) {
 }
 
 // The three-plane writer's buffers.
-platform::HeapBuffer writer24_planes;
-platform::HeapBuffer writer24_encoded;
+platform::HeapBuffer pcx_writer24_planes;
+platform::HeapBuffer pcx_writer24_encoded;
 
 }  // namespace
 
@@ -150,10 +160,10 @@ int pcx_save(const char* path, BitMap& bm, int bits) {
 
 int pcx_write_header(int handle, int width, int height, int bits, const uint8_t* palette) {
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return ERR_UNSUPPORTED;
-  std::array<uint8_t, 48> palette16{};
+  Palette16 palette16{};
   if (palette && bits == 1) std::fill(palette16.begin() + 3, palette16.begin() + 6, 255);
   if (palette && bits == 4) std::copy_n(palette, 48, palette16.begin());
-  const Header header = make_header(width, height, bits, palette16.data());
+  const Header header = make_header(width, height, bits, palette16);
   return write_all(handle, header.data(), header.size());
 }
 
@@ -167,13 +177,13 @@ int pcx_writer24_open(const char* path, int width, int height, int bits, const u
     return ERR_WRITE;
   }
   const uint16_t plane_bytes = pcx_plane_bytes(width, 24);
-  writer24_planes = platform::HeapBuffer(3 * size_t{plane_bytes} + 2);
-  writer24_encoded = platform::HeapBuffer(2 * (size_t{plane_bytes} + 2));
-  if (!writer24_planes.ok() || !writer24_encoded.ok()) {
+  pcx_writer24_planes = platform::HeapBuffer(3 * size_t{plane_bytes} + 2);
+  pcx_writer24_encoded = platform::HeapBuffer(2 * (size_t{plane_bytes} + 2));
+  if (!pcx_writer24_planes.ok() || !pcx_writer24_encoded.ok()) {
     pcx_writer24_close(handle);
     return ERR_NO_MEMORY;
   }
-  writer24_planes.zero();
+  pcx_writer24_planes.zero();
   return handle;
 }
 
@@ -184,9 +194,9 @@ int pcx_writer24_write_rows(int handle, const uint8_t* rows, int count) {
   for (int r = 0; r < count; ++r) {
     const uint8_t* row = rows + size_t{3} * width * r;
     for (int c = 0; c < 3; ++c) {
-      uint8_t* plane = writer24_planes.data() + c * plane_bytes;
+      uint8_t* plane = pcx_writer24_planes.data() + c * plane_bytes;
       for (int x = 0; x < width; ++x) plane[x] = row[x * 3 + order[c]];
-      if (put_line(handle, plane, plane_bytes, writer24_encoded.data()) != ERR_OK) return ERR_WRITE;
+      if (put_line(handle, plane, plane_bytes, pcx_writer24_encoded.data()) != ERR_OK) return ERR_WRITE;
     }
   }
   return ERR_OK;
@@ -194,6 +204,6 @@ int pcx_writer24_write_rows(int handle, const uint8_t* rows, int count) {
 
 void pcx_writer24_close(int handle) {
   file_close(handle);
-  writer24_planes = platform::HeapBuffer();
-  writer24_encoded = platform::HeapBuffer();
+  pcx_writer24_planes = platform::HeapBuffer();
+  pcx_writer24_encoded = platform::HeapBuffer();
 }

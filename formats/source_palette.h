@@ -7,7 +7,6 @@
 // permutation of the source's own palette for 8 bits or less. 1 or ERR_NO_MEMORY.
 int optimize_palette_of_source(uint8_t* palette_out);
 // From an image file; the six words are not used. 1 (an 8-bit file leaves
-// the output alone), ERR_BAD_FORMAT, ERR_UNSUPPORTED (a format whose reader
-// is not built), ERR_NO_MEMORY or the reader's code.
+// the output alone), ERR_BAD_FORMAT, ERR_NO_MEMORY or the reader's code.
 int optimize_palette_of_file(const char* path, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t,
                              uint8_t* palette_out);

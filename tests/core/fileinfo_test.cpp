@@ -88,6 +88,11 @@ struct Case {
 TEST(FileInfo, ProbesInOrderWithTheirLimits) {
   const std::string app0 = std::string("\xFF\xE0") + be16(16) + "JFIF" + std::string(10, '\0');
   const std::string big_exif = std::string("\xFF\xE1") + be16(3000) + std::string(2998, 'e');
+  auto comments = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += std::string("\xFF\xFE") + be16(2);
+    return s;
+  };
   const Case cases[] = {
       {"tga", tga(0, 2, 640, 480, 24), ERR_OK, FMT_TGA, 640, 480, 24},
       {"tga mapped", tga(1, 1, 16, 8, 8), ERR_OK, FMT_TGA, 16, 8, 8},
@@ -122,6 +127,9 @@ TEST(FileInfo, ProbesInOrderWithTheirLimits) {
       {"korv 1-bit", korv(0x40, 1), ERR_OK, FMT_KORV, 320, 100, 1},
       {"jpeg", jpeg(app0), ERR_OK, FMT_JFIF, 640, 480, 24},
       {"jpeg behind a large exif block", jpeg(app0 + big_exif), ERR_OK, FMT_JFIF, 640, 480, 24},
+      {"jpeg frame after app0 and 99 segments", jpeg(app0 + comments(99)), ERR_OK, FMT_JFIF, 640, 480, 24},
+      {"jpeg frame after app0 and 100 segments", jpeg(app0 + comments(100)), ERR_OK, FMT_JFIF, 0, 0, 24},
+      {"jpeg frame after 100 segments", jpeg(comments(100)), ERR_OK, FMT_JFIF, 640, 480, 24},
       {"jpeg fill bytes", jpeg("\xFF\xFF\xFF"), ERR_OK, FMT_JFIF, 640, 480, 24},
       {"jpeg length 1", jpeg(std::string("\xFF\xE1") + be16(1)), ERR_BAD_FORMAT, 0, 0, 0, 0},
       {"soi inside text", "hello \xFF\xD8\xFF world", ERR_OK, FMT_JFIF, 0, 0, 24},

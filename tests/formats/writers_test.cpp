@@ -179,6 +179,21 @@ TEST_F(WritersTest, PcxLineLengthsAndPalettes) {
   b = slurp(grey);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(b[16 + i * 3], 17 * i);
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + 128, b.end()), (std::vector<uint8_t>{0x3F, 0x00}));
+  bitmap_free(bm_);
+
+  // A 1-bit record of any two colours is told as black and white in the
+  // header of a deeper file.
+  bitmap_init(bm_, 8, 1, 1);
+  ASSERT_EQ(bitmap_allocate(bm_, STORE_ANY), ERR_OK);
+  for (int i = 0; i < 6; ++i) bm_.Palette[i] = static_cast<uint8_t>(40 + 30 * i);
+  std::vector<uint8_t> black_white(48, 0);
+  std::fill_n(black_white.begin() + 3, 3, 255);
+  for (int depth : {4, 8, 24}) {
+    const std::string deeper = dir_.file("bilevel" + std::to_string(depth) + ".pcx");
+    ASSERT_EQ(pcx_save(deeper.c_str(), bm_, depth), ERR_OK);
+    b = slurp(deeper);
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 16, b.begin() + 64), black_white) << depth << " bits";
+  }
 }
 
 // The row writers make the files the whole-image writers make of the same pixels.
