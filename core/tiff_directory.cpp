@@ -218,8 +218,7 @@ int tif_read_ifd(int handle, const TiffHeader* header, TiffIfdInfo* info) {
     e.tag = static_cast<uint16_t>(tag);
     e.type = static_cast<uint16_t>(type);
     if (e.type != kTypeShort && e.type != kTypeLong && e.type != kTypeRational) continue;
-    if (e.type == kTypeShort && e.tag != kTagStripOffsets && e.tag != kTagStripByteCounts && e.tag != kTagColorMap)
-      e.count &= 0xFFFF;
+    if (e.type == kTypeShort) e.count &= 0xFFFF;
     if (!apply_entry(handle, order, e, file_size, info)) return tif_free_strip_tables(info), 0;
     has_byte_counts |= e.tag == kTagStripByteCounts;
   }

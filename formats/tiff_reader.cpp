@@ -23,10 +23,11 @@ struct IfdOwner {
   ~IfdOwner() { tif_free_strip_tables(&info); }
 };
 
-// TIFF gives no default; choose what the samples most likely mean.
+// A colour map gives single samples their colours whatever the tag says.
+// Without either, TIFF gives no default: choose what the samples most likely mean.
 uint16_t photometric_of(const TiffIfdInfo& info) {
+  if (info.color_map_entries != 0 && info.samples_per_pixel == 1) return kPalette;
   if (info.has_photometric) return info.photometric;
-  if (info.color_map_count != 0) return kPalette;
   if (info.samples_per_pixel == 3) return kRgb;
   return info.compression == TIF_COMPRESSION_CCITT_RLE ? kWhiteIsZero : kBlackIsZero;
 }

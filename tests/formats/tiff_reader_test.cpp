@@ -118,6 +118,24 @@ TEST_F(TiffReader, BothByteOrdersGiveTheSameImage) {
   }
 }
 
+TEST_F(TiffReader, AColourMapGivesThePaletteWhateverThePhotometric) {
+  for (uint32_t photometric : {0u, 1u, 2u, 3u}) {
+    auto b = TiffFileBuilder::image(2, 1, 4, photometric);
+    std::vector<uint32_t> map(48, 0);
+    map[1] = 0xFF00;         // red of entry 1
+    map[16 + 15] = 0x4000;   // green of entry 15
+    b.add(320, 3, map);
+    b.strips = {{0x1F}};
+    ASSERT_EQ(load(file(b)), ERR_OK) << photometric;
+    EXPECT_EQ(row(0, 1), (Bytes{0x1F}));
+    EXPECT_EQ(bm_.Colors, 16) << photometric;
+    EXPECT_EQ(Bytes(bm_.Palette.begin(), bm_.Palette.begin() + 6), (Bytes{0, 0, 0, 255, 0, 0})) << photometric;
+    EXPECT_EQ(bm_.Palette[3 * 15 + 1], 0x40) << photometric;
+    EXPECT_FALSE(bm_.Flags & BMF_GREY) << photometric;
+    bitmap_free(bm_);
+  }
+}
+
 TEST_F(TiffReader, GreyPalettesByPhotometricAndDepth) {
   auto b = TiffFileBuilder::image(2, 1, 4, 1);
   b.strips = {{0x0F}};
