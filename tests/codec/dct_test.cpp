@@ -105,6 +105,60 @@ TEST_F(Dct, ThresholdSkipsOnlyWhatWouldRoundToZero) {
   EXPECT_EQ(b[2], 0);   // position 2 is (1, 0): no vertical change
 }
 
+// FNV-1a over the little-endian bytes of a block's 16-bit values.
+uint32_t fold(const JpegBlock& b, uint32_t h) {
+  for (int16_t v : b)
+    for (int byte : {v & 0xFF, (static_cast<uint16_t>(v) >> 8) & 0xFF})
+      h = (h ^ static_cast<uint32_t>(byte)) * 16777619u;
+  return h;
+}
+
+// Bit for bit the 16-bit definition: the hashes come from an independent
+// rendering of the row and column passes, their rounding constants, the
+// quantiser and the dequantiser, over 64 blocks of noise per table. A wrong
+// rounding constant anywhere changes them, although it stays far inside the
+// error bound of the test above.
+TEST_F(Dct, BitExactOverNoiseBlocks) {
+  struct Case {
+    const char* name;
+    std::array<uint8_t, 64> definition;
+    uint32_t forward, inverse;
+  };
+  std::array<uint8_t, 64> ones{}, annex{};
+  ones.fill(1);
+  ASSERT_EQ(codec_scale_quant_table(annex_k1_luma_quant.data(), 25, annex.data()), 0);
+  const Case cases[] = {{"all ones", ones, 0x19636aebu, 0x30f8f114u},
+                        {"luminance at Qfactor 25", annex, 0x7688fe59u, 0xe6e51d9au}};
+  for (const Case& c : cases) {
+    void* e = nullptr;
+    void* d = nullptr;
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, c.definition.data(), &e), 0);
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, c.definition.data(), &d), 0);
+    const auto& enc = *static_cast<QuantEncodeTable*>(e);
+    const auto& dec = *static_cast<QuantDecodeTable*>(d);
+    uint32_t x = 1, forward = 2166136261u, inverse = 2166136261u;
+    auto next = [&x] {
+      x = (x * 1103515245u + 12345u) & 0x7FFFFFFFu;
+      return static_cast<int>((x >> 16) & 255);
+    };
+    for (int n = 0; n < 64; ++n) {
+      JpegBlock b;
+      for (int16_t& v : b) v = static_cast<int16_t>(128 * (next() - 128));
+      dct_forward_quantize_scalar(b, enc);
+      forward = fold(b, forward);
+      dct_dequantize_inverse_scalar(b, dec);
+      inverse = fold(b, inverse);
+      for (int16_t& v : b) v = static_cast<int16_t>((next() & 127) - 64);
+      dct_dequantize_inverse_scalar(b, dec);
+      inverse = fold(b, inverse);
+    }
+    EXPECT_EQ(forward, c.forward) << c.name;
+    EXPECT_EQ(inverse, c.inverse) << c.name;
+    jpeg_free(e);
+    jpeg_free(d);
+  }
+}
+
 TEST_F(Dct, ForwardAndInverseStayCloseToTheTrueTransform) {
   quantisers(1);
   std::mt19937 rng(7);

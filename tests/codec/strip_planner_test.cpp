@@ -116,6 +116,11 @@ TEST_F(StripPlanner, NarrowMemoryGivesStripPiecesWithTheCheapestBandUnit) {
   EXPECT_LE(jpeg_params.strip_width, 7 * 16);
   EXPECT_EQ(jpeg_tiles.unit_width % jpeg_tiles.band_unit_width, 0u);
   EXPECT_EQ(40u % (jpeg_tiles.band_unit_width / 16), 0u);
+  // By hand: T = 40 MCUs, S = 7; d = 5 gives o = 5 and cost 8 x 8 x 8 = 512,
+  // below d = 1 (1440), d = 2 (980) and d = 4 (1000).
+  EXPECT_EQ(jpeg_params.strip_width, 80);
+  EXPECT_EQ(jpeg_tiles.band_unit_width, 80u);
+  EXPECT_EQ(jpeg_tiles.unit_width, 80u);
 }
 
 TEST_F(StripPlanner, HugeImagesNeverFitInOneStrip) {
@@ -130,6 +135,14 @@ TEST_F(StripPlanner, HugeImagesNeverFitInOneStrip) {
   ASSERT_EQ(jpeg_plan_strips(), 0);
   EXPECT_LE(uint32_t{jpeg_params.strip_width} * 3, 65536u);
   EXPECT_GT(jpeg_params.strip_width, 0);
+  // By hand: 40, 24, 16 and 8 rows of 90000 bytes are each planned again,
+  // until 8 x 65536 bytes hold no MCU row of the tile: 1365 MCUs across,
+  // then T = 1875 MCUs is best cut in units of 625 (two pieces of 1250).
+  EXPECT_EQ(jpeg_params.memory, 8u * 65536);
+  EXPECT_EQ(jpeg_tiles.layout, PLAN_MCU_ROW_PART);
+  EXPECT_EQ(jpeg_params.strip_height, 8);
+  EXPECT_EQ(jpeg_params.strip_width, 20000);
+  EXPECT_EQ(jpeg_tiles.band_unit_width, 10000u);
 }
 
 TEST_F(StripPlanner, TileArraysAndContiguousRuns) {
