@@ -149,6 +149,63 @@ DCT_SSSE3 inline void transpose(__m128i v[8]) {
   v[7] = _mm_unpackhi_epi64(b3, b7);
 }
 
+// Reordering a block by a 64-entry index table (entry n: where coefficient
+// n comes from), a row of eight a vector: row `row` takes from source vector
+// `source` by one byte shuffle, or not at all (for the zigzag orders 28 of
+// the 64 pairs, left out at compile time).
+struct GatherMask {
+  std::array<int8_t, 16> bytes;
+  bool used;
+};
+
+template <const std::array<uint8_t, 64>& From>
+constexpr GatherMask gather_mask(int row, int source) {
+  GatherMask m{};
+  for (int column = 0; column < 8; ++column) {
+    const int k = From[8 * row + column];
+    const bool here = k / 8 == source;
+    m.bytes[2 * column] = static_cast<int8_t>(here ? 2 * (k % 8) : -1);
+    m.bytes[2 * column + 1] = static_cast<int8_t>(here ? 2 * (k % 8) + 1 : -1);
+    m.used = m.used || here;
+  }
+  return m;
+}
+
+template <const std::array<uint8_t, 64>& From, int Row, int Source>
+DCT_SSSE3 inline __m128i gather_part(const __m128i in[8]) {
+  constexpr GatherMask m = gather_mask<From>(Row, Source);
+  if constexpr (!m.used) {
+    return _mm_setzero_si128();
+  } else {
+    alignas(16) static constexpr std::array<int8_t, 16> bytes = m.bytes;
+    return _mm_shuffle_epi8(in[Source], _mm_load_si128(reinterpret_cast<const __m128i*>(bytes.data())));
+  }
+}
+
+template <const std::array<uint8_t, 64>& From, int Row, int... Source>
+DCT_SSSE3 inline __m128i gather_row(const __m128i in[8], std::integer_sequence<int, Source...>) {
+  __m128i row = _mm_setzero_si128();
+  ((row = _mm_or_si128(row, gather_part<From, Row, Source>(in))), ...);
+  return row;
+}
+
+template <const std::array<uint8_t, 64>& From, int... Row>
+DCT_SSSE3 inline void gather_rows(const __m128i in[8], __m128i out[8], std::integer_sequence<int, Row...>) {
+  ((out[Row] = gather_row<From, Row>(in, std::make_integer_sequence<int, 8>{})), ...);
+}
+
+template <const std::array<uint8_t, 64>& From>
+DCT_SSSE3 inline void reorder(const __m128i in[8], __m128i out[8]) {
+  gather_rows<From>(in, out, std::make_integer_sequence<int, 8>{});
+}
+
+// The block's coefficients in natural order, a row a vector.
+DCT_SSSE3 inline void natural_rows(const JpegBlock& block, __m128i v[8]) {
+  __m128i in[8];
+  for (int j = 0; j < 8; ++j) in[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[8 * j]));
+  reorder<jpeg_zigzag_position>(in, v);
+}
+
 // F over eight vectors x0..x7, one transform per lane.
 template <int32_t K1, int32_t K2>
 DCT_SSSE3 inline void forward_v(__m128i v[8]) {
@@ -212,64 +269,15 @@ DCT_SSSE3 void forward_quantize_ssse3(JpegBlock& block, const QuantEncodeTable& 
   forward_v<0x2000, 0x4000>(v);
   // Below the threshold the rounded product is 0 as well, so every
   // coefficient can take the product.
-  alignas(16) int16_t natural[64];
   const auto* entries = reinterpret_cast<const __m128i*>(table.data());
   for (int u = 0; u < 8; ++u) {
     const __m128i lo = _mm_srli_epi32(_mm_loadu_si128(entries + 2 * u), 16);
     const __m128i hi = _mm_srli_epi32(_mm_loadu_si128(entries + 2 * u + 1), 16);
-    _mm_store_si128(reinterpret_cast<__m128i*>(&natural[8 * u]), _mm_mulhrs_epi16(v[u], _mm_packs_epi32(lo, hi)));
+    v[u] = _mm_mulhrs_epi16(v[u], _mm_packs_epi32(lo, hi));
   }
-  for (int k = 0; k < 64; ++k) block[k] = natural[jpeg_zigzag[k]];
-}
-
-// Byte shuffle that moves the coefficients of zigzag vector `source` that
-// belong to natural row `row` into place; all -1 when there are none (28 of
-// the 64 pairs, left out at compile time).
-struct ZigzagMask {
-  std::array<int8_t, 16> bytes;
-  bool used;
-};
-
-constexpr ZigzagMask zigzag_mask(int row, int source) {
-  ZigzagMask m{};
-  for (int column = 0; column < 8; ++column) {
-    const int k = jpeg_zigzag_position[8 * row + column];
-    const bool here = k / 8 == source;
-    m.bytes[2 * column] = static_cast<int8_t>(here ? 2 * (k % 8) : -1);
-    m.bytes[2 * column + 1] = static_cast<int8_t>(here ? 2 * (k % 8) + 1 : -1);
-    m.used = m.used || here;
-  }
-  return m;
-}
-
-template <int Row, int Source>
-DCT_SSSE3 inline __m128i gather_part(const __m128i in[8]) {
-  constexpr ZigzagMask m = zigzag_mask(Row, Source);
-  if constexpr (!m.used) {
-    return _mm_setzero_si128();
-  } else {
-    alignas(16) static constexpr std::array<int8_t, 16> bytes = m.bytes;
-    return _mm_shuffle_epi8(in[Source], _mm_load_si128(reinterpret_cast<const __m128i*>(bytes.data())));
-  }
-}
-
-template <int Row, int... Source>
-DCT_SSSE3 inline __m128i gather_row(const __m128i in[8], std::integer_sequence<int, Source...>) {
-  __m128i row = _mm_setzero_si128();
-  ((row = _mm_or_si128(row, gather_part<Row, Source>(in))), ...);
-  return row;
-}
-
-template <int... Row>
-DCT_SSSE3 inline void gather_rows(const __m128i in[8], __m128i v[8], std::integer_sequence<int, Row...>) {
-  ((v[Row] = gather_row<Row>(in, std::make_integer_sequence<int, 8>{})), ...);
-}
-
-// The block's coefficients in natural order, a row a vector.
-DCT_SSSE3 inline void natural_rows(const JpegBlock& block, __m128i v[8]) {
-  __m128i in[8];
-  for (int j = 0; j < 8; ++j) in[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[8 * j]));
-  gather_rows(in, v, std::make_integer_sequence<int, 8>{});
+  __m128i zigzag[8];
+  reorder<jpeg_zigzag>(v, zigzag);
+  for (int j = 0; j < 8; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(&block[8 * j]), zigzag[j]);
 }
 
 DCT_SSSE3 void dequantize_inverse_ssse3(JpegBlock& block, const QuantDecodeTable& table) {
