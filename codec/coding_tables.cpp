@@ -209,6 +209,7 @@ int16_t jpeg_make_quant_table(uint16_t mode, const uint8_t* definition, void** s
         if (m > 32767) m = 32767;
         t->multiplier[i] = static_cast<uint16_t>(m);
         t->shift[i] = static_cast<uint16_t>(11 - x);
+        t->power[i] = static_cast<uint16_t>(t->shift[i] < 16 ? 1u << t->shift[i] : 0u);
       }
     *slot = t;
   }

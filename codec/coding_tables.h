@@ -14,6 +14,7 @@ using QuantEncodeTable = std::array<QuantEncodeEntry, 64>;  // natural order
 struct QuantDecodeTable {
   std::array<uint16_t, 64> multiplier;  // natural order
   std::array<uint16_t, 64> shift;
+  std::array<uint16_t, 64> power;  // 2^shift in 16 bits: the shift as one multiply
 };
 
 template <int Symbols>

@@ -283,15 +283,10 @@ DCT_SSSE3 void forward_quantize_ssse3(JpegBlock& block, const QuantEncodeTable& 
 DCT_SSSE3 void dequantize_inverse_ssse3(JpegBlock& block, const QuantDecodeTable& table) {
   __m128i v[8];
   natural_rows(block, v);
-  // c << shift in 16 bits is c times 2^shift, low half.
-  const __m128i pow_lo = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m128i pow_hi = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128);
-  const __m128i low_bytes = _mm_set1_epi16(0x00FF);
+  // c << shift in 16 bits is the low half of c times 2^shift.
   for (int u = 0; u < 8; ++u) {
-    const __m128i shift = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table.shift[8 * u]));
-    const __m128i lo = _mm_and_si128(_mm_shuffle_epi8(pow_lo, shift), low_bytes);
-    const __m128i hi = _mm_slli_epi16(_mm_and_si128(_mm_shuffle_epi8(pow_hi, shift), low_bytes), 8);
-    const __m128i s = _mm_mullo_epi16(v[u], _mm_or_si128(lo, hi));
+    const __m128i power = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table.power[8 * u]));
+    const __m128i s = _mm_mullo_epi16(v[u], power);
     const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table.multiplier[8 * u]));
     v[u] = _mm_mulhrs_epi16(s, m);
   }
