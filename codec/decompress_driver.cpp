@@ -265,7 +265,8 @@ int16_t DecompressRun::prepare_target() {
     // Block mode builds two rows per stored row of a chunk; one-row mode holds a row and an average.
     const bool one_row = d.row_alloc == 1;
     const uint32_t rows = one_row ? 2 : 2u * chunk_rows_;
-    work_ = platform::HeapBuffer(std::max<uint32_t>(KORV_HALF_HEIGHT_WORK_BYTES, rows * row_bytes_));
+    // Only a very wide row needs more than the buffer taken at the start.
+    if (work_.size() < rows * row_bytes_) work_ = platform::HeapBuffer(rows * row_bytes_);
     if (!work_.ok()) return ERR_NO_MEMORY;
     for (uint32_t i = 0; i < rows; ++i) work_rows_.push_back(work_.data() + i * row_bytes_);
   }
@@ -381,6 +382,12 @@ int16_t DecompressRun::decode_bands(BandRect band) {
 
 int16_t DecompressRun::set_up_and_decode() {
   CodecDriverState& d = codec_driver;
+  // The half-height work buffer is taken before the memory probe, which then
+  // counts what is left.
+  if (d.korv_input == 1 && (d.korv_flags & KORV_FLAG_HALF_HEIGHT) != 0 && !to_screen()) {
+    work_ = platform::HeapBuffer(KORV_HALF_HEIGHT_WORK_BYTES);
+    if (!work_.ok()) return ERR_NO_MEMORY;
+  }
   uint32_t budget = 0;
   if (codec_memory_budget(&budget) != 0) return ERR_NO_MEMORY;
   if (int16_t rc = open_files(); rc != ERR_OK) return rc;

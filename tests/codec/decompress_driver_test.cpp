@@ -164,6 +164,18 @@ TEST_F(DecompressDriver, HalfHeightKorvDoublesItsRows) {
   }
 }
 
+// The half-height work buffer is taken before the memory probe: a heap that
+// holds it and what the probe then finds is enough, as for a full-height file.
+TEST_F(DecompressDriver, HalfHeightWorkBufferComesBeforeTheMemoryProbe) {
+  ScratchDir dir;
+  Pixels img = synthetic(1203, 38, 3);
+  const std::string half = dir.write("half.cmp", bytes_of(korv_file(img, true, false)));
+  platform::heap_set_budget(platform::heap_live_bytes() + 150000);
+  EXPECT_EQ(decompress_to_tga(half.c_str(), dir.file("out.tga").c_str(), OUTPUT_TGA24), ERR_OK);
+  platform::heap_reset();
+  EXPECT_EQ(read_tga24(file_bytes(dir.file("out.tga"))).height, 76);
+}
+
 // TGA32's padding byte is 0, and every output kind of a bottom-up file is upright.
 TEST_F(DecompressDriver, DeepOutputsOfABottomUpFile) {
   ScratchDir dir;
