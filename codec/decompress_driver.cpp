@@ -258,9 +258,10 @@ int16_t DecompressRun::prepare_target() {
     writer_ = handle;
   }
   if (params_.strip_width != params_.width) return ERR_NO_MEMORY;
-  row_bytes_ = d.bmp_bits == 24 ? ((uint32_t{params_.strip_width} + 1) * 3) & ~3u
-                                : uint32_t{bytes_per_pixel_} * params_.strip_width;
-  chunk_rows_ = static_cast<uint16_t>(std::max<uint32_t>(1, DECOMPRESS_CHUNK_BYTES / row_bytes_));
+  const uint32_t pixel_bytes = uint32_t{bytes_per_pixel_} * params_.strip_width;
+  // Streamed BMP rows are stored padded; the chunks count the pixels only.
+  row_bytes_ = d.bmp_bits == 24 ? ((uint32_t{params_.strip_width} + 1) * 3) & ~3u : pixel_bytes;
+  chunk_rows_ = static_cast<uint16_t>(std::max<uint32_t>(1, DECOMPRESS_CHUNK_BYTES / pixel_bytes));
   if (codec_screen.double_lines == 1 && !to_screen()) {
     // Block mode builds two rows per stored row of a chunk; one-row mode holds a row and an average.
     const bool one_row = d.row_alloc == 1;
