@@ -11,6 +11,7 @@
 #include "codec/scan_drivers.h"
 #include "codec/strip_planner.h"
 #include "core/errors.h"
+#include "platform/heap.h"
 
 int16_t codec_active = CODEC_IDLE;
 std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4> jpeg_qtables;
@@ -168,6 +169,15 @@ void close_tile(bool last) {
   jpeg_stream.segment_limit = 0;
   if (last || t.offset_cursor == nullptr || index(t.offset_cursor, t.offsets) + 1 >= t.tiles_allocated) return;
   *++t.offset_cursor = codec_sink_position();
+}
+
+// Band rows lie in far blocks: each must hold a whole band row before the end
+// of its 64 KB segment.
+bool rows_fit_segments(uint8_t* const* rows, uint32_t count, uint32_t width) {
+  const int64_t room = 65536 - (int64_t{width} * jpeg_tiles.pixel_bits + 7) / 8;
+  for (uint32_t i = 0; i < count; ++i)
+    if (static_cast<int64_t>(platform::heap_block_offset(rows[i])) > room) return false;
+  return true;
 }
 
 int16_t fail(int16_t rc) {
@@ -394,6 +404,8 @@ int16_t codec_compress_start(CodecParams* params) {
 
 int16_t codec_compress_band(uint8_t* const* rows, BandRect* next) {
   if (codec_active != CODEC_COMPRESSING) return ERR_NOT_STARTED;
+  const BandRect band = strip_in_image();
+  if (!rows_fit_segments(rows, band.y1 - band.y0 + 1u, band.x1 - band.x0 + 1u)) return fail(ERR_BAND_ROW);
   for (;;) {
     int16_t rc = encode_unit(rows);
     if (rc != 0) return fail(rc);
@@ -454,6 +466,9 @@ int16_t codec_decompress_band(uint8_t* const* rows, BandRect* done) {
   }
   for (;;) {
     const Clip out = strip_in_window();
+    if (!out.empty() && codec_driver.target != CODEC_TARGET_SCREEN &&
+        !rows_fit_segments(rows, out.y1 - out.y0 + 1, out.x1 - out.x0 + 1))
+      return ERR_BAND_ROW;
     int16_t step = 0;
     do {
       int16_t rc = decode_unit(rows, out);

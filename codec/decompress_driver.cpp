@@ -258,14 +258,16 @@ int16_t DecompressRun::prepare_target() {
     writer_ = handle;
   }
   if (params_.strip_width != params_.width) return ERR_NO_MEMORY;
-  row_bytes_ = d.bmp_bits == 24 ? ((uint32_t{params_.strip_width} + 1) * 3) & ~3u
-                                : uint32_t{bytes_per_pixel_} * params_.strip_width;
-  chunk_rows_ = static_cast<uint16_t>(std::max<uint32_t>(1, DECOMPRESS_CHUNK_BYTES / row_bytes_));
+  const uint32_t pixel_bytes = uint32_t{bytes_per_pixel_} * params_.strip_width;
+  // Streamed BMP rows are stored padded; the chunks count the pixels only.
+  row_bytes_ = d.bmp_bits == 24 ? ((uint32_t{params_.strip_width} + 1) * 3) & ~3u : pixel_bytes;
+  chunk_rows_ = static_cast<uint16_t>(std::max<uint32_t>(1, DECOMPRESS_CHUNK_BYTES / pixel_bytes));
   if (codec_screen.double_lines == 1 && !to_screen()) {
     // Block mode builds two rows per stored row of a chunk; one-row mode holds a row and an average.
     const bool one_row = d.row_alloc == 1;
     const uint32_t rows = one_row ? 2 : 2u * chunk_rows_;
-    work_ = platform::HeapBuffer(std::max<uint32_t>(KORV_HALF_HEIGHT_WORK_BYTES, rows * row_bytes_));
+    // Only a very wide row needs more than the buffer taken at the start.
+    if (work_.size() < rows * row_bytes_) work_ = platform::HeapBuffer(rows * row_bytes_);
     if (!work_.ok()) return ERR_NO_MEMORY;
     for (uint32_t i = 0; i < rows; ++i) work_rows_.push_back(work_.data() + i * row_bytes_);
   }
@@ -381,6 +383,12 @@ int16_t DecompressRun::decode_bands(BandRect band) {
 
 int16_t DecompressRun::set_up_and_decode() {
   CodecDriverState& d = codec_driver;
+  // The half-height work buffer is taken before the memory probe, which then
+  // counts what is left.
+  if (d.korv_input == 1 && (d.korv_flags & KORV_FLAG_HALF_HEIGHT) != 0 && !to_screen()) {
+    work_ = platform::HeapBuffer(KORV_HALF_HEIGHT_WORK_BYTES);
+    if (!work_.ok()) return ERR_NO_MEMORY;
+  }
   uint32_t budget = 0;
   if (codec_memory_budget(&budget) != 0) return ERR_NO_MEMORY;
   if (int16_t rc = open_files(); rc != ERR_OK) return rc;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "platform/settings.h"
 
@@ -18,6 +19,13 @@ struct HeapState {
   size_t live_bytes = 0;
   bool configured = false;
 };
+
+// Live blocks by start address, so that a pointer's offset in its block can be
+// told. Never destroyed: blocks may still be freed during static destruction.
+std::map<const unsigned char*, size_t>& live_blocks() {
+  static auto* blocks = new std::map<const unsigned char*, size_t>;
+  return *blocks;
+}
 
 HeapState& state() {
   static HeapState s;
@@ -40,6 +48,7 @@ void* heap_alloc(size_t bytes) {
   std::memcpy(raw, &bytes, sizeof bytes);
   s.live_count++;
   s.live_bytes += bytes;
+  live_blocks().emplace(raw + kHeader, bytes);
   return raw + kHeader;
 }
 
@@ -51,7 +60,17 @@ void heap_free(void* block) {
   std::memcpy(&bytes, raw, sizeof bytes);
   s.live_count--;
   s.live_bytes -= bytes;
+  live_blocks().erase(static_cast<unsigned char*>(block));
   std::free(raw);
+}
+
+size_t heap_block_offset(const void* p) {
+  const auto* at = static_cast<const unsigned char*>(p);
+  const auto& blocks = live_blocks();
+  auto it = blocks.upper_bound(at);
+  if (it == blocks.begin()) return 0;
+  --it;
+  return at <= it->first + it->second ? static_cast<size_t>(at - it->first) : 0;
 }
 
 void heap_set_budget(size_t bytes) { state().budget = bytes; }

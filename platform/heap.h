@@ -11,6 +11,11 @@ namespace platform {
 void* heap_alloc(size_t bytes);
 void heap_free(void* block);
 
+// A pointer's distance from the start of the live block it points into (its
+// end included), which stands for a far pointer's offset; 0 for memory the
+// heap did not hand out.
+size_t heap_block_offset(const void* p);
+
 // Bytes that may be live at once; 0 means no limit. Read from IMGPC_HEAP_BUDGET at start.
 void heap_set_budget(size_t bytes);
 // The Nth allocation from now (1 = the next) fails; 0 turns the switch off.

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/file_io.h"
+#include "platform/heap_buffer.h"
 #include "tests/codec/codec_run.h"
 #include "tests/support/scratch_dir.h"
 
@@ -90,6 +91,63 @@ TEST_F(CodecControlRuns, StateMachine) {
   std::vector<uint8_t> bytes;
   ASSERT_EQ(compress_pixels(img, RunOptions{}, &bytes), 0);
   EXPECT_EQ(codec_compress_band(nullptr, &r), ERR_NOT_STARTED);
+}
+
+// A band row must end within its 64 KB segment: 300-byte rows fit at offset
+// 65236 of a block and not one byte further. Compressing stops; decompressing
+// stays active and goes on with rows that fit.
+TEST_F(CodecControlRuns, BandRowsMustEndWithinTheirSegment) {
+  platform::HeapBuffer block(0x10000 + 300);
+  ASSERT_TRUE(block.ok());
+  Pixels img = synthetic(100, 16, 3);
+  for (auto [offset, expected] : {std::pair{65236u, 0}, std::pair{0xFF00u, int{ERR_BAND_ROW}}}) {
+    SCOPED_TRACE(offset);
+    codec_driver.components = 3;
+    CodecParams p;
+    codec_default_params(&p);
+    p.width = 100;
+    p.height = 16;
+    p.memory = 1 << 20;
+    p.write_fn = MemoryOutput::write;
+    set_pixel_layout(&p, 3);
+    MemoryOutput::start(4096);
+    ASSERT_EQ(codec_compress_start(&p), 0);
+    std::copy_n(img.row(0), 300, block.data() + offset);
+    std::vector<uint8_t*> rows(p.strip_height, block.data() + offset);
+    BandRect next{};
+    EXPECT_EQ(codec_compress_band(rows.data(), &next), expected);
+    if (expected != 0) {
+      EXPECT_EQ(codec_active, CODEC_IDLE);
+    }
+    codec_abort();
+    codec_finish();
+  }
+
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(compress_pixels(img, RunOptions{}, &bytes), 0);
+  Pixels full;
+  ASSERT_EQ(decompress_bytes(bytes, 3, RunOptions{}, &full), 0);
+  codec_driver.components = 3;
+  CodecParams p;
+  codec_default_params2(&p);
+  p.read_fn = MemoryInput::read;
+  p.memory = 1 << 20;
+  set_pixel_layout(&p, 3);
+  MemoryInput::start(bytes, 700);
+  ASSERT_EQ(codec_decompress_start(&p), 0);
+  std::vector<uint8_t*> far_rows(p.strip_height, block.data() + 0xFF00);
+  BandRect done{};
+  EXPECT_EQ(codec_decompress_band(far_rows.data(), &done), ERR_BAND_ROW);
+  EXPECT_EQ(codec_active, CODEC_DECOMPRESSING);
+  std::vector<std::vector<uint8_t>> strip(p.strip_height, std::vector<uint8_t>(size_t{p.strip_width} * 3));
+  std::vector<uint8_t*> rows;
+  for (auto& s : strip) rows.push_back(s.data());
+  ASSERT_EQ(codec_decompress_band(rows.data(), &done), 0);
+  ASSERT_LE(done.x0, done.x1);
+  for (uint32_t y = done.y0; y <= done.y1; ++y)
+    EXPECT_TRUE(std::equal(strip[y - done.y0].begin(), strip[y - done.y0].begin() + 300, full.row(y))) << y;
+  codec_abort();
+  codec_finish();
 }
 
 TEST_F(CodecControlRuns, WindowsDeliverTheirPartOfTheImage) {

@@ -164,6 +164,38 @@ TEST_F(DecompressDriver, HalfHeightKorvDoublesItsRows) {
   }
 }
 
+// The half-height work buffer is taken before the memory probe: a heap that
+// holds it and what the probe then finds is enough, as for a full-height file.
+TEST_F(DecompressDriver, HalfHeightWorkBufferComesBeforeTheMemoryProbe) {
+  ScratchDir dir;
+  Pixels img = synthetic(1203, 38, 3);
+  const std::string half = dir.write("half.cmp", bytes_of(korv_file(img, true, false)));
+  platform::heap_set_budget(platform::heap_live_bytes() + 150000);
+  EXPECT_EQ(decompress_to_tga(half.c_str(), dir.file("out.tga").c_str(), OUTPUT_TGA24), ERR_OK);
+  platform::heap_reset();
+  EXPECT_EQ(read_tga24(file_bytes(dir.file("out.tga"))).height, 76);
+}
+
+// Half-height rows are rebuilt in chunks of 20000 bytes of pixels, whatever
+// padding the target's rows carry: streamed BMP rows are padded to 4 bytes,
+// and a 2222-pixel row (6666 bytes) still makes chunks of three rows.
+TEST_F(DecompressDriver, HalfHeightChunksDoNotDependOnRowPadding) {
+  ScratchDir dir;
+  Pixels img = synthetic(2222, 12, 3);
+  const std::string half = dir.write("half.cmp", bytes_of(korv_file(img, true, true)));
+  ASSERT_EQ(decompress_to_tga(half.c_str(), dir.file("out.tga").c_str(), OUTPUT_TGA24), ERR_OK);
+  ASSERT_EQ(decompress_to_bmp(half.c_str(), dir.file("out.bmp").c_str(), OUTPUT_BMP24), ERR_OK);
+  Pixels tga = read_tga24(file_bytes(dir.file("out.tga")));
+  const auto bmp = file_bytes(dir.file("out.bmp"));
+  ASSERT_EQ(tga.height, 24);
+  const uint32_t row = 2222 * 3, padded = (row + 3) & ~3u, data = bmp[10] | bmp[11] << 8;
+  ASSERT_EQ(bmp.size(), data + size_t{padded} * 24);
+  for (uint16_t y = 0; y < 24; ++y) {
+    const uint8_t* bottom_up = bmp.data() + data + static_cast<size_t>(23 - y) * padded;
+    EXPECT_TRUE(std::equal(bottom_up, bottom_up + row, tga.row(y))) << y;
+  }
+}
+
 // TGA32's padding byte is 0, and every output kind of a bottom-up file is upright.
 TEST_F(DecompressDriver, DeepOutputsOfABottomUpFile) {
   ScratchDir dir;

@@ -39,3 +39,23 @@ TEST_F(Heap, BudgetCountsLiveBytesAndFreesGiveThemBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Heap, PointersKnowTheirOffsetInTheirBlock) {
+  auto* a = static_cast<unsigned char*>(platform::heap_alloc(100));
+  auto* b = static_cast<unsigned char*>(platform::heap_alloc(70000));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(platform::heap_block_offset(a), 0u);
+  EXPECT_EQ(platform::heap_block_offset(a + 99), 99u);
+  EXPECT_EQ(platform::heap_block_offset(a + 100), 100u);  // the end of a row that fills the block
+  EXPECT_EQ(platform::heap_block_offset(b + 0xFF00), 0xFF00u);
+  int local = 0;
+  EXPECT_EQ(platform::heap_block_offset(&local), 0u);  // not a heap block
+  platform::heap_free(b);
+  EXPECT_EQ(platform::heap_block_offset(b + 0xFF00), 0u);
+  platform::heap_free(a);
+}
+
+}  // namespace
