@@ -39,19 +39,35 @@ int16_t start_common(const JpegScanParams* params, uint16_t mode) {
   return 0;
 }
 
-void encode_blocks(uint16_t components) {
+// The coding tables of each component, looked up once a band: they cannot
+// change while a band is coded.
+struct ComponentTables {
+  std::array<const void*, 3> quant, dc, ac;
+};
+
+ComponentTables component_tables(uint16_t components, uint16_t mode) {
+  ComponentTables t{};
+  for (uint16_t c = 0; c < components; ++c) {
+    t.quant[c] = jpeg_component_table(TABLE_QUANT, c, mode);
+    t.dc[c] = jpeg_component_table(TABLE_DC, c, mode);
+    t.ac[c] = jpeg_component_table(TABLE_AC, c, mode);
+  }
+  return t;
+}
+
+void encode_blocks(uint16_t components, const ComponentTables& t) {
   int block = 0;
   for (uint16_t c = 0; c < components; ++c) {
-    const auto& q = *static_cast<const QuantEncodeTable*>(jpeg_component_table(TABLE_QUANT, c, CODEC_MODE_COMPRESS));
+    const auto& q = *static_cast<const QuantEncodeTable*>(t.quant[c]);
     for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k, ++block) dct_forward_quantize(jpeg_mcu_blocks[block], q);
   }
 }
 
-int16_t code_blocks(uint16_t components) {
+int16_t code_blocks(uint16_t components, const ComponentTables& t) {
   int block = 0;
   for (uint16_t c = 0; c < components; ++c) {
-    const auto& dc = *static_cast<const HuffEncodeDc*>(jpeg_component_table(TABLE_DC, c, CODEC_MODE_COMPRESS));
-    const auto& ac = *static_cast<const HuffEncodeAc*>(jpeg_component_table(TABLE_AC, c, CODEC_MODE_COMPRESS));
+    const auto& dc = *static_cast<const HuffEncodeDc*>(t.dc[c]);
+    const auto& ac = *static_cast<const HuffEncodeAc*>(t.ac[c]);
     for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k, ++block) {
       if (huff_block_fits()) {
         huff_encode_block_fast(jpeg_mcu_blocks[block], &jpeg_dc_pred[c], dc, ac);
@@ -64,13 +80,13 @@ int16_t code_blocks(uint16_t components) {
   return 0;
 }
 
-int16_t decode_blocks(uint16_t components) {
+int16_t decode_blocks(uint16_t components, const ComponentTables& t) {
   const bool checked_only = jpeg_scan_params.restart_interval != 0;
   int block = 0;
   for (uint16_t c = 0; c < components; ++c) {
-    const auto* q = static_cast<const QuantDecodeTable*>(jpeg_component_table(TABLE_QUANT, c, CODEC_MODE_DECOMPRESS));
-    const auto* dc = static_cast<const HuffDecodeTable*>(jpeg_component_table(TABLE_DC, c, CODEC_MODE_DECOMPRESS));
-    const auto* ac = static_cast<const HuffDecodeTable*>(jpeg_component_table(TABLE_AC, c, CODEC_MODE_DECOMPRESS));
+    const auto* q = static_cast<const QuantDecodeTable*>(t.quant[c]);
+    const auto* dc = static_cast<const HuffDecodeTable*>(t.dc[c]);
+    const auto* ac = static_cast<const HuffDecodeTable*>(t.ac[c]);
     if (q == nullptr || dc == nullptr || ac == nullptr) return ERR_BAD_FORMAT;
     for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k, ++block) {
       JpegBlock& b = jpeg_mcu_blocks[block];
@@ -129,6 +145,7 @@ int16_t jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_ptrs
   std::copy_n(row_ptrs, rows, local.begin());
   uint16_t left = width;
   const uint16_t across = jpeg_scan_params.mcus_across;
+  const ComponentTables tables = component_tables(components, CODEC_MODE_COMPRESS);
   for (uint16_t k = 0; k < across; ++k) {
     const uint16_t valid = std::min(W, left);
     if (valid == W && rows == H) {
@@ -137,8 +154,8 @@ int16_t jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_ptrs
       ycc_load_band(local.data(), valid, rows);
       ycc_extract_mcu(jpeg_band_row_ptrs.data(), components);
     }
-    encode_blocks(components);
-    int16_t rc = code_blocks(components);
+    encode_blocks(components, tables);
+    int16_t rc = code_blocks(components, tables);
     if (rc == 0) rc = huff_restart_after_mcu(jpeg_scan.calls_left == 1 && k + 1 == across);
     if (rc != 0) return rc;
     if (W < left) {
@@ -166,12 +183,13 @@ int16_t jpeg_decoder_start_scan() {
 
 int16_t jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs) {
   const uint16_t components = jpeg_coded_components();
+  const ComponentTables tables = component_tables(components, CODEC_MODE_DECOMPRESS);
   for (uint16_t k = 0; k < jpeg_scan_params.mcus_across; ++k) {
     int16_t rc = huff_restart_before_mcu();
     if (rc != 0) return rc;
     // No data bits are left: a marker or the end of the data came before the MCU.
     if (jpeg_bits.zero_bits >= 32) return ERR_END_OF_DATA;
-    rc = decode_blocks(components);
+    rc = decode_blocks(components, tables);
     if (rc != 0) return rc;
     write_mcu(k, rect, row_ptrs, components);
   }
