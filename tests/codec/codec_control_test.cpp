@@ -35,7 +35,24 @@ TEST_F(CodecControl, JfifRoundTripInEveryLayout) {
 
 namespace {
 
-class CodecControlRuns : public CodecFixture {};
+class CodecControlRuns : public CodecFixture {
+ protected:
+  // The image's bytes and their whole decode, for reference.
+  static void reference(Pixels& img, std::vector<uint8_t>* bytes, Pixels* full) {
+    ASSERT_EQ(compress_pixels(img, RunOptions{}, bytes), 0);
+    ASSERT_EQ(decompress_bytes(*bytes, 3, RunOptions{}, full), 0);
+  }
+  // A decompression run reading from memory into 3-byte pixels.
+  static CodecParams memory_decode(uint32_t memory) {
+    codec_driver.components = 3;
+    CodecParams p;
+    codec_default_params2(&p);
+    p.read_fn = MemoryInput::read;
+    p.memory = memory;
+    set_pixel_layout(&p, 3);
+    return p;
+  }
+};
 
 // The plan changes with the memory a run may spend; the file must not.
 TEST_F(CodecControlRuns, SameBytesUnderDifferentMemoryBudgets) {
@@ -124,15 +141,9 @@ TEST_F(CodecControlRuns, BandRowsMustEndWithinTheirSegment) {
   }
 
   std::vector<uint8_t> bytes;
-  ASSERT_EQ(compress_pixels(img, RunOptions{}, &bytes), 0);
   Pixels full;
-  ASSERT_EQ(decompress_bytes(bytes, 3, RunOptions{}, &full), 0);
-  codec_driver.components = 3;
-  CodecParams p;
-  codec_default_params2(&p);
-  p.read_fn = MemoryInput::read;
-  p.memory = 1 << 20;
-  set_pixel_layout(&p, 3);
+  reference(img, &bytes, &full);
+  CodecParams p = memory_decode(1 << 20);
   MemoryInput::start(bytes, 700);
   ASSERT_EQ(codec_decompress_start(&p), 0);
   std::vector<uint8_t*> far_rows(p.strip_height, block.data() + 0xFF00);
@@ -153,15 +164,9 @@ TEST_F(CodecControlRuns, BandRowsMustEndWithinTheirSegment) {
 TEST_F(CodecControlRuns, WindowsDeliverTheirPartOfTheImage) {
   Pixels img = synthetic(90, 50, 3);
   std::vector<uint8_t> bytes;
-  ASSERT_EQ(compress_pixels(img, RunOptions{}, &bytes), 0);
   Pixels full;
-  ASSERT_EQ(decompress_bytes(bytes, 3, RunOptions{}, &full), 0);
-  codec_driver.components = 3;
-  CodecParams p;
-  codec_default_params2(&p);
-  p.read_fn = MemoryInput::read;
-  p.memory = 2000;  // several strips, some wholly outside the window
-  set_pixel_layout(&p, 3);
+  reference(img, &bytes, &full);
+  CodecParams p = memory_decode(2000);  // several strips, some wholly outside the window
   p.window_x0 = 21;
   p.window_y0 = 33;
   p.window_x1 = 60;
