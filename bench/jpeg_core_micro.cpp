@@ -1,5 +1,5 @@
 // The JPEG core's per-block work: forward DCT with quantisation, dequantisation
-// with the inverse DCT (scalar and SSSE3), and MCU colour extraction.
+// with the inverse DCT (scalar and SSSE3), and MCU colour extraction (scalar and AVX2).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -61,22 +61,27 @@ void BM_DequantizeInverseDct(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// One MCU of 24-bit pixels in the layout given.
+// One MCU in the layout and pixel format given, by the scalar or the AVX2
+// extraction.
+template <bool Vector>
 void BM_ColourExtraction(benchmark::State& state) {
   const uint16_t layout = static_cast<uint16_t>(state.range(0));
+  const PixelFormatDesc& f = pixel_formats[state.range(1)];
   const SamplingLayout& l = sampling_layouts[layout];
   uint16_t limit = 0;
-  jpeg_lookup_layout(1, 0, pixel_formats[2].bits, pixel_formats[2].padding, 0, l.h, l.v, &limit);
-  std::vector<std::vector<uint8_t>> rows(16, std::vector<uint8_t>(3 * 32));
+  jpeg_lookup_layout(1, 0, f.bits, f.padding, 0, l.h, l.v, &limit);
+  std::vector<std::vector<uint8_t>> rows(16, std::vector<uint8_t>(4 * 32));
   std::mt19937 rng(2);
   for (auto& r : rows)
     for (uint8_t& v : r) v = static_cast<uint8_t>(rng());
   std::vector<uint8_t*> ptrs;
   for (auto& r : rows) ptrs.push_back(r.data());
+  const bool was = ycc_set_vector_extraction(Vector);
   for (auto _ : state) {
     ycc_extract_mcu(ptrs.data(), 3);
     benchmark::DoNotOptimize(jpeg_mcu_blocks);
   }
+  ycc_set_vector_extraction(was);
   state.SetItemsProcessed(state.iterations() * l.mcu_width * l.mcu_height);
 }
 
@@ -84,7 +89,14 @@ BENCHMARK_TEMPLATE(BM_ForwardDctQuantize, dct_forward_quantize_scalar)->Name("Fo
 BENCHMARK_TEMPLATE(BM_ForwardDctQuantize, dct_forward_quantize_vector)->Name("ForwardDctQuantize/ssse3");
 BENCHMARK_TEMPLATE(BM_DequantizeInverseDct, dct_dequantize_inverse_scalar)->Name("DequantizeInverseDct/scalar");
 BENCHMARK_TEMPLATE(BM_DequantizeInverseDct, dct_dequantize_inverse_vector)->Name("DequantizeInverseDct/ssse3");
-BENCHMARK(BM_ColourExtraction)->DenseRange(0, 3)->Name("ColourExtraction/layout");
+BENCHMARK_TEMPLATE(BM_ColourExtraction, false)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3}})
+    ->ArgNames({"layout", "format"})
+    ->Name("ColourExtraction/scalar");
+BENCHMARK_TEMPLATE(BM_ColourExtraction, true)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3}})
+    ->ArgNames({"layout", "format"})
+    ->Name("ColourExtraction/avx2");
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "codec/encoder_input.h"
 
+#include <immintrin.h>
+
 #include <cstring>
 
 namespace {
@@ -98,6 +100,218 @@ void h4v1(McuRows rows) {
     for (int c = 0; c < 8; ++c) averaged_cell<Bytes, 4, 1>(rows, r, c);
 }
 
+// AVX2 form of the colour extractions, byte for byte the scalar result, in
+// 16-bit lanes of sixteen pixels. Each table column equals
+// sign(v - 128) x (k |v - 128| + ((m |v - 128|) >> 16)), negated for a
+// negative coefficient, which a compile-time check below holds entry by entry;
+// so the parts come from multiplies in place of lookups. The 16-bit adds wrap
+// as the scalar int16 sums do.
+#define YCC_AVX2 __attribute__((target("avx2")))
+
+bool use_vector = __builtin_cpu_supports("avx2");
+
+struct ColumnFit {
+  int16_t k;
+  uint16_t m;
+  bool negative;
+};
+// By table (blue, green, red), then Y, Cb, Cr part.
+constexpr ColumnFit column_fits[3][3] = {
+    {{14, 38798, false}, {32, 0, false}, {5, 13312, true}},
+    {{75, 8908, false}, {21, 14564, true}, {26, 51795, true}},
+    {{38, 17822, false}, {10, 53478, true}, {32, 0, false}},
+};
+
+constexpr int fitted_part(const ColumnFit& f, int v) {
+  const int i = v - 128, a = i < 0 ? -i : i;
+  const int magnitude = f.k * a + ((f.m * a) >> 16);
+  return (i < 0) != f.negative ? -magnitude : magnitude;
+}
+
+// One table part of sixteen pixels; i holds v - 128 and ni its negation.
+template <int Table, int Part>
+YCC_AVX2 inline __m256i part16(__m256i i, __m256i ni, __m256i a) {
+  constexpr ColumnFit F = column_fits[Table][Part];
+  __m256i magnitude = _mm256_mullo_epi16(a, _mm256_set1_epi16(F.k));
+  if constexpr (F.m != 0)
+    magnitude = _mm256_add_epi16(magnitude, _mm256_mulhi_epu16(a, _mm256_set1_epi16(static_cast<int16_t>(F.m))));
+  return _mm256_sign_epi16(magnitude, F.negative ? ni : i);
+}
+
+// Y, Cb and Cr of sixteen pixels or of one channel of them.
+struct Parts16 {
+  __m256i y, cb, cr;
+};
+
+template <int Table>
+YCC_AVX2 inline Parts16 channel16(__m256i v) {
+  const __m256i i = _mm256_sub_epi16(v, _mm256_set1_epi16(128));
+  const __m256i ni = _mm256_sub_epi16(_mm256_setzero_si256(), i), a = _mm256_abs_epi16(i);
+  return {part16<Table, 0>(i, ni, a), part16<Table, 1>(i, ni, a), part16<Table, 2>(i, ni, a)};
+}
+
+// Eight pixels of 3 or 4 bytes are read as two 16-byte loads, the second
+// ending at the group's last byte.
+template <int Bytes>
+constexpr int second_offset = Bytes == 3 ? 8 : 16;
+
+// Shuffle mask that spreads one channel of eight pixels into 16-bit lanes, per
+// 128-bit half, from the first load or (Second) from the second; lanes the
+// other load fills are zero.
+
+template <int Bytes, int Channel, bool Second>
+constexpr std::array<int8_t, 32> spread_mask() {
+  std::array<int8_t, 32> mask{};
+  for (int half = 0; half < 2; ++half)
+    for (int k = 0; k < 8; ++k) {
+      const int at = Bytes * k + Channel;
+      const bool from_second = at >= 16;
+      const int8_t pick = static_cast<int8_t>(from_second == Second ? (Second ? at - second_offset<Bytes> : at) : -1);
+      mask[16 * half + 2 * k] = pick;
+      mask[16 * half + 2 * k + 1] = -1;
+    }
+  return mask;
+}
+
+YCC_AVX2 inline __m256i load_mask(const std::array<int8_t, 32>& m) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.data()));
+}
+
+template <int Bytes, int Channel>
+YCC_AVX2 inline __m256i spread(__m256i first, __m256i second) {
+  static constexpr std::array<int8_t, 32> from_first = spread_mask<Bytes, Channel, false>(),
+                                          from_second = spread_mask<Bytes, Channel, true>();
+  return _mm256_or_si256(_mm256_shuffle_epi8(first, load_mask(from_first)),
+                         _mm256_shuffle_epi8(second, load_mask(from_second)));
+}
+
+YCC_AVX2 inline __m256i load_halves(const uint8_t* low, const uint8_t* high) {
+  return _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(low)));
+}
+
+// The 5-bit channel in the low bits of each word, widened to 8 c + 5.
+YCC_AVX2 inline __m256i widen5(__m256i w) {
+  const __m256i c = _mm256_and_si256(w, _mm256_set1_epi16(31));
+  return _mm256_add_epi16(_mm256_slli_epi16(c, 3), _mm256_set1_epi16(5));
+}
+
+// The three channels' parts summed, each halved first when Halved.
+template <bool Halved>
+YCC_AVX2 inline __m256i sum3(__m256i x, __m256i y, __m256i z) {
+  if constexpr (Halved) x = _mm256_srai_epi16(x, 1), y = _mm256_srai_epi16(y, 1), z = _mm256_srai_epi16(z, 1);
+  return _mm256_add_epi16(_mm256_add_epi16(x, y), z);
+}
+
+// Sixteen pixels' parts: eight pixels from `low` in the low half of each
+// vector, eight from `high` in the high half. Halved gives the chrominance
+// sums of halved parts (2 x 2 and 4 x 1 averaging). Reads no byte past the
+// eight pixels of each group.
+template <int Bytes, bool Halved>
+YCC_AVX2 inline Parts16 pixels16(const uint8_t* low, const uint8_t* high) {
+  __m256i b, g, r;
+  if constexpr (Bytes == 1) {
+    b = g = r = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low)),
+                                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(high))));
+  } else if constexpr (Bytes == 2) {
+    const __m256i w = load_halves(low, high);
+    b = widen5(w), g = widen5(_mm256_srli_epi16(w, 5)), r = widen5(_mm256_srli_epi16(w, 10));
+  } else {
+    const __m256i first = load_halves(low, high);
+    const __m256i second = load_halves(low + second_offset<Bytes>, high + second_offset<Bytes>);
+    b = spread<Bytes, 0>(first, second), g = spread<Bytes, 1>(first, second), r = spread<Bytes, 2>(first, second);
+  }
+  const Parts16 pb = channel16<0>(b), pg = channel16<1>(g), pr = channel16<2>(r);
+  return {sum3<false>(pb.y, pg.y, pr.y), sum3<Halved>(pb.cb, pg.cb, pr.cb), sum3<Halved>(pb.cr, pg.cr, pr.cr)};
+}
+
+YCC_AVX2 inline void store(int16_t* to, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v); }
+
+// Luminance of two pixel rows of 16 (a above b) into row `row` and the row
+// below of the left and the right block.
+YCC_AVX2 inline void store_luma(int left, int right, int row, __m256i a, __m256i b) {
+  store(&jpeg_mcu_blocks[left][8 * row], _mm256_permute2x128_si256(a, b, 0x20));
+  store(&jpeg_mcu_blocks[right][8 * row], _mm256_permute2x128_si256(a, b, 0x31));
+}
+
+// Pair sums of two rows of 16 samples: the 8 of a, then the 8 of b.
+YCC_AVX2 inline __m256i pair_sums(__m256i a, __m256i b) {
+  return _mm256_permute4x64_epi64(_mm256_hadd_epi16(a, b), 0xD8);
+}
+
+// 2 x 2 sums over four rows of 16 samples: two rows of eight cells.
+YCC_AVX2 inline __m256i square_sums(__m256i r0, __m256i r1, __m256i r2, __m256i r3) {
+  return pair_sums(_mm256_add_epi16(r0, r1), _mm256_add_epi16(r2, r3));
+}
+
+// 4 x 1 sums over two rows of 32 samples (a0, a1 above b0, b1): pairs, then
+// pairs of pairs, put back in order.
+YCC_AVX2 inline __m256i quad_sums(__m256i a0, __m256i a1, __m256i b0, __m256i b1) {
+  const __m256i quads = _mm256_hadd_epi16(_mm256_hadd_epi16(a0, a1), _mm256_hadd_epi16(b0, b1));
+  return _mm256_permutevar8x32_epi32(quads, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+template <int Bytes>
+YCC_AVX2 void h1v1_vector(McuRows rows) {
+  for (int r = 0; r < 8; r += 2) {
+    const Parts16 p = pixels16<Bytes, false>(rows[r], rows[r + 1]);
+    store(&jpeg_mcu_blocks[0][8 * r], p.y);
+    store(&jpeg_mcu_blocks[1][8 * r], _mm256_slli_epi16(p.cb, 1));
+    store(&jpeg_mcu_blocks[2][8 * r], _mm256_slli_epi16(p.cr, 1));
+  }
+}
+
+template <int Bytes, bool Halved>
+YCC_AVX2 inline Parts16 row16(McuRows rows, int r, int column) {
+  const uint8_t* at = rows[r] + column * Bytes;
+  return pixels16<Bytes, Halved>(at, at + 8 * Bytes);
+}
+
+template <int Bytes>
+YCC_AVX2 void h2v1_vector(McuRows rows) {
+  for (int r = 0; r < 8; r += 2) {
+    const Parts16 a = row16<Bytes, false>(rows, r, 0), b = row16<Bytes, false>(rows, r + 1, 0);
+    store_luma(0, 1, r, a.y, b.y);
+    store(&jpeg_mcu_blocks[2][8 * r], pair_sums(a.cb, b.cb));
+    store(&jpeg_mcu_blocks[3][8 * r], pair_sums(a.cr, b.cr));
+  }
+}
+
+template <int Bytes>
+YCC_AVX2 void h2v2_vector(McuRows rows) {
+  // Four pixel rows make two rows of chrominance cells.
+  for (int r = 0; r < 16; r += 4) {
+    Parts16 p[4];
+    for (int k = 0; k < 4; ++k) p[k] = row16<Bytes, true>(rows, r + k, 0);
+    const int top = (r / 8) * 2;
+    store_luma(top, top + 1, r % 8, p[0].y, p[1].y);
+    store_luma(top, top + 1, r % 8 + 2, p[2].y, p[3].y);
+    store(&jpeg_mcu_blocks[4][8 * (r / 2)], square_sums(p[0].cb, p[1].cb, p[2].cb, p[3].cb));
+    store(&jpeg_mcu_blocks[5][8 * (r / 2)], square_sums(p[0].cr, p[1].cr, p[2].cr, p[3].cr));
+  }
+}
+
+template <int Bytes>
+YCC_AVX2 void h4v1_vector(McuRows rows) {
+  for (int r = 0; r < 8; r += 2) {
+    const Parts16 a0 = row16<Bytes, true>(rows, r, 0), a1 = row16<Bytes, true>(rows, r, 16);
+    const Parts16 b0 = row16<Bytes, true>(rows, r + 1, 0), b1 = row16<Bytes, true>(rows, r + 1, 16);
+    store_luma(0, 1, r, a0.y, b0.y);
+    store_luma(2, 3, r, a1.y, b1.y);
+    store(&jpeg_mcu_blocks[4][8 * r], quad_sums(a0.cb, a1.cb, b0.cb, b1.cb));
+    store(&jpeg_mcu_blocks[5][8 * r], quad_sums(a0.cr, a1.cr, b0.cr, b1.cr));
+  }
+}
+
+YCC_AVX2 void grey_vector(McuRows rows) {
+  for (int r = 0; r < 8; r += 2) {
+    const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[r]));
+    const __m128i below = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[r + 1]));
+    const __m256i v = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(top, below));
+    store(&jpeg_mcu_blocks[0][8 * r], _mm256_slli_epi16(_mm256_sub_epi16(v, _mm256_set1_epi16(128)), 7));
+  }
+}
+
 template <template <int> class Op>
 void by_pixel_size(McuRows rows) {
   switch (jpeg_scan.bytes_per_pixel) {
@@ -108,16 +322,16 @@ void by_pixel_size(McuRows rows) {
   }
 }
 
-template <int B> struct H1V1 { static void run(McuRows r) { h1v1<B>(r); } };
-template <int B> struct H2V1 { static void run(McuRows r) { h2v1<B>(r); } };
-template <int B> struct H2V2 { static void run(McuRows r) { h2v2<B>(r); } };
-template <int B> struct H4V1 { static void run(McuRows r) { h4v1<B>(r); } };
+template <int B> struct H1V1 { static void run(McuRows r) { use_vector ? h1v1_vector<B>(r) : h1v1<B>(r); } };
+template <int B> struct H2V1 { static void run(McuRows r) { use_vector ? h2v1_vector<B>(r) : h2v1<B>(r); } };
+template <int B> struct H2V2 { static void run(McuRows r) { use_vector ? h2v2_vector<B>(r) : h2v2<B>(r); } };
+template <int B> struct H4V1 { static void run(McuRows r) { use_vector ? h4v1_vector<B>(r) : h4v1<B>(r); } };
 
 }  // namespace
 
 // Entries trunc((v - 128) x c x 128) for Y and trunc((v - 128) x c x 64) for Cb
 // and Cr, with the exact products of the coefficients' double values.
-const std::array<YccTable, 3> rgb_to_ycc_tables = {{
+constexpr std::array<YccTable, 3> rgb_to_ycc_tables = {{
   // blue
   {{
     {-1867, -4096, 666, 0}, {-1853, -4064, 660, 0}, {-1838, -4032, 655, 0}, {-1824, -4000, 650, 0},
@@ -321,6 +535,28 @@ const std::array<YccTable, 3> rgb_to_ycc_tables = {{
   }},
 }};
 
+namespace {
+
+constexpr bool fits_every_entry() {
+  for (int t = 0; t < 3; ++t)
+    for (int v = 0; v < 256; ++v) {
+      const YccParts& e = rgb_to_ycc_tables[t][v];
+      if (e.y != fitted_part(column_fits[t][0], v) || e.cb != fitted_part(column_fits[t][1], v) ||
+          e.cr != fitted_part(column_fits[t][2], v))
+        return false;
+    }
+  return true;
+}
+static_assert(fits_every_entry(), "the vector extraction's formulas must reproduce the tables");
+
+}  // namespace
+
+bool ycc_set_vector_extraction(bool on) {
+  const bool was = use_vector;
+  use_vector = on && __builtin_cpu_supports("avx2");
+  return was;
+}
+
 void ycc_load_band(McuRows rows, uint16_t valid_pixels, uint16_t valid_rows) {
   const int p = jpeg_scan.bytes_per_pixel, W = jpeg_scan.mcu_width, H = jpeg_scan.mcu_height;
   int w = valid_pixels, n = valid_rows;
@@ -336,6 +572,7 @@ void ycc_load_band(McuRows rows, uint16_t valid_pixels, uint16_t valid_rows) {
 }
 
 void ycc_grey_to_block(McuRows rows) {
+  if (use_vector) return grey_vector(rows);
   JpegBlock& y = jpeg_mcu_blocks[0];
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c) y[8 * r + c] = s16((rows[r][c] - 128) * 128);

@@ -23,5 +23,8 @@ void ycc_rgb_to_ycc_h1v1(McuRows rows);
 void ycc_rgb_to_ycc_h2v1(McuRows rows);
 void ycc_rgb_to_ycc_h2v2(McuRows rows);
 void ycc_rgb_to_ycc_h4v1(McuRows rows);
+// Chooses the AVX2 or the scalar extractions (they give the same samples; the
+// vector ones when the processor has AVX2); returns the previous choice.
+bool ycc_set_vector_extraction(bool on);
 // Picks the extraction for the run's layout; coded_components is 1 or 3.
 void ycc_extract_mcu(McuRows rows, uint16_t coded_components);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "tests/codec/codec_fixture.h"
@@ -123,6 +124,59 @@ TEST_F(EncoderInput, SubsampledChromaIsTheScaledAverage) {
   for (int c = 20; c < 24; ++c) cb += parts(2, c)[2];
   EXPECT_EQ(jpeg_mcu_blocks[4][8 * 2 + 5], cb);
   EXPECT_EQ(jpeg_mcu_blocks[3][8 * 2 + 7], parts(2, 31)[4]);
+}
+
+// The AVX2 extractions give the scalar samples for every layout and pixel size:
+// first every value of every byte (every word for 15-bit pixels), then random
+// pixels and pixels of only 0 and 255 bytes (the largest sums).
+TEST_F(EncoderInput, VectorExtractionsMatchScalar) {
+  ycc_set_vector_extraction(true);
+  if (!ycc_set_vector_extraction(true)) GTEST_SKIP() << "no AVX2";
+  using Extraction = void (*)(McuRows);
+  struct Case {
+    const char* name;
+    Extraction extract;
+    int width, height;
+  };
+  const Case cases[] = {{"grey", ycc_grey_to_block, 8, 8}, {"h1v1", ycc_rgb_to_ycc_h1v1, 8, 8},
+                        {"h2v1", ycc_rgb_to_ycc_h2v1, 16, 8}, {"h2v2", ycc_rgb_to_ycc_h2v2, 16, 16},
+                        {"h4v1", ycc_rgb_to_ycc_h4v1, 32, 8}};
+  std::mt19937 rng(9);
+  for (const Case& c : cases) {
+    for (int bytes = 1; bytes <= 4; ++bytes) {
+      if (c.extract == ycc_grey_to_block && bytes > 1) continue;
+      SCOPED_TRACE(std::string(c.name) + " bytes " + std::to_string(bytes));
+      jpeg_scan.bytes_per_pixel = static_cast<uint16_t>(bytes);
+      const int pixels = c.width * c.height;
+      const int sweep_rounds = (bytes == 2 ? 65536 : 256) / pixels;
+      // Rows of exactly one MCU width, so that a read past the MCU shows up
+      // under the address sanitizer.
+      std::vector<std::vector<uint8_t>> storage(c.height, std::vector<uint8_t>(c.width * bytes));
+      std::vector<uint8_t*> rows;
+      for (auto& r : storage) rows.push_back(r.data());
+      for (int round = 0; round < sweep_rounds + 300; ++round) {
+        for (int n = 0; n < pixels; ++n) {
+          uint8_t* px = storage[n / c.width].data() + bytes * (n % c.width);
+          const int seq = round * pixels + n;
+          for (int b = 0; b < bytes; ++b) {
+            uint8_t v = static_cast<uint8_t>(rng());
+            if (round < sweep_rounds) v = static_cast<uint8_t>(bytes == 2 ? seq >> (8 * b) : seq + 85 * b);
+            else if (round % 3 == 0) v = (v & 1) ? 255 : 0;
+            px[b] = v;
+          }
+        }
+        const auto run = [&](bool vector) {
+          for (auto& block : jpeg_mcu_blocks) block.fill(0x5A5A);
+          const bool was = ycc_set_vector_extraction(vector);
+          c.extract(rows.data());
+          ycc_set_vector_extraction(was);
+          return jpeg_mcu_blocks;
+        };
+        const auto scalar = run(false), vector = run(true);
+        ASSERT_EQ(scalar, vector) << "round " << round;
+      }
+    }
+  }
 }
 
 TEST_F(EncoderInput, EdgeMcusArePaddedWithTheirLastPixelAndRow) {
