@@ -358,6 +358,26 @@ TEST_F(ReadersTest, FileBackedRowsMatchLoadedRows) {
   }
 }
 
+// A pixel offset near the end of the 32-bit range: rows left in the file lie
+// beyond its end and deliver nothing, instead of wrapping the position back
+// into the file.
+TEST_F(ReadersTest, FileBackedRowsBeyondReachFailCleanly) {
+  BitMap original;
+  make_indexed(original, 40, 30, 8, 256);
+  const std::string path = dir_.file("far.bmp");
+  ASSERT_EQ(bmp_save(path.c_str(), original, 24, 1), ERR_OK);
+  bitmap_free(original);
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(10);
+    const char far_offset[4] = {'\x00', '\xFF', '\xFF', '\x7F'};
+    f.write(far_offset, 4);
+  }
+  ASSERT_EQ(bmp_load(path.c_str(), bm_, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0), ERR_OK);
+  std::vector<uint8_t> row(bm_.BytesPerLine, 0xAA);
+  for (int r : {0, bm_.Height - 1}) EXPECT_EQ(bitmap_get_row(bm_, row.data(), r, bm_.BytesPerLine), 0) << r;
+}
+
 // A record that already holds storage of the file's size is re-used, even when
 // the file is asked to stay in place: its rows are the picture, top line first.
 TEST_F(ReadersTest, BmpIntoAReusedRecordKeepsItsRowOrder) {
