@@ -13,20 +13,13 @@ picture=$(bash "$here/sample_picture.sh")
 read -r w h < <(head -c 40 "$work/in.ppm" | sed -n 2p)
 echo "picture: $(basename "$(dirname "$(dirname "$(dirname "$picture")")")") ${w}x${h}, BMP $(stat -c %s "$work/in.bmp") bytes"
 
-measure() {  # key, label, command...: prints seconds and peak KB, keeps the seconds as $work/key.secs
-  local key=$1 label=$2; shift 2
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/$key.out" || true  # IMGPACK ends with 18
-  read -r secs kb < <(tail -n 1 "$work/time")
-  printf '%-32s %7.2f s %9d KB' "$label" "$secs" "$kb"
-  echo "$secs" > "$work/$key.secs"
-}
+source "$here/timing.sh"
 psnr() { /usr/bin/compare -metric PSNR "$work/in.ppm" "$1" null: 2>&1 || true; }
 
 cd "$work"
-measure cjpeg "cjpeg -quality 95 -sample 1x1" cjpeg -quality 95 -sample 1x1 -outfile cjpeg.jpg in.ppm
+measure cjpeg "cjpeg -quality 95 -sample 1x1" 5 cjpeg -quality 95 -sample 1x1 -outfile cjpeg.jpg in.ppm
 echo "   $(stat -c %s cjpeg.jpg) bytes, PSNR $(psnr cjpeg.jpg)"
-measure imgpack "imgpack /JFIF" "$build/programs/imgpack" in.bmp out.jpg /JFIF
-ratio=$(awk -v a="$(cat imgpack.secs)" -v b="$(cat cjpeg.secs)" 'BEGIN { printf "%.2f", a / b }')
-echo "   $(stat -c %s OUT.JPG) bytes, PSNR $(psnr OUT.JPG)   time ratio $ratio"
+measure imgpack "imgpack /JFIF" 5 "$build/programs/imgpack" in.bmp out.jpg /JFIF
+echo "   $(stat -c %s OUT.JPG) bytes, PSNR $(psnr OUT.JPG)   time ratio $(ratio imgpack cjpeg)"
 grep -q ERROR imgpack.out && { echo "imgpack failed:"; cat imgpack.out; }
 true
