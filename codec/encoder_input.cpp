@@ -158,7 +158,6 @@ constexpr int second_offset = Bytes == 3 ? 8 : 16;
 // Shuffle mask that spreads one channel of eight pixels into 16-bit lanes, per
 // 128-bit half, from the first load or (Second) from the second; lanes the
 // other load fills are zero.
-
 template <int Bytes, int Channel, bool Second>
 constexpr std::array<int8_t, 32> spread_mask() {
   std::array<int8_t, 32> mask{};
