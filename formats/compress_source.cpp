@@ -30,10 +30,18 @@ void swap_red_blue(uint8_t* row, uint32_t width) {
   for (uint32_t i = 0; i < width; ++i) std::swap(row[3 * i], row[3 * i + 2]);
 }
 
+// A row inside the picture must arrive whole (its pixels, at least): where a
+// short file ends, the read stops and reports the rows before it.
+bool row_arrived(const BitMap& s, int result, uint32_t asked) {
+  const bool inside = codec_source_row >= 0 && codec_source_row < s.Height;
+  const uint32_t pixels = static_cast<uint32_t>(s.Width) * static_cast<uint32_t>(s.BitsPerPixel) / 8;
+  return !inside || (result >= 0 && static_cast<uint32_t>(result) >= std::min(asked, pixels));
+}
+
 template <typename ReadRow>
 int read_each_row(BitMap& source, uint8_t* buffer, int count, size_t out_bytes, ReadRow read_row) {
   for (int i = 0; i < count; ++i) {
-    read_row(buffer + static_cast<size_t>(i) * out_bytes);
+    if (!read_row(buffer + static_cast<size_t>(i) * out_bytes)) return i;
     step_row(source);
   }
   return count;
@@ -46,22 +54,25 @@ int read_8bit(BitMap& s, uint8_t* buffer, int count) {
   if (s.Flags & BMF_GREY) {
     // The palette's grey levels, not the indices: a grey palette need not be a ramp.
     return read_each_row(s, buffer, count, width, [&](uint8_t* out) {
-      bitmap_get_row(s, out, codec_source_row, static_cast<int>(width));
+      const int got = bitmap_get_row(s, out, codec_source_row, static_cast<int>(width));
       for (uint32_t x = 0; x < width; ++x) out[x] = s.Palette[3 * out[x]];
+      return row_arrived(s, got, width);
     });
   }
   return read_each_row(s, buffer, count, size_t{width} * 3, [&](uint8_t* out) {
-    bitmap_get_row(s, row.get(), codec_source_row, s.BytesPerLine);
+    const int got = bitmap_get_row(s, row.get(), codec_source_row, s.BytesPerLine);
     compress_expand_palette_row(row.get(), out, s.Palette.data(), width * 3, 8, s.ColorOrder);
+    return row_arrived(s, got, s.BytesPerLine);
   });
 }
 
 int read_16_or_24bit(BitMap& s, uint8_t* buffer, int count) {
   const uint32_t width = static_cast<uint32_t>(s.Width);
   return read_each_row(s, buffer, count, size_t{width} * 3, [&](uint8_t* out) {
-    bitmap_get_row(s, out, codec_source_row, static_cast<int>(width * 3));
+    const int got = bitmap_get_row(s, out, codec_source_row, static_cast<int>(width * 3));
     if (s.BitsPerPixel == 16) line_convert_pixel_size(out, width, 2, 3);
     if (s.ColorOrder == COLOR_ORDER_RGB) swap_red_blue(out, width);
+    return row_arrived(s, got, width * 3);
   });
 }
 
@@ -70,7 +81,7 @@ int read_32bit(BitMap& s, uint8_t* buffer, int count) {
   WorkRow row = work_row(s.BytesPerLine);
   if (!row) return 0;
   return read_each_row(s, buffer, count, size_t{width} * 3, [&](uint8_t* out) {
-    bitmap_get_row(s, row.get(), codec_source_row, s.BytesPerLine);
+    const int got = bitmap_get_row(s, row.get(), codec_source_row, s.BytesPerLine);
     for (uint32_t x = 0; x < width; ++x) {
       const uint8_t* p = row.get() + 4 * x;
       bool rgb = s.ColorOrder == COLOR_ORDER_RGB;
@@ -78,6 +89,7 @@ int read_32bit(BitMap& s, uint8_t* buffer, int count) {
       out[3 * x + 1] = p[1];
       out[3 * x + 2] = rgb ? p[0] : p[2];
     }
+    return row_arrived(s, got, s.BytesPerLine);
   });
 }
 

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/storage.h"
+#include "formats/bmp_writer.h"
 #include "formats/compress_source.h"
 #include "formats/gif_writer.h"
 #include "formats/tiff_writer.h"
@@ -83,6 +84,21 @@ TEST_F(CompressDoors, AnUnloadableSourceIsAnOpenFailure) {
   const std::string tga = dir_.write("a.tga", std::string("\0\0\3\0\0\0\0\0\0\0\0\0\2\0\2\0\x08\0", 18));
   const int16_t rc = compress_tga_file(tga.c_str(), target().c_str(), COMPRESS_FORMAT_JFIF, 20, 0);
   EXPECT_EQ(rc, ERR_OPEN_SOURCE);
+}
+
+// A 24-bit BMP stays in its file while it is compressed; rows its file does
+// not hold are a read failure, in either row order the container wants.
+TEST_F(CompressDoors, CutSourcesAreReadFailures) {
+  const std::string bmp = dir_.file("cut.bmp");
+  ASSERT_EQ(bmp_save(bmp.c_str(), eight_bit(40, 30, false), 24, 1), ERR_OK);
+  const std::vector<uint8_t> whole = read_all(bmp);
+  for (int16_t format : {COMPRESS_FORMAT_KORV, COMPRESS_FORMAT_JFIF}) {
+    SCOPED_TRACE(format);
+    dir_.write("cut.bmp", std::string(whole.begin(), whole.end()));
+    EXPECT_EQ(compress_bmp_file(bmp.c_str(), target().c_str(), format, 20, 0), ERR_OK);
+    dir_.write("cut.bmp", std::string(whole.begin(), whole.begin() + whole.size() / 2));
+    EXPECT_EQ(compress_bmp_file(bmp.c_str(), target().c_str(), format, 20, 0), ERR_READ);
+  }
 }
 
 TEST_F(CompressDoors, GreySourcesStoreNoPalette) {
