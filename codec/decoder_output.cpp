@@ -193,7 +193,7 @@ void grey(McuOutRows rows) {
 const std::array<YccToRgbTable, 2> ycc_to_rgb_tables = {make_table(1.77, 64, -0.3437, 64),
                                                         make_table(-0.7143, 0, 1.402, 64)};
 
-bool ycc_set_vector(bool on) {
+bool ycc_set_vector_conversion(bool on) {
   const bool was = use_vector;
   use_vector = on && __builtin_cpu_supports("avx2");
   return was;

@@ -64,6 +64,11 @@ int32_t file_seek(int handle, int32_t offset, int origin) {
   return pos < 0 || pos > INT32_MAX ? -1 : static_cast<int32_t>(pos);
 }
 
+bool file_seek_to(int handle, int64_t position) {
+  if (position < 0 || position > INT32_MAX) return false;
+  return file_seek(handle, static_cast<int32_t>(position), FILE_SEEK_START) == position;
+}
+
 void file_close(int handle) { platform::dos_close(handle); }
 
 bool file_delete(const std::string& path) { return platform::dos_delete(path); }

@@ -35,6 +35,9 @@ uint16_t file_write_dos(int handle, const void* buffer, uint16_t count);
 
 // DOS function 42h: the new position from the start, or -1.
 int32_t file_seek(int handle, int32_t offset, int origin);
+// Moves to a position worked out from a file's own offsets: true only when it
+// lies in the 32-bit range and the seek got there.
+bool file_seek_to(int handle, int64_t position);
 void file_close(int handle);
 bool file_delete(const std::string& path);
 int32_t file_length(int handle);  // -1 on failure

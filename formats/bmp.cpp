@@ -160,9 +160,7 @@ int bmp_filebacked_begin() { return ERR_OK; }
 uint16_t bmp_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* data) {
   const auto* s = static_cast<const BmpFileBackedState*>(data);
   if (s == nullptr || s->compression != 0 || position < 0) return 0;
-  const int64_t at = int64_t{s->data_start} + position;  // both come from the file
-  if (at < 0 || at > INT32_MAX) return 0;
-  if (file_seek(handle, static_cast<int32_t>(at), FILE_SEEK_START) != at) return 0;
+  if (!file_seek_to(handle, int64_t{s->data_start} + position)) return 0;
   return file_read(handle, buffer, count);
 }
 

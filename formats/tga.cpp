@@ -166,9 +166,7 @@ int tga_filebacked_begin() { return ERR_OK; }
 uint16_t tga_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state) {
   const auto* s = static_cast<const TgaFileBackedState*>(state);
   if (s == nullptr || s->run_length) return 0;
-  const int64_t at = int64_t{s->data_start} + position;
-  if (position < 0 || at > INT32_MAX) return 0;
-  if (file_seek(handle, static_cast<int32_t>(at), FILE_SEEK_START) != at) return 0;
+  if (position < 0 || !file_seek_to(handle, int64_t{s->data_start} + position)) return 0;
   return file_read(handle, buffer, count);
 }
 

@@ -206,7 +206,7 @@ uint16_t tif_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint
   uint32_t row = static_cast<uint32_t>(position) / s.line_bytes, column = static_cast<uint32_t>(position) % s.line_bytes;
   while (done < count) {
     const uint64_t at = uint64_t{row_position(s, row)} + column;
-    if (at == column || at > INT32_MAX || file_seek(handle, int32_t(at), FILE_SEEK_START) != int32_t(at)) break;
+    if (at == column || !file_seek_to(handle, static_cast<int64_t>(at))) break;
     const auto piece = static_cast<uint16_t>(std::min<uint32_t>(count - done, s.line_bytes - column));
     const uint16_t got = file_read(handle, buffer + done, piece);
     done += got;

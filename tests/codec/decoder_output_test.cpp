@@ -116,9 +116,9 @@ TEST_F(DecoderOutput, VectorConvertersMatchScalar) {
       std::array<uint8_t*, 16> rows{};
       const auto run = [&](std::vector<uint8_t>& out, bool use_vector) {
         for (int r = 0; r < 16; ++r) rows[r] = out.data() + 96 * r;
-        const bool was = ycc_set_vector(use_vector);
+        const bool was = ycc_set_vector_conversion(use_vector);
         c.convert(rows.data());
-        ycc_set_vector(was);
+        ycc_set_vector_conversion(was);
       };
       run(scalar, false);
       run(vector, true);
