@@ -1,7 +1,7 @@
 #include "codec/codec.h"
 
-#include "codec/decompress_doors.h"
-#include "codec/vga_output.h"
+#include "codec/drivers/decompress_doors.h"
+#include "codec/drivers/vga_output.h"
 
 void codec_reset() {
   coding_tables_reset();

@@ -11,11 +11,11 @@
 #include "core/storage.h"
 #include "formats/compress_source.h"
 #include "formats/reader_contract.h"
-#include "formats/bmp.h"
-#include "formats/gif.h"
-#include "formats/pcx.h"
-#include "formats/tga.h"
-#include "formats/tiff_reader.h"
+#include "formats/bmp/bmp.h"
+#include "formats/gif/gif.h"
+#include "formats/pcx/pcx.h"
+#include "formats/tga/tga.h"
+#include "formats/tiff/tiff_reader.h"
 #include "platform/heap.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The BMP reader on arbitrary bytes.
-#include "formats/bmp.h"
-#include "formats/bmp_writer.h"
+#include "formats/bmp/bmp.h"
+#include "formats/bmp/bmp_writer.h"
 #include "fuzz/fuzz_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

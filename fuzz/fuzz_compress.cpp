@@ -6,8 +6,8 @@
 #include <string>
 
 #include "codec/codec.h"
-#include "codec/compress_doors.h"
-#include "codec/output_format.h"
+#include "codec/drivers/compress_doors.h"
+#include "codec/containers/output_format.h"
 #include "tests/support/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "codec/codec.h"
-#include "codec/decompress_doors.h"
+#include "codec/drivers/decompress_doors.h"
 #include "core/storage.h"
 #include "tests/support/fuzz_file.h"
 

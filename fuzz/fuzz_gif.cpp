@@ -1,6 +1,6 @@
 // The GIF reader on arbitrary bytes (GIF has no file-backed mode).
-#include "formats/gif.h"
-#include "formats/gif_writer.h"
+#include "formats/gif/gif.h"
+#include "formats/gif/gif_writer.h"
 #include "fuzz/fuzz_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

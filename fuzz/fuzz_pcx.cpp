@@ -1,6 +1,6 @@
 // The PCX reader on arbitrary bytes.
-#include "formats/pcx.h"
-#include "formats/pcx_writer.h"
+#include "formats/pcx/pcx.h"
+#include "formats/pcx/pcx_writer.h"
 #include "fuzz/fuzz_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

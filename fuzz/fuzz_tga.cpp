@@ -1,6 +1,6 @@
 // The TGA reader on arbitrary bytes.
-#include "formats/tga.h"
-#include "formats/tga_writer.h"
+#include "formats/tga/tga.h"
+#include "formats/tga/tga_writer.h"
 #include "fuzz/fuzz_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

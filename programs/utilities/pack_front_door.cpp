@@ -1,6 +1,6 @@
 #include "programs/utilities/pack_front_door.h"
 
-#include "codec/compress_doors.h"
+#include "codec/drivers/compress_doors.h"
 #include "core/errors.h"
 #include "core/file_format.h"
 

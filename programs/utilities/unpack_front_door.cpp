@@ -1,6 +1,6 @@
 #include "programs/utilities/unpack_front_door.h"
 
-#include "codec/decompress_doors.h"
+#include "codec/drivers/decompress_doors.h"
 #include "core/errors.h"
 
 int unpack_call_front_door(const std::string& source_path, const std::string& target_name, int16_t output_type) {

@@ -9,8 +9,8 @@
 #include "core/errors.h"
 #include "core/storage.h"
 #include "formats/reader_contract.h"
-#include "formats/tga.h"
-#include "formats/tiff_reader.h"
+#include "formats/tga/tga.h"
+#include "formats/tiff/tiff_reader.h"
 #include "tests/core/machine_fixture.h"
 #include "tests/support/corpus.h"
 

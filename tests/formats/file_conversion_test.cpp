@@ -7,10 +7,10 @@
 
 #include "core/file_format.h"
 #include "formats/reader_contract.h"
-#include "formats/tga.h"
-#include "formats/tga_writer.h"
-#include "formats/tiff_reader.h"
-#include "formats/tiff_writer.h"
+#include "formats/tga/tga.h"
+#include "formats/tga/tga_writer.h"
+#include "formats/tiff/tiff_reader.h"
+#include "formats/tiff/tiff_writer.h"
 #include "tests/core/image_fixture.h"
 #include "tests/support/scratch_dir.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/errors.h"
 #include "core/storage.h"
-#include "formats/tga.h"
+#include "formats/tga/tga.h"
 #include "tests/core/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tga_bytes.h"

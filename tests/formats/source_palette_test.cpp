@@ -16,7 +16,7 @@
 #include "core/storage.h"
 #include "formats/compress_source.h"
 #include "formats/reader_contract.h"
-#include "formats/tga.h"
+#include "formats/tga/tga.h"
 #include "tests/core/machine_fixture.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tga_bytes.h"

@@ -10,8 +10,8 @@
 
 #include "core/file_io.h"
 #include "core/tiff_directory.h"
-#include "formats/fax_codec.h"
-#include "tests/formats/tiff_file_builder.h"
+#include "formats/tiff/fax_codec.h"
+#include "tests/formats/tiff/tiff_file_builder.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
 

@@ -9,9 +9,9 @@
 
 #include "core/errors.h"
 #include "core/storage.h"
-#include "formats/bmp.h"
-#include "formats/gif.h"
-#include "formats/pcx.h"
+#include "formats/bmp/bmp.h"
+#include "formats/gif/gif.h"
+#include "formats/pcx/pcx.h"
 #include "formats/reader_contract.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/corpus.h"

@@ -5,8 +5,8 @@
 
 #include "core/file_io.h"
 #include "core/tiff_directory.h"
-#include "formats/tiff_lzw.h"
-#include "formats/tiff_predictor.h"
+#include "formats/tiff/tiff_lzw.h"
+#include "formats/tiff/tiff_predictor.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
 

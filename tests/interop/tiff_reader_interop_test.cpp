@@ -11,7 +11,7 @@
 #include "core/line_convert.h"
 #include "core/storage.h"
 #include "formats/reader_contract.h"
-#include "formats/tiff_reader.h"
+#include "formats/tiff/tiff_reader.h"
 #include "tests/support/corpus.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"

@@ -8,7 +8,7 @@
 #include "core/bitmap.h"
 #include "core/errors.h"
 #include "core/storage.h"
-#include "formats/tiff_writer.h"
+#include "formats/tiff/tiff_writer.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
 

@@ -8,9 +8,9 @@
 
 #include "core/optimize.h"
 #include "core/palette_choice.h"
-#include "formats/bmp_writer.h"
-#include "formats/gif_writer.h"
-#include "formats/pcx_writer.h"
+#include "formats/bmp/bmp_writer.h"
+#include "formats/gif/gif_writer.h"
+#include "formats/pcx/pcx_writer.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/scratch_dir.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "codec/codec_driver_state.h"
-#include "codec/compressed_identify.h"
+#include "codec/drivers/codec_driver_state.h"
+#include "codec/containers/compressed_identify.h"
 #include "core/fileinfo.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"

@@ -1,0 +1,33 @@
+// JFIF reader: the marker segments of a baseline sequential JPEG stream up to
+// and including SOS, into the working record and the run's table slots.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "codec/jpeg/codec_params.h"
+
+struct JfifReaderState {
+  bool app0_expected;
+  bool block_seen;
+  uint16_t frame_components;
+  std::array<uint8_t, 3> quant_selector;
+  std::array<uint8_t, 3> dc_selector;
+  std::array<uint8_t, 3> ac_selector;
+  uint16_t table_segments;
+  std::array<bool, 4> quant_defined;
+  std::array<bool, 2> dc_defined;
+  std::array<bool, 2> ac_defined;
+};
+
+extern JfifReaderState jfif_reader;
+
+int16_t jfif_read_markers(CodecParams* params);
+int16_t jfif_read_app(uint16_t marker);
+int16_t jfif_read_com();
+int16_t jfif_read_sof();
+int16_t jfif_read_sos();
+int16_t jfif_read_dht();
+int16_t jfif_read_dqt();
+int16_t jfif_read_dri();
+int16_t jfif_read_dnl();
+void jfif_bind_component_tables();

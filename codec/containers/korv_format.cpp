@@ -1,0 +1,105 @@
+#include "codec/containers/korv_format.h"
+
+#include <algorithm>
+
+#include "core/byte_order.h"
+#include "core/errors.h"
+#include "core/file_io.h"
+
+namespace {
+
+KorvHeader header_from_tga(const uint8_t* t) {
+  return {t[0], t[1], t[2], read_le16(t + 3), read_le16(t + 5), t[7], read_le16(t + 8), read_le16(t + 10),
+          read_le16(t + 12), read_le16(t + 14), t[16], t[17], 0};
+}
+
+}  // namespace
+
+void korv_transform_bytes(uint8_t* buffer, uint16_t count) {
+  for (uint16_t i = 0; i < count; ++i) buffer[i] ^= KORV_TRANSFORM_KEY;
+}
+
+KorvHeader korv_build_header(const KorvImage& image) {
+  KorvHeader h{};
+  if (image.tga_header != nullptr) {
+    h = header_from_tga(image.tga_header);
+  } else {
+    h.width = image.width;
+    h.height = image.height;
+    h.bits = image.grey ? 8 : 24;
+    h.descriptor = image.top_down ? 0x20 : 0;
+  }
+  if (image.sampling == KORV_SAMPLING_1X1 || image.grey) h.image_type |= KORV_FLAG_SAMPLING_1X1;
+  if (image.sampling == KORV_SAMPLING_2X2) h.image_type |= KORV_FLAG_SAMPLING_2X2;
+  if (image.half_height) {
+    h.image_type |= KORV_FLAG_HALF_HEIGHT;
+    h.height >>= 1;
+  }
+  if (image.grey) h.image_type |= KORV_FLAG_GREY;
+  if (image.palette) {
+    h.image_type = static_cast<uint8_t>((h.image_type & 0xF0) | 1);
+    h.colormap_type = 1;
+  } else {
+    h.colormap_type = 0;
+  }
+  h.id_length = 0;
+  h.qfactor = image.qfactor;
+  return h;
+}
+
+std::array<uint8_t, KORV_SCAN_OFFSET> korv_encode_header(const KorvHeader& h) {
+  std::array<uint8_t, KORV_SCAN_OFFSET> b{};
+  std::copy(KORV_MAGIC.begin(), KORV_MAGIC.end(), b.begin());
+  uint8_t* t = b.data() + 4;
+  t[0] = h.id_length;
+  t[1] = h.colormap_type;
+  t[2] = h.image_type;
+  write_le16(t + 3, h.colormap_first);
+  write_le16(t + 5, h.colormap_length);
+  t[7] = h.colormap_entry_size;
+  write_le16(t + 8, h.x_origin);
+  write_le16(t + 10, h.y_origin);
+  write_le16(t + 12, h.width);
+  write_le16(t + 14, h.height);
+  t[16] = h.bits;
+  t[17] = h.descriptor;
+  write_le16(t + 18, h.qfactor);
+  return b;
+}
+
+bool korv_decode_header(std::span<const uint8_t> bytes, KorvHeader* header) {
+  if (bytes.size() < KORV_SCAN_OFFSET || !std::equal(KORV_MAGIC.begin(), KORV_MAGIC.end(), bytes.begin()))
+    return false;
+  *header = header_from_tga(bytes.data() + 4);
+  header->qfactor = read_le16(bytes.data() + 4 + KORV_HEADER_BYTES);
+  return true;
+}
+
+KorvLayout korv_layout(const KorvHeader& h) {
+  KorvLayout l{};
+  l.top_down = (h.descriptor & 0x30) >= 0x20;
+  l.half_height = (h.image_type & KORV_FLAG_HALF_HEIGHT) != 0;
+  l.grey = (h.image_type & KORV_FLAG_GREY) != 0;
+  l.sampling = (h.image_type & KORV_FLAG_SAMPLING_1X1) != 0   ? KORV_SAMPLING_1X1
+               : (h.image_type & KORV_FLAG_SAMPLING_2X2) != 0 ? KORV_SAMPLING_2X2
+                                                              : KORV_SAMPLING_2X1;
+  l.scan_offset = KORV_SCAN_OFFSET + (h.colormap_type == 1 ? KORV_PALETTE_BYTES : 0);
+  return l;
+}
+
+int16_t korv_write_header(int handle, const KorvHeader& header, const uint8_t* palette) {
+  const auto bytes = korv_encode_header(header);
+  if (file_write(handle, bytes.data(), bytes.size()) != bytes.size()) return ERR_WRITE;
+  if (header.colormap_type == 1 && file_write(handle, palette, KORV_PALETTE_BYTES) != KORV_PALETTE_BYTES)
+    return ERR_WRITE;
+  return 0;
+}
+
+int16_t korv_read_header(int handle, KorvHeader* header, std::array<uint8_t, KORV_PALETTE_BYTES>* palette) {
+  std::array<uint8_t, KORV_SCAN_OFFSET> bytes{};
+  if (file_read(handle, bytes.data(), bytes.size()) != bytes.size()) return ERR_READ;
+  if (!korv_decode_header(bytes, header)) return ERR_BAD_FORMAT;
+  if (header->colormap_type == 1 && file_read(handle, palette->data(), KORV_PALETTE_BYTES) != KORV_PALETTE_BYTES)
+    return ERR_READ;
+  return 0;
+}

@@ -1,0 +1,31 @@
+// The codec's programming interface: a compression or decompression run is
+// started from a CodecParams record, driven band by band, aborted and
+// finished.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "codec/jpeg/codec_params.h"
+
+struct BandRect {
+  uint16_t x0, y0, x1, y1;  // inclusive; x0 > x1: the image is done
+};
+
+enum CodecActivity : int16_t { CODEC_IDLE = 0, CODEC_COMPRESSING = 1, CODEC_DECOMPRESSING = 2 };
+
+extern int16_t codec_active;
+extern std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4> jpeg_qtables;
+extern std::array<std::array<uint8_t, DC_TABLE_BYTES>, 2> jpeg_dc_tables;
+extern std::array<std::array<uint8_t, AC_TABLE_BYTES>, 2> jpeg_ac_tables;
+
+int16_t codec_compress_start(CodecParams* params);
+int16_t codec_compress_band(uint8_t* const* rows, BandRect* next);
+int16_t codec_decompress_start(CodecParams* params);
+int16_t codec_decompress_band(uint8_t* const* rows, BandRect* done);
+int16_t codec_abort();
+int16_t codec_finish();
+
+// The current write (sink) position in the compressed stream.
+uint32_t codec_sink_position();
+
+void codec_control_reset();  // tests: idle, table slots cleared

@@ -1,0 +1,316 @@
+#include "codec/jpeg/huffman_decoder.h"
+
+#include <algorithm>
+
+#include "codec/jpeg/data_stream.h"
+#include "core/errors.h"
+
+namespace {
+
+JpegBitIo& bits() { return jpeg_bits; }
+
+bool data_ended() { return bits().end_of_data != 0 && bits().cursor == bits().buffer_end; }
+
+// Takes the source's next chunk as the buffer. An empty chunk ends the data.
+int16_t next_buffer() {
+  JpegBitIo& b = bits();
+  uint8_t* chunk = nullptr;
+  uint16_t length = 0;
+  uint16_t operation = SOURCE_NEXT_CHUNK;
+  const int16_t rc = jpeg_source_read(&chunk, -1, &length, &operation);
+  if (rc != 0) return rc;
+  b.end_of_data = operation;
+  if (length == 0) {
+    b.end_of_data = 1;
+    b.cursor = b.buffer_end;
+    return 0;
+  }
+  b.buffer_start = b.cursor = chunk;
+  b.buffer_end = chunk + length;
+  return 0;
+}
+
+// Steps the cursor over one byte, refilling at the buffer's end.
+int16_t step() {
+  JpegBitIo& b = bits();
+  ++b.cursor;
+  if (b.cursor != b.buffer_end || b.end_of_data != 0) return 0;
+  return next_buffer();
+}
+
+// At a byte boundary: 0xFF 0x00 is a pending data byte, 0xFF xx a marker.
+int16_t boundary() {
+  JpegBitIo& b = bits();
+  if (b.ff_pending != 0 || data_ended() || *b.cursor != 0xFF) return 0;
+  int16_t rc = step();
+  if (rc != 0 || data_ended()) return rc;
+  if (*b.cursor != 0) {
+    b.marker_hit = 1;
+    return 0;
+  }
+  b.ff_pending = 1;
+  return step();
+}
+
+bool stopped() { return bits().marker_hit != 0 || data_ended(); }
+
+inline uint32_t shifted_in(uint32_t v, uint32_t n) { return n >= 32 ? 0 : v << n; }
+
+// The current byte's value for taking bits: a pending stuffed 0xFF has no byte.
+inline uint32_t current_byte(const JpegBitIo& b) { return b.ff_pending != 0 ? 0xFF : *b.cursor; }
+inline uint32_t current_byte() { return current_byte(bits()); }
+
+// Moves past the byte whose last bit was taken.
+int16_t finish_byte() {
+  JpegBitIo& b = bits();
+  b.bits_left = 8;
+  if (b.ff_pending != 0) {
+    b.ff_pending = 0;
+    return boundary();
+  }
+  const int16_t rc = step();
+  if (rc != 0) return rc;
+  return boundary();
+}
+
+inline uint16_t fast_byte(JpegBitIo& b) {
+  if (b.ff_pending != 0) {
+    b.ff_pending = 0;
+    return 0xFF;
+  }
+  return *b.cursor++;
+}
+
+inline void fast_boundary(JpegBitIo& b) {
+  if (b.ff_pending == 0 && *b.cursor == 0xFF) {
+    b.ff_pending = 1;
+    b.cursor += 2;
+  }
+}
+
+// EXTEND of the standard: v of s bits is negative when its top bit is 0.
+inline int16_t extend(uint32_t v, uint32_t s) {
+  if ((v & (1u << (s - 1))) == 0) return static_cast<int16_t>((v | (0xFFFFu << s)) + 1);
+  return static_cast<int16_t>(v);
+}
+
+inline uint16_t lookup(const HuffDecodeTable* table, uint32_t w, uint32_t lookahead) {
+  const uint16_t e = table[w >> (16 - lookahead)];
+  if ((e & HUFF_GROUP_FLAG) == 0) return e;
+  const uint32_t low = 16 - lookahead;
+  return table[(1u << lookahead) + (e & 0x7FFFu) * (1u << low) + (w & ((1u << low) - 1))];
+}
+
+// The value of s extra bits that follow a code of l bits at the window's top.
+inline uint32_t extra_bits(const JpegBitIo& b, uint32_t l, uint32_t s) {
+  const uint32_t t = l + s;
+  return (b.window >> (32 - t)) & bit_masks[s];
+}
+
+inline void skip_fast(JpegBitIo& b, uint32_t count) {
+  uint32_t n = count;
+  b.window = shifted_in(b.window, n);
+  if (n >= b.bits_left) {
+    if (b.bits_left < 8) {
+      n -= b.bits_left;
+      b.window |= shifted_in(fast_byte(b) & bit_masks[b.bits_left], n);
+      b.bits_left = 8;
+    }
+    fast_boundary(b);
+    while (n >= 8) {
+      n -= 8;
+      b.window |= shifted_in(fast_byte(b), n);
+      fast_boundary(b);
+    }
+  }
+  if (n > 0) {
+    b.bits_left = static_cast<uint16_t>(b.bits_left - n);
+    b.window |= (current_byte(b) >> b.bits_left) & bit_masks[n];
+  }
+}
+
+// b is the reader itself when checked; the fast path works on a copy the
+// compiler can keep in registers (block stores could alias its fields).
+template <bool Checked>
+inline int16_t skip(JpegBitIo& b, uint32_t n) {
+  if constexpr (Checked) {
+    return huff_skip_bits_checked(static_cast<uint16_t>(n));
+  } else {
+    skip_fast(b, n);
+    return 0;
+  }
+}
+
+template <bool Checked>
+int16_t decode_block(JpegBitIo& b, JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                     const HuffDecodeTable* ac) {
+  block.fill(0);
+  uint16_t e = lookup(dc, b.window >> 16, DC_LOOKAHEAD_BITS);
+  uint32_t l = e >> 8, s = e & 0xFF;
+  if (s != 0) *dc_pred = static_cast<int16_t>(*dc_pred + extend(extra_bits(b, l, s), s));
+  block[0] = *dc_pred;
+  int16_t rc = skip<Checked>(b, l + s);
+  for (int k = 1; k < 64 && rc == 0;) {
+    e = lookup(ac, b.window >> 16, AC_LOOKAHEAD_BITS);
+    l = e >> 8;
+    const uint32_t rs = e & 0xFF, size = rs & 15;
+    if (rs == 0) return skip<Checked>(b, l);
+    if (size == 0) {
+      k += 16;
+      rc = skip<Checked>(b, l);
+      continue;
+    }
+    const int16_t v = extend(extra_bits(b, l, size), size);
+    k += static_cast<int>(rs >> 4);
+    if (k > 63) return skip<Checked>(b, l + size);  // a run past the block ends it
+    block[k++] = v;
+    rc = skip<Checked>(b, l + size);
+  }
+  return rc;
+}
+
+}  // namespace
+
+int16_t huff_bitreader_refill() {
+  JpegBitIo& b = bits();
+  b.end_of_data = 0;
+  const int16_t rc = next_buffer();
+  if (rc != 0) return rc;
+  b.bits_left = 8;
+  return 0;
+}
+
+int16_t huff_bitreader_restart() {
+  JpegBitIo& b = bits();
+  for (;;) {
+    b.marker_hit = 0;
+    b.ff_pending = 0;
+    if (data_ended() || *b.cursor != 0xFF) break;
+    int16_t rc = step();
+    if (rc != 0) return rc;
+    if (data_ended()) break;
+    const uint8_t code = *b.cursor;
+    rc = step();
+    if (rc != 0) return rc;
+    if (code == 0) {
+      b.ff_pending = 1;
+      break;
+    }
+  }
+  b.bits_left = 8;
+  b.window = 0;
+  b.zero_bits = 0;
+  return huff_skip_bits_checked(32);
+}
+
+namespace {
+
+// Counts the zero bits that entered the window in place of data.
+int16_t stopped_with(uint32_t unfilled, int16_t rc) {
+  JpegBitIo& b = bits();
+  b.zero_bits = static_cast<uint16_t>(std::min<uint32_t>(b.zero_bits + unfilled, 64));
+  return rc;
+}
+
+}  // namespace
+
+int16_t huff_skip_bits_checked(uint16_t count) {
+  JpegBitIo& b = bits();
+  uint32_t n = count;
+  b.window = shifted_in(b.window, n);
+  if (stopped()) return stopped_with(n, 0);
+  if (n >= b.bits_left) {
+    int16_t rc = 0;
+    if (b.bits_left < 8) {
+      n -= b.bits_left;
+      b.window |= shifted_in(current_byte() & bit_masks[b.bits_left], n);
+      rc = finish_byte();
+    } else {
+      rc = boundary();
+    }
+    if (rc != 0 || stopped()) return stopped_with(n, rc);
+    while (n >= 8) {
+      n -= 8;
+      b.window |= shifted_in(current_byte(), n);
+      rc = finish_byte();
+      if (rc != 0 || stopped()) return stopped_with(n, rc);
+    }
+  }
+  if (n > 0) {
+    b.bits_left = static_cast<uint16_t>(b.bits_left - n);
+    b.window |= (current_byte() >> b.bits_left) & bit_masks[n];
+  }
+  return 0;
+}
+
+void huff_skip_bits_fast(uint16_t count) { skip_fast(bits(), count); }
+
+int16_t huff_read_stream_byte(uint16_t* out) {
+  JpegBitIo& b = bits();
+  if (b.cursor == b.buffer_end) {
+    *out = 0;
+    return 0;
+  }
+  *out = *b.cursor++;
+  if (b.cursor == b.buffer_end) {
+    if (b.end_of_data != 0) return 0;
+    const int16_t rc = next_buffer();
+    if (rc != 0) return rc;
+    if (data_ended()) return 0;
+  }
+  b.bits_left = 8;
+  return 0;
+}
+
+int16_t huff_decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                                  const HuffDecodeTable* ac) {
+  return decode_block<true>(bits(), block, dc_pred, dc, ac);
+}
+
+int16_t huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                               const HuffDecodeTable* ac) {
+  JpegBitIo local = bits();
+  const int16_t rc = decode_block<false>(local, block, dc_pred, dc, ac);
+  bits() = local;
+  return rc;
+}
+
+// After a marker only the checked decoder knows to supply zero bits.
+bool huff_block_in_buffer() {
+  return jpeg_bits.marker_hit == 0 && jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_CODED_BLOCK_BYTES;
+}
+
+int16_t huff_bitreader_start_scan() {
+  int16_t rc = huff_bitreader_refill();
+  if (rc == 0) rc = huff_bitreader_restart();
+  if (rc != 0) return rc;
+  jpeg_reset_dc_predictors();
+  jpeg_scan.restart_countdown = jpeg_scan_params.restart_interval;
+  jpeg_scan.next_rst = 0;
+  return 0;
+}
+
+int16_t huff_restart_before_mcu() {
+  const uint16_t interval = jpeg_scan_params.restart_interval;
+  if (interval == 0) return 0;
+  if (jpeg_scan.restart_countdown == 0) {
+    jpeg_scan.restart_countdown = interval;
+    JpegBitIo& b = bits();
+    // Corrupt data may leave bytes before the marker: they are passed over.
+    while (b.marker_hit == 0 && !data_ended()) {
+      const int16_t rc = huff_skip_bits_checked(32);
+      if (rc != 0) return rc;
+    }
+    if (b.marker_hit != 0 && (*b.cursor & 0xF8) == 0xD0) {
+      if (*b.cursor != 0xD0 + jpeg_scan.next_rst) return ERR_BAD_FORMAT;
+      uint16_t code = 0;
+      int16_t rc = huff_read_stream_byte(&code);
+      if (rc == 0) rc = huff_bitreader_restart();
+      if (rc != 0) return rc;
+      jpeg_reset_dc_predictors();
+      jpeg_scan.next_rst = (jpeg_scan.next_rst + 1) % 8;
+    }
+  }
+  --jpeg_scan.restart_countdown;
+  return 0;
+}

@@ -1,0 +1,196 @@
+#include "formats/pcx/pcx.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "core/byte_order.h"
+#include "core/errors.h"
+#include "core/file_io.h"
+#include "formats/compress_source.h"
+#include "formats/pcx/pcx_rle.h"
+#include "formats/reader_contract.h"
+#include "platform/heap_buffer.h"
+
+namespace {
+
+constexpr int kHeaderBytes = 128;
+constexpr int kPaletteTail = 769;  // marker and 256 R, G, B entries at the file's end
+
+struct PcxImage {
+  ReaderImage image;
+  int bits_per_plane = 0;
+  int planes = 0;
+  uint16_t line_bytes = 0;  // one plane's line in the file
+};
+
+bool layout_read(int bits, int planes) {
+  return (planes == 1 && (bits == 1 || bits == 4 || bits == 8)) || (planes == 4 && bits == 1) ||
+         (planes == 3 && bits == 8);
+}
+
+int read_palette_tail(int handle, ReaderImage& image) {
+  if (file_seek(handle, -kPaletteTail, FILE_SEEK_END) < 0) return ERR_SEEK;
+  std::array<uint8_t, kPaletteTail> tail;
+  if (file_read(handle, tail.data(), kPaletteTail) != kPaletteTail || tail[0] != 0x0C) return ERR_READ;
+  std::copy(tail.begin() + 1, tail.end(), image.palette.begin());
+  if (file_seek(handle, kHeaderBytes, FILE_SEEK_START) != kHeaderBytes) return ERR_SEEK;
+  return ERR_OK;
+}
+
+int read_header(int handle, PcxImage& pcx) {
+  uint8_t h[kHeaderBytes];
+  if (file_read(handle, h, kHeaderBytes) != kHeaderBytes || h[0] != 10) return ERR_BAD_FORMAT;
+  const int xmin = read_le16(&h[4]), ymin = read_le16(&h[6]), xmax = read_le16(&h[8]), ymax = read_le16(&h[10]);
+  if (xmax < xmin || ymax < ymin) return ERR_BAD_FORMAT;
+  const int width = xmax - xmin + 1, height = ymax - ymin + 1;
+  pcx.bits_per_plane = h[3];
+  pcx.planes = h[65];
+  pcx.line_bytes = read_le16(&h[66]);
+  if (width > INT16_MAX || height > INT16_MAX || !layout_read(pcx.bits_per_plane, pcx.planes)) return ERR_BAD_FORMAT;
+  if (pcx.line_bytes < (width * pcx.bits_per_plane + 7) / 8) return ERR_BAD_FORMAT;
+  ReaderImage& image = pcx.image;
+  image.width = width;
+  image.height = height;
+  image.bits_per_pixel = pcx.bits_per_plane * pcx.planes;
+  image.colors = image.bits_per_pixel == 24 ? 0 : 1 << image.bits_per_pixel;
+  image.origin = ORIGIN_TOP_LEFT;
+  image.color_order = COLOR_ORDER_RGB;
+  image.format = FMT_PCX;
+  if (image.colors == 256) return read_palette_tail(handle, image);
+  if (image.colors == 16 || image.colors == 2) std::copy_n(&h[16], 3 * image.colors, image.palette.begin());
+  if (image.colors == 2 && std::equal(&h[16], &h[19], &h[19]))
+    for (int c = 0; c < 3; ++c) image.palette[3 + c] = static_cast<uint8_t>(~image.palette[c]);
+  return ERR_OK;
+}
+
+// Four 1-bit planes of one line into 4-bit pixels, two to a byte.
+void merge_bit_planes(const uint8_t* planes, uint16_t line_bytes, int width, uint8_t* row) {
+  for (int x = 0; x < width; ++x) {
+    int value = 0;
+    for (int p = 0; p < 4; ++p) value |= ((planes[p * line_bytes + x / 8] >> (7 - x % 8)) & 1) << p;
+    row[x / 2] = static_cast<uint8_t>(x & 1 ? (row[x / 2] & 0xF0) | value : value << 4);
+  }
+}
+
+void merge_rgb_planes(const uint8_t* planes, uint16_t line_bytes, int width, uint8_t* row) {
+  for (int x = 0; x < width; ++x)
+    for (int c = 0; c < 3; ++c) row[x * 3 + c] = planes[c * line_bytes + x];
+}
+
+int decode_rows(ReaderLoad& load, const PcxImage& pcx) {
+  BitMap& bm = load.bitmap;
+  if (!pcx_rle_read_begin()) return ERR_NO_MEMORY;
+  struct Release {
+    ~Release() { pcx_rle_read_end(); }
+  } release;
+  // The file's lines decode into a scratch of their own length, and what fits is kept.
+  platform::HeapBuffer scratch(size_t{pcx.line_bytes} * pcx.planes);
+  if (!scratch.ok()) return ERR_NO_MEMORY;
+  for (int j = 0; j < bm.Height; ++j) {
+    for (int p = 0; p < pcx.planes; ++p)
+      pcx_rle_decode_line(scratch.data() + static_cast<size_t>(p) * pcx.line_bytes, load.handle, pcx.line_bytes);
+    uint8_t* row = reader_row(load, j);
+    if (row == nullptr) return ERR_NO_STORAGE;
+    if (pcx.planes == 1)
+      std::memcpy(row, scratch.data(), std::min<size_t>(pcx.line_bytes, bm.BytesPerLine));
+    else if (pcx.planes == 4)
+      merge_bit_planes(scratch.data(), pcx.line_bytes, bm.Width, row);
+    else
+      merge_rgb_planes(scratch.data(), pcx.line_bytes, bm.Width, row);
+    if (int r = reader_put_row(load, j, row); r != ERR_OK) return r;
+  }
+  return ERR_OK;
+}
+
+int pcx_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
+  ReaderLoad load(bm, targets, prefs, x, y, variant);
+  if (int r = reader_open(load, path); r != ERR_OK) return r;
+  PcxImage pcx;
+  if (int r = read_header(load.handle, pcx); r != ERR_OK) return r;
+  if (int r = reader_prepare(load, path, pcx.image); r != ERR_OK) return r;
+  if (reader_file_backed(load)) {
+    // The coded stream holds plane lines, not pixels, in a multi-plane file.
+    if (pcx.planes != 1) return ERR_UNSUITABLE;
+    PcxFileBackedState state{};
+    state.data_position = state.file_position = kHeaderBytes;
+    state.chunk = bm.BytesPerLine;
+    return reader_keep_in_file(load, {pcx_filebacked_begin, pcx_filebacked_read, pcx_filebacked_end}, &state,
+                               sizeof state, pcx.line_bytes);
+  }
+  if (int r = reader_begin_rows(load, bm.BytesPerLine); r != ERR_OK) return r;
+  if (int r = decode_rows(load, pcx); r != ERR_OK) return r;
+  return reader_finish(load);
+}
+
+}  // namespace
+
+int pcx_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+  return pcx_read(path, bm, targets, prefs, x, y, READER_PLAIN);
+}
+
+int pcx_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+  return pcx_read(path, bm, targets, prefs, x, y, READER_VGA);
+}
+
+int pcx_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+  return pcx_read(path, bm, targets, prefs, x, y, READER_TARGA);
+}
+
+int pcx_filebacked_begin() {
+  pcx_stream_reset();
+  return ERR_OK;
+}
+
+uint16_t pcx_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* data) {
+  auto* s = static_cast<PcxFileBackedState*>(data);
+  if (s == nullptr || position < 0 || s->chunk == 0) return 0;
+  platform::HeapBuffer block(s->chunk);
+  if (!block.ok()) return 0;
+  if (position < s->decoded) {
+    s->file_position = s->data_position;
+    s->decoded = 0;
+    s->run_left = 0;
+  }
+  if (file_seek(handle, s->file_position, FILE_SEEK_START) != s->file_position) return 0;
+  pcx_stream_reset();
+  pcx_stream_run_byte = s->run_byte;
+  pcx_stream_run_left = s->run_left;
+  // Rows skipped over are decoded into the caller's buffer and dropped.
+  for (int32_t skip = position - s->decoded; skip > 0;) {
+    const auto piece = static_cast<uint16_t>(std::min<int32_t>(skip, count));
+    const uint16_t got = pcx_rle_decode_stream(handle, buffer, piece, block.data(), s->chunk);
+    if (got == 0) return 0;
+    skip -= got;
+  }
+  const uint16_t delivered = pcx_rle_decode_stream(handle, buffer, count, block.data(), s->chunk);
+  const int32_t at = file_seek(handle, 0, FILE_SEEK_CURRENT);
+  s->file_position = at - (pcx_stream_filled - pcx_stream_position);
+  s->decoded = position + delivered;
+  s->run_byte = pcx_stream_run_byte;
+  s->run_left = pcx_stream_run_left;
+  return delivered;
+}
+
+int pcx_filebacked_end(int handle, void*) {
+  file_close(handle);
+  return ERR_OK;
+}
+
+int pcx_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                             uint8_t* grey) {
+  BitMap& source = codec_source_bitmap;
+  bitmap_init(source, 0, 0, 24);
+  codec_source_row = 0;
+  if (pcx_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return 0;
+  *width = source.Width;
+  *height = source.Height;
+  if (source.BitsPerPixel < 8) {
+    bitmap_free(source);
+    codec_source_row = 0;
+    return ERR_UNSUITABLE;
+  }
+  compress_source_set_order(source, orientation);
+  *grey = (source.Flags & BMF_GREY) ? 1 : 0;
+  return 1;
+}
