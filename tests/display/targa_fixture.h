@@ -12,6 +12,13 @@
 #include "platform/interrupts.h"
 #include "platform/targa_board.h"
 
+// Board memory of pixel (x, line), as many bytes as the board keeps.
+inline std::vector<uint8_t> board_pixel(int x, int line) {
+  const platform::TargaBoardState& b = platform::targa_board_state();
+  auto at = b.memory.begin() + (line * platform::kTargaLinePixels + x) * b.pixel_bytes;
+  return {at, at + b.pixel_bytes};
+}
+
 class TargaTest : public ::testing::Test {
  protected:
   void SetUp() override { use_board("16"); }
@@ -30,11 +37,4 @@ class TargaTest : public ::testing::Test {
     targa_driver_reset();
   }
   static void set_env(const char* name, const char* value) { setenv(name, value, 1); }
-
-  // Board memory of pixel (x, line), as many bytes as the board keeps.
-  static std::vector<uint8_t> board_pixel(int x, int line) {
-    const platform::TargaBoardState& b = platform::targa_board_state();
-    auto at = b.memory.begin() + (line * platform::kTargaLinePixels + x) * b.pixel_bytes;
-    return {at, at + b.pixel_bytes};
-  }
 };
