@@ -73,12 +73,12 @@ void configure_from_settings() {
   m.version = version ? parse_version(*version) : 0x40;
 }
 
-uint8_t* frame_map(uint32_t offset, uint32_t& contiguous) {
+bool frame_map(uint32_t offset, Access, WindowSpan& span) {
   const Mapping& map = ems().frame[offset / kEmsPageBytes];
   uint32_t in_page = offset % kEmsPageBytes;
-  contiguous = kEmsPageBytes - in_page;
-  if (map.handle == kNoMapping) return nullptr;
-  return ems().handles[map.handle].memory + map.page * kEmsPageBytes + in_page;
+  span.contiguous = kEmsPageBytes - in_page;
+  if (map.handle != kNoMapping) span.bytes = ems().handles[map.handle].memory + map.page * kEmsPageBytes + in_page;
+  return true;
 }
 
 bool valid_handle(uint16_t handle) { return handle > 0 && handle < kHandles && ems().handles[handle].open; }
@@ -146,7 +146,7 @@ void uninstall() {
   m.installed = false;
   interrupt_unhook(0x67, ems_services);
   interrupt_set_vector(0x67, 0, 0);
-  address_window_detach(real_address(kEmsFrameSegment, 0));
+  address_window_detach(real_address(kEmsFrameSegment, 0), frame_map);
   for (int i = 0; i < 8; ++i) address_poke(kEmsDriverSegment, static_cast<uint16_t>(10 + i), 0);
 }
 

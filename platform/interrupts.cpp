@@ -6,6 +6,8 @@
 
 #include "platform/address_space.h"
 #include "platform/ems_manager.h"
+#include "platform/port_bus.h"
+#include "platform/video_machine.h"
 #include "platform/xms_manager.h"
 
 namespace platform {
@@ -43,13 +45,14 @@ void start_devices() {
   interrupt_hook(0x21, dos_services);
   ems_manager_install();
   xms_manager_install();
-}
-
-void ensure_started() {
-  if (!state().started) start_devices();
+  video_machine_install();
 }
 
 }  // namespace
+
+void machine_start() {
+  if (!state().started) start_devices();
+}
 
 void interrupt_hook(uint8_t vector, InterruptHandler handler) {
   auto& list = state().handlers[vector];
@@ -67,7 +70,7 @@ void interrupt_set_vector(uint8_t vector, uint16_t segment, uint16_t offset) {
 }
 
 void interrupt_call(uint8_t vector, Registers& regs) {
-  ensure_started();
+  machine_start();
   for (InterruptHandler handler : state().handlers[vector])
     if (handler(regs)) return;
 }
@@ -85,7 +88,7 @@ void far_entry_unregister(uint16_t segment, uint16_t offset) {
 }
 
 void far_call(uint16_t segment, uint16_t offset, Registers& regs) {
-  ensure_started();
+  machine_start();
   for (const FarEntry& e : state().far_entries)
     if (e.segment == segment && e.offset == offset) return e.entry(regs);
 }
@@ -97,6 +100,7 @@ void machine_reset() {
   for (auto& list : s.handlers) list.clear();
   s.far_entries.clear();
   address_space_reset();
+  port_bus_reset();
   start_devices();
 }
 

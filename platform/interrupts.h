@@ -9,6 +9,9 @@ namespace platform {
 
 struct Registers {
   uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, ds = 0, es = 0;
+  bool carry = false;  // the flag many BIOS functions answer with
+  // Buffers that a function reads or fills at ES:DI or ES:DX are in the
+  // address space; a caller places its own there with a FarBuffer.
   // Far and huge pointers are plain pointers: a request block that DS:SI
   // would address in the caller's memory is passed here.
   void* ds_si = nullptr;
@@ -36,7 +39,10 @@ void far_entry_register(uint16_t segment, uint16_t offset, FarEntryFn entry);
 void far_entry_unregister(uint16_t segment, uint16_t offset);
 void far_call(uint16_t segment, uint16_t offset, Registers& regs);
 
-// Tests: the address space and every device set up afresh from the settings.
+// The devices come up from the settings at the first interrupt, port access
+// or address-space access; this brings them up at once.
+void machine_start();
+// Tests: the address space, the port bus and every device set up afresh from the settings.
 void machine_reset();
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/signal_cleanup.h"
 
 namespace platform {
 namespace {
@@ -21,7 +22,7 @@ std::vector<std::string>& registry() {
 
 unsigned next_counter = 0;
 
-// Holds SIGINT and SIGTERM back while the registry changes.
+// Holds SIGINT, SIGTERM and SIGHUP back while the registry changes.
 class SignalBlock {
  public:
   SignalBlock() {
@@ -29,6 +30,7 @@ class SignalBlock {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     sigprocmask(SIG_BLOCK, &set, &saved_);
   }
   ~SignalBlock() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
@@ -41,26 +43,12 @@ void unlink_all() {
   for (const std::string& name : registry()) ::unlink(name.c_str());
 }
 
-void on_signal(int sig) {
-  unlink_all();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
 void install_cleanup_once() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   std::atexit(temp_files_remove_all);
-  for (int sig : {SIGINT, SIGTERM}) {
-    struct sigaction old;
-    sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // keep an ignored signal ignored
-    struct sigaction sa = {};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
-  }
+  signal_cleanup_add(unlink_all);
 }
 
 std::string temp_directory() {

@@ -1,6 +1,6 @@
 // Temporary storage files: named KV<counter> in the TMP directory when it is
 // usable, else in the current directory; created exclusively with mode 0600,
-// and every one still present removed at exit and on SIGINT or SIGTERM.
+// and every one still present removed at exit and on SIGINT, SIGTERM or SIGHUP.
 #pragma once
 #include <string>
 

@@ -1,0 +1,34 @@
+// The video BIOS (int 10h) of the stand-in PC's adapters:
+//   00h set mode (AL bit 7: keep video memory), 02h/03h cursor, 05h page,
+//   0Eh teletype, 0Fh get mode (AL bit 7: memory kept), 1009h palette
+//   registers and overscan to ES:DX (VGA), 12h BL=10h EGA information (EGA,
+//   VGA), 1A00h display combination (VGA).
+// It keeps the BIOS data area current. A function it does not have leaves
+// every register unchanged; a family's extensions are asked first.
+#pragma once
+#include <cstdint>
+
+#include "platform/interrupts.h"
+#include "platform/video_modes.h"
+
+namespace platform {
+
+// Hooks int 10h (after a family's hook) and sets the power-on mode.
+void video_bios_install();
+bool video_bios(Registers& r);
+
+// The mode the adapter has by this number (the family's first), or null.
+const VideoMode* video_mode_find(uint8_t number);
+// Int 10h function 00h: false, and nothing changed, when there is no such mode.
+bool video_bios_set_mode(uint8_t number, bool keep_memory);
+// True once a program has set a mode (the power-on mode does not count):
+// from then on DOS console output goes to the screen.
+bool video_bios_mode_set_by_program();
+
+// Int 10h function 0Eh on the active page; colour is the foreground of
+// graphics modes.
+void video_bios_teletype(uint8_t ch, uint8_t colour);
+// Int 10h function 02h.
+void video_bios_set_cursor(uint8_t page, uint8_t column, uint8_t row);
+
+}  // namespace platform

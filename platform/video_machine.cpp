@@ -1,0 +1,78 @@
+#include "platform/video_machine.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/program_exit.h"
+#include "platform/settings.h"
+#include "platform/vga.h"
+#include "platform/video_bios.h"
+#include "platform/video_family.h"
+#include "platform/video_rom.h"
+
+namespace platform {
+namespace {
+
+struct BaseMachine {
+  std::string_view name;
+  VideoAdapter adapter;
+  uint32_t memory_kb;
+};
+
+constexpr std::array<BaseMachine, 5> kBaseMachines = {{
+    {"vga", VideoAdapter::kVga, 256},
+    {"ega", VideoAdapter::kEga, 256},
+    {"cga", VideoAdapter::kCga, 16},
+    {"mono", VideoAdapter::kMda, 4},
+    {"none", VideoAdapter::kNone, 0},
+}};
+
+[[noreturn]] void refuse(const char* name, const std::string& value, const char* what) {
+  std::fprintf(stderr, "stand-in PC: %s%s=%s is not %s\n", kSettingPrefix, name, value.c_str(), what);
+  dos_exit(120);
+}
+
+uint32_t memory_kb(uint32_t fallback) {
+  auto text = setting_text("VIDEO_KB");
+  if (!text) return fallback;
+  int64_t kb = setting_number("VIDEO_KB", -1);
+  if (kb < 4 || kb > 16384) refuse("VIDEO_KB", *text, "a video memory size in KB (4 to 16384)");
+  return static_cast<uint32_t>(kb);
+}
+
+}  // namespace
+
+void video_machine_install() {
+  std::string name = setting_text("VIDEO").value_or("vga");
+  VideoAdapter adapter = VideoAdapter::kVga;
+  const VideoFamily* family = video_family_find(name.c_str());
+  uint32_t kb = 0;
+  if (family != nullptr) {
+    kb = family->default_memory_kb;
+  } else {
+    const BaseMachine* base = nullptr;
+    for (const BaseMachine& m : kBaseMachines)
+      if (m.name == name) base = &m;
+    if (base == nullptr) refuse("VIDEO", name, "a known video adapter");
+    adapter = base->adapter;
+    kb = base->memory_kb;
+  }
+  video_machine_install_adapter(adapter, family, memory_kb(kb));
+}
+
+void video_machine_install_adapter(VideoAdapter adapter, const VideoFamily* family, uint32_t memory_kb) {
+  if (const VideoFamily* old = vga().family; old != nullptr && old->bios != nullptr) interrupt_unhook(0x10, old->bios);
+  interrupt_unhook(0x10, video_bios);
+  video_rom_remove();
+  vga_install(adapter, family, memory_kb * 1024);
+  if (adapter == VideoAdapter::kEga || adapter == VideoAdapter::kVga) video_rom_install();
+  if (family != nullptr) {
+    if (family->install != nullptr) family->install();
+    if (family->bios != nullptr) interrupt_hook(0x10, family->bios);  // ahead of the base BIOS
+  }
+  video_bios_install();
+}
+
+}  // namespace platform
