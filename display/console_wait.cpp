@@ -1,7 +1,10 @@
 #include "display/console_wait.h"
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/screen.h"
 
 namespace {
 // The clock as the signed 32-bit count the wait compares.
@@ -9,6 +12,7 @@ int32_t clock_now() { return static_cast<int32_t>(platform::clock_ms()); }
 }  // namespace
 
 int16_t console_wait_seconds(int16_t seconds) {
+  platform::screen_wait_point();
   // A wrapping 32-bit sum, compared signed.
   const int32_t end = static_cast<int32_t>(static_cast<uint32_t>(clock_now()) +
                                            static_cast<uint32_t>(int32_t{seconds} * 1000));
@@ -17,6 +21,7 @@ int16_t console_wait_seconds(int16_t seconds) {
       platform::bios_key_read();
       return 1;
     }
+    platform::keyboard_idle(static_cast<uint32_t>(std::max(0, end - clock_now())));
   }
   return 1;
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/video_bios.h"
+
 namespace platform {
 namespace {
 std::optional<std::string>& capture() {
@@ -11,9 +13,16 @@ std::optional<std::string>& capture() {
   return text;
 }
 
-void emit(const char* text, size_t length) {
+// Once a program has set a video mode the screen is the console: text goes
+// through the BIOS teletype, a line feed of formatted output as CR LF.
+void emit(const char* text, size_t length, bool formatted) {
   if (capture()) {
     capture()->append(text, length);
+  } else if (video_bios_mode_set_by_program()) {
+    for (size_t i = 0; i < length; ++i) {
+      if (formatted && text[i] == '\n') video_bios_teletype('\r', 0x07);
+      video_bios_teletype(static_cast<uint8_t>(text[i]), 0x07);
+    }
   } else {
     std::fwrite(text, 1, length, stdout);
     std::fflush(stdout);
@@ -21,7 +30,7 @@ void emit(const char* text, size_t length) {
 }
 }  // namespace
 
-void dos_console_out(char c) { emit(&c, 1); }
+void dos_console_out(char c) { emit(&c, 1, false); }
 
 void dos_print(const char* format, ...) {
   va_list args;
@@ -33,7 +42,7 @@ void dos_print(const char* format, ...) {
   if (length > 0) {
     std::string text(static_cast<size_t>(length) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, args);
-    emit(text.data(), static_cast<size_t>(length));
+    emit(text.data(), static_cast<size_t>(length), true);
   }
   va_end(args);
 }

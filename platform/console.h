@@ -1,4 +1,6 @@
-// DOS console output of the stand-in PC: standard output, or a capture for tests.
+// DOS console output of the stand-in PC: standard output until a program
+// sets a video mode, the screen (through the BIOS teletype) from then on, or
+// a capture for tests.
 #pragma once
 #include <string>
 

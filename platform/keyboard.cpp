@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 
 #include "platform/clock.h"
 #include "platform/program_exit.h"
+#include "platform/screen.h"
+#include "platform/signal_cleanup.h"
 #include "platform/settings.h"
 
 namespace platform {
@@ -72,7 +75,12 @@ void enter_raw_mode() {
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) {
     s.raw_mode = true;
-    std::atexit(restore_terminal);
+    static bool hooked = false;
+    if (!hooked) {
+      std::atexit(restore_terminal);
+      signal_cleanup_add(restore_terminal);
+    }
+    hooked = true;
   }
 }
 
@@ -170,6 +178,7 @@ std::optional<std::u16string> parse_key_script(const std::string& script) {
 }
 
 std::optional<uint16_t> bios_key_peek() {
+  screen_poll();
   fill_queue(false);
   KeyboardState& s = state();
   if (s.queue.empty()) {
@@ -180,8 +189,14 @@ std::optional<uint16_t> bios_key_peek() {
 }
 
 uint16_t bios_key_read() {
-  fill_queue(true);
+  screen_wait_point();
   KeyboardState& s = state();
+  bool window_keys = screen_has_events() && s.source != Source::kScript;
+  fill_queue(!window_keys);
+  while (window_keys && s.queue.empty()) {  // the window may give a key whatever standard input does
+    keyboard_idle(50);
+    fill_queue(false);
+  }
   if (s.queue.empty()) input_exhausted();
   uint16_t key = s.queue.front();
   s.queue.pop_front();
@@ -199,6 +214,20 @@ uint8_t dos_console_read() {
   uint8_t ch = key & 0xFF;
   if (ch == 0) s.pending_scan = key >> 8;
   return ch;
+}
+
+void keyboard_push_key(uint16_t key) { state().queue.push_back(key); }
+
+void keyboard_idle(uint32_t max_ms) {
+  if (clock_is_virtual() || max_ms == 0) return;
+  KeyboardState& s = state();
+  choose_source();
+  uint32_t slice = std::min<uint32_t>(max_ms, screen_has_events() ? 10 : 50);
+  if (s.queue.empty() && s.source != Source::kScript && !s.input_ended)
+    stdin_ready(static_cast<int>(slice));
+  else if (s.queue.empty())
+    usleep(slice * 1000);
+  screen_poll();
 }
 
 void keyboard_set_script(const std::string& script) {

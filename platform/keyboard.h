@@ -27,6 +27,13 @@ uint8_t dos_console_read();
 // Nothing when the text has an unknown name.
 std::optional<std::u16string> parse_key_script(const std::string& script);
 
+// A key from another source of the same keyboard (a window).
+void keyboard_push_key(uint16_t key);
+// A timed key wait's pause between polls: on the real clock sleeps up to
+// max_ms (at most 50) or until a key may have come; nothing on the virtual
+// clock, whose time moves only with the polls.
+void keyboard_idle(uint32_t max_ms);
+
 // Tests: replace the key source with a script (no terminal, no stdin).
 void keyboard_set_script(const std::string& script);
 void keyboard_reset();

@@ -1,8 +1,12 @@
 // Int 10h function 0Eh: a character at the cursor of the active page, the
-// cursor moved on, the page scrolled up at its last row.
+// cursor moved on, the page scrolled up at its last row. Graphics modes take
+// 8 x 16 character cells; planar and CGA graphics show no characters.
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/address_space.h"
+#include "platform/console_font.h"
 #include "platform/bios_data_area.h"
 #include "platform/vga.h"
 #include "platform/video_bios.h"
@@ -44,9 +48,32 @@ void scroll_text_page(const VideoMode& m, uint8_t attribute) {
                    static_cast<uint16_t>(attribute << 8 | ' '));
 }
 
+// Packed 256-colour modes draw the font's glyph in the colour, on colour 0.
+// Video memory holds their lines one after the other whatever the banks.
+void draw_glyph(const VideoMode& m, uint8_t ch, uint8_t colour, Cursor at) {
+  std::vector<uint8_t>& memory = vga().memory;
+  const Glyph& g = console_glyph(ch);
+  for (int line = 0; line < kGlyphHeight; ++line) {
+    size_t start = (size_t{at.row} * kGlyphHeight + static_cast<size_t>(line)) * m.bytes_per_line + size_t{at.column} * 8;
+    for (int dot = 0; dot < 8 && start + static_cast<size_t>(dot) < memory.size(); ++dot)
+      memory[start + static_cast<size_t>(dot)] = (g[line] << dot & 0x80) != 0 ? colour : 0;
+  }
+  vga_touch();
+}
+
+void scroll_packed_page(const VideoMode& m, uint8_t rows) {
+  std::vector<uint8_t>& memory = vga().memory;
+  size_t band = size_t{kGlyphHeight} * m.bytes_per_line;
+  size_t used = std::min(memory.size(), band * rows);
+  if (used <= band) return;
+  std::memmove(memory.data(), memory.data() + band, used - band);
+  std::fill(memory.begin() + static_cast<ptrdiff_t>(used - band), memory.begin() + static_cast<ptrdiff_t>(used), 0);
+  vga_touch();
+}
+
 }  // namespace
 
-void video_bios_teletype(uint8_t ch, uint8_t /*colour*/) {
+void video_bios_teletype(uint8_t ch, uint8_t colour) {
   const VideoMode* m = vga().mode;
   if (m == nullptr) return;
   uint8_t page = bda_byte(kBdaActivePage);
@@ -61,7 +88,10 @@ void video_bios_teletype(uint8_t ch, uint8_t /*colour*/) {
     case 0x0A: ++c.row; break;
     case 0x0D: c.column = 0; break;
     default:
-      if (is_text(*m)) address_poke(m->segment, cell_offset(c.column, c.row), ch);
+      if (is_text(*m))
+        address_poke(m->segment, cell_offset(c.column, c.row), ch);
+      else if (m->kind == ModeKind::kPacked8)
+        draw_glyph(*m, ch, colour, c);
       if (++c.column >= columns) {
         c.column = 0;
         ++c.row;
@@ -70,7 +100,10 @@ void video_bios_teletype(uint8_t ch, uint8_t /*colour*/) {
   }
   if (c.row >= rows) {
     c.row = static_cast<uint8_t>(rows - 1);
-    if (is_text(*m)) scroll_text_page(*m, address_peek(m->segment, static_cast<uint16_t>(cell_offset(c.column, c.row) + 1)));
+    if (is_text(*m))
+      scroll_text_page(*m, address_peek(m->segment, static_cast<uint16_t>(cell_offset(c.column, c.row) + 1)));
+    else if (m->kind == ModeKind::kPacked8)
+      scroll_packed_page(*m, rows);
   }
   video_bios_set_cursor(page, c.column, c.row);
 }

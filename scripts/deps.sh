@@ -2,7 +2,8 @@
 # Checks the Debian packages the build and the tests need; installs the missing ones as root.
 set -euo pipefail
 packages=(g++ cmake ninja-build make libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-          imagemagick netpbm libtiff-tools giflib-tools libjpeg-turbo-progs python3-pil)
+          imagemagick netpbm libtiff-tools giflib-tools libjpeg-turbo-progs python3-pil
+          zlib1g-dev libpng-dev libsdl2-dev console-data xvfb tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

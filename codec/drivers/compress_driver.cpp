@@ -201,7 +201,7 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
     r.source_handle = handle;
     d.src_handle = static_cast<int16_t>(r.source_handle);
   }
-  const int target = file_open(target_path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
+  const int target = file_open_output(target_path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
   if (target <= 0) return ERR_CREATE_OUTPUT;
   r.target_handle = target;
   d.out_handle = static_cast<int16_t>(r.target_handle);
@@ -273,7 +273,7 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
     if (int16_t rc = codec_compress_band(r.strips, &band); rc != 0) return rc;
     if (abort_check()) return ERR_ABORTED;
   }
-  return 0;
+  return file_commit(r.target_handle) ? 0 : ERR_WRITE;
 }
 
 void end_run(DriverRun& r, int16_t rc) {

@@ -1,0 +1,17 @@
+// A way of showing the screen to a person (IMGPC_SCREEN): the window or the
+// terminal. The screen hub (screen.h) hands it each changed picture.
+#pragma once
+#include "platform/screen_renderer.h"
+
+namespace platform {
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // text is the cells of a text mode, else null.
+  virtual void show(const ScreenPicture& picture, const TextScreen* text) = 0;
+  // Host events (a window's keys and closing) taken in; nothing by default.
+  virtual void pump() {}
+};
+
+}  // namespace platform

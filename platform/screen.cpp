@@ -1,0 +1,140 @@
+#include "platform/screen.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/frame_files.h"
+#include "platform/settings.h"
+#include "platform/terminal_presenter.h"
+#include "platform/vga.h"
+#include "platform/video_bios.h"
+#include "platform/window_presenter.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kPollInterval = std::chrono::milliseconds(40);
+
+struct Screen {
+  bool started = false;
+  std::unique_ptr<Presenter> presenter;
+  bool takes_events = false;
+  std::optional<std::string> frames;
+  uint32_t rendered_generation = 0;
+  ScreenPicture picture;
+  bool is_text = false;
+  TextScreen text;
+  std::optional<ScreenPicture> presented, framed;
+  std::optional<std::string> framed_text;
+  Clock::time_point last_poll{};
+};
+
+Screen& screen() {
+  static auto* s = new Screen;  // outlives static destruction for the exit hook
+  return *s;
+}
+
+std::unique_ptr<Presenter> choose_presenter(bool& takes_events) {
+  std::string wanted = setting_text("SCREEN").value_or("");
+  takes_events = false;
+  if (wanted == "none") return nullptr;
+  if (wanted.empty() || wanted == "window") {
+    if (auto window = open_window_presenter()) {
+      takes_events = true;
+      return window;
+    }
+    if (wanted == "window") std::fprintf(stderr, "stand-in PC: no graphical display for the window\n");
+  }
+  if (wanted == "terminal" || (wanted.empty() && isatty(STDOUT_FILENO))) return open_terminal_presenter();
+  if (!wanted.empty() && wanted != "window")
+    std::fprintf(stderr, "stand-in PC: %sSCREEN=%s is not window, terminal or none\n", kSettingPrefix, wanted.c_str());
+  return nullptr;
+}
+
+// True once the screen is in use; starts it on the first call after a program set a mode.
+bool in_use() {
+  Screen& s = screen();
+  if (s.started) return true;
+  if (!video_bios_mode_set_by_program()) return false;
+  s.started = true;
+  s.frames = setting_text("FRAMES");
+  s.presenter = choose_presenter(s.takes_events);
+  s.rendered_generation = vga().generation - 1;
+  static bool hooked = false;
+  if (!hooked) std::atexit(screen_shutdown);
+  hooked = true;
+  return true;
+}
+
+void render_if_changed() {
+  Screen& s = screen();
+  if (s.rendered_generation == vga().generation) return;
+  s.rendered_generation = vga().generation;
+  s.picture = render_screen();
+  s.is_text = capture_text_screen(s.text);
+}
+
+void present() {
+  Screen& s = screen();
+  if (!s.presenter) return;
+  render_if_changed();
+  if (s.presented && *s.presented == s.picture) return;
+  s.presenter->show(s.picture, s.is_text ? &s.text : nullptr);
+  s.presented = s.picture;
+}
+
+void write_frame() {
+  Screen& s = screen();
+  if (!s.frames) return;
+  render_if_changed();
+  std::optional<std::string> text;
+  if (s.is_text) text = text_frame(s.text);
+  if (s.framed && *s.framed == s.picture && s.framed_text == text) return;
+  frame_files_write(*s.frames, s.picture, s.is_text ? &s.text : nullptr);
+  s.framed = s.picture;
+  s.framed_text = text;
+}
+
+}  // namespace
+
+void screen_poll() {
+  if (!in_use()) return;
+  Screen& s = screen();
+  if (s.presenter) s.presenter->pump();
+  Clock::time_point now = Clock::now();
+  if (now - s.last_poll < kPollInterval) return;
+  s.last_poll = now;
+  present();
+}
+
+void screen_wait_point() {
+  if (!in_use()) return;
+  if (screen().presenter) screen().presenter->pump();
+  present();
+  write_frame();
+}
+
+bool screen_has_events() { return in_use() && screen().takes_events; }
+
+void screen_shutdown() {
+  Screen& s = screen();
+  if (!s.started) return;
+  write_frame();
+  s.presenter.reset();
+  s.takes_events = false;
+}
+
+void screen_reset() {
+  screen_shutdown();
+  screen() = Screen{};
+  frame_files_reset();
+}
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+// The screen in an SDL window at an integer scale (IMGPC_SCALE, else the
+// largest that fits the display, at most 4). Its keys go to the same key
+// queue as the terminal's; closing it, or Ctrl-C in it, ends the program as
+// Ctrl-C at the terminal does.
+#pragma once
+#include <memory>
+
+#include "platform/presenter.h"
+
+namespace platform {
+
+// Null when no graphical display can be reached.
+std::unique_ptr<Presenter> open_window_presenter();
+
+}  // namespace platform

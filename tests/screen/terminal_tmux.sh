@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The terminal as a person sees it, under tmux: the pane's text equals the
+# text frame file and the cursor stands where the frame says; a 256-colour
+# picture shows as half blocks; after the program the normal screen is back.
+set -euo pipefail
+probe=$1
+command -v tmux >/dev/null || exit 77
+work=$(mktemp -d)
+sock=screen$$
+trap 'tmux -L $sock kill-server 2>/dev/null; rm -rf "$work"' EXIT
+tmux -L "$sock" new-session -d -s s -x 80 -y 25 "bash --norc --noprofile"
+tmux -L "$sock" send-keys -t s "echo before; IMGPC_SCREEN=terminal IMGPC_FRAMES=$work/f $probe text 3" Enter
+for _ in $(seq 40); do [ -f "$work/f/0001.txt" ] && break; sleep 0.1; done
+sleep 0.5
+tmux -L "$sock" capture-pane -p -t s >"$work/pane.txt"
+cursor=$(tmux -L "$sock" display -p -t s '#{cursor_x},#{cursor_y}')
+tail -n +2 "$work/f/0001.txt" >"$work/want.txt"
+diff "$work/want.txt" "$work/pane.txt"
+grep -q "cursor $cursor\$" "$work/f/0001.txt"
+echo "text: pane equals the frame file, cursor at $cursor"
+sleep 3
+tmux -L "$sock" capture-pane -p -t s | grep -q "^before" || { echo "normal screen not restored"; exit 1; }
+tmux -L "$sock" send-keys -t s "clear; IMGPC_SCREEN=terminal $probe mode13 2" Enter
+sleep 1
+blocks=$(tmux -L "$sock" capture-pane -p -t s | grep -o '▀' | wc -l)
+echo "mode 13h: $blocks half-block cells"
+[ "$blocks" -ge 80 ]

@@ -1,0 +1,71 @@
+// A small program on the stand-in PC for the end-to-end screen checks:
+//   screen_probe text SECONDS    a coloured text screen, then a timed wait
+//   screen_probe mode13 SECONDS  a 256-colour picture, then a timed wait
+//   screen_probe key             waits for a key in text mode
+//   screen_probe wait SECONDS    a timed wait without setting a mode
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "display/console_wait.h"
+#include "display/text_console.h"
+#include "display/vga_bios.h"
+#include "platform/address_space.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+void text_screen() {
+  console_set_video_mode(3, 0);
+  platform::dos_print("Stand-in PC text screen\n\n");
+  std::vector<uint16_t> cells;
+  for (int attribute = 0; attribute < 128; ++attribute)
+    cells.push_back(static_cast<uint16_t>(attribute << 8 | (attribute < 16 ? 'A' + attribute : 0xB0 + attribute % 3)));
+  console_put_cells(static_cast<uint16_t>(cells.size()), 2 * 80 * 4, cells.data());
+  std::vector<uint16_t> charset(256);
+  for (int c = 0; c < 256; ++c) charset[c] = static_cast<uint16_t>(0x0F00 | c);
+  console_put_cells(256, 2 * 80 * 8, charset.data());
+  console_set_cursor(0, 2);
+  platform::dos_print("Box: \xC9\xCD\xCD\xBB  Blocks: \xB0\xB1\xB2\xDB  Greek: \xE0\xE1\xE2\xE3");
+}
+
+void mode13_screen() {
+  vga_set_bios_mode(0x13);
+  uint8_t palette[768];
+  for (int i = 0; i < 256; ++i) {
+    palette[3 * i] = static_cast<uint8_t>(i);
+    palette[3 * i + 1] = static_cast<uint8_t>(255 - i);
+    palette[3 * i + 2] = static_cast<uint8_t>((i * 4) & 0xFF);
+  }
+  vga_load_palette(palette);
+  std::vector<uint8_t> row(320);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) row[x] = static_cast<uint8_t>((x + y) ^ (x >> 3));
+    platform::address_copy_in(0xA000, static_cast<uint16_t>(y * 320), row.data(), 320);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  int16_t seconds = static_cast<int16_t>(argc > 2 ? std::atoi(argv[2]) : 0);
+  if (std::strcmp(argv[1], "text") == 0) {
+    text_screen();
+    console_wait_seconds(seconds);
+  } else if (std::strcmp(argv[1], "mode13") == 0) {
+    mode13_screen();
+    console_wait_seconds(seconds);
+  } else if (std::strcmp(argv[1], "key") == 0) {
+    console_set_video_mode(3, 0);
+    platform::dos_print("Press a key");
+    platform::bios_key_read();
+  } else if (std::strcmp(argv[1], "wait") == 0) {
+    console_wait_seconds(seconds);
+  } else {
+    return 2;
+  }
+  return 0;
+}
