@@ -107,6 +107,7 @@ void board_out(uint16_t port, uint8_t value) {
       break;
     default:
       if (offset < 0xC02) set_byte_of(b.control_word, offset, value);
+      b.started |= (b.control_word & 3) != 0;
       break;
   }
 }

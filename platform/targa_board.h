@@ -62,6 +62,7 @@ struct TargaBoardState {
   uint8_t dac_test = 0;
   int unlock_step = 0;  // 3: the DAC test register answers the next access
   uint32_t status_reads = 0;
+  bool started = false;     // a program has switched the display on
   uint32_t generation = 0;  // grows with every change the picture may show
 };
 

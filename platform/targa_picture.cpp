@@ -29,9 +29,9 @@ void pixel_rgb(const TargaBoardState& b, const uint8_t* p, uint8_t* out) {
 
 }  // namespace
 
-TargaPicture render_targa_picture() {
+ScreenPicture render_targa_picture() {
   const TargaBoardState& b = targa_board_state();
-  TargaPicture picture;
+  ScreenPicture picture;
   if (b.depth == 0) return picture;
   picture.width = kTargaPictureWidth;
   picture.height = kTargaPictureHeight;

@@ -3,21 +3,13 @@
 // words and B, G, R bytes their colours. Black while the board's display is
 // off (control-word state bits 0-1 clear); empty without a board.
 #pragma once
-#include <cstdint>
-#include <vector>
+#include "platform/screen_renderer.h"
 
 namespace platform {
 
 inline constexpr int kTargaPictureWidth = 512;
 inline constexpr int kTargaPictureHeight = 480;
 
-struct TargaPicture {
-  uint16_t width = 0;
-  uint16_t height = 0;
-  std::vector<uint8_t> rgb;  // R, G, B per pixel, top line first
-  bool operator==(const TargaPicture&) const = default;
-};
-
-TargaPicture render_targa_picture();
+ScreenPicture render_targa_picture();
 
 }  // namespace platform

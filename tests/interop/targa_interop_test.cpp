@@ -1,15 +1,16 @@
 // Files made by ImageMagick and netpbm, viewed on the TARGA board: the
-// board's picture shows each as Pillow decodes it, at the board's depth.
+// board's frame file shows each as Pillow decodes it, at the board's depth.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
 #include <vector>
 
+#include "display/console_wait.h"
 #include "display/targa_driver.h"
 #include "display/view_file.h"
 #include "platform/interrupts.h"
-#include "platform/targa_picture.h"
+#include "platform/screen.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
@@ -20,10 +21,10 @@ using Viewer = int16_t (*)(const char*, int16_t, int16_t, int16_t, int16_t);
 
 // The bottom-left width x height of the board's picture, where an image
 // at position 0, 0 lies.
-peers::Rgb picture_corner(const platform::TargaPicture& p, int width, int height) {
+peers::Rgb picture_corner(const peers::Rgb& p, int width, int height) {
   peers::Rgb out{width, height, std::vector<uint8_t>(size_t{3} * width * height)};
   for (int y = 0; y < height; ++y) {
-    const uint8_t* row = &p.rgb[(size_t{p.height} - height + y) * p.width * 3];
+    const uint8_t* row = &p.pixels[(size_t(p.height) - height + y) * p.width * 3];
     std::copy(row, row + 3 * width, &out.pixels[size_t{3} * y * width]);
   }
   return out;
@@ -46,13 +47,18 @@ peers::Rgb as_board_shows(const peers::Rgb& in, const std::string& board) {
 class TargaInterop : public ::testing::Test {
  protected:
   void TearDown() override {
-    unsetenv("IMGPC_TARGA");
+    platform::screen_reset();
+    for (const char* name : {"IMGPC_TARGA", "IMGPC_FRAMES", "IMGPC_SCREEN"}) unsetenv(name);
     targa_driver_reset();
     platform::machine_reset();
   }
-  static void open_board(const std::string& board) {
+  // A fresh machine with the board, writing frames into the directory.
+  static void open_board(const std::string& board, const std::string& frames) {
     setenv("IMGPC_TARGA", board.c_str(), 1);
+    setenv("IMGPC_FRAMES", frames.c_str(), 1);
+    setenv("IMGPC_SCREEN", "none", 1);
     platform::machine_reset();
+    platform::screen_reset();
     targa_driver_reset();
     ASSERT_EQ(targa_open(), 1);
   }
@@ -88,13 +94,19 @@ TEST_F(TargaInterop, PeerFilesShowOnTheBoardAsPillowDecodesThem) {
     ASSERT_TRUE(peers::run(command));
     peers::Rgb expected;
     ASSERT_TRUE(pillow_decode(path, &expected));
-    open_board(c.board);
+    const std::string frames = path + "-" + c.board;
+    open_board(c.board, frames);
     ASSERT_EQ(c.viewer(path.c_str(), 0, 0, 0, 0), 1);
-    const platform::TargaPicture picture = platform::render_targa_picture();
+    console_wait_seconds(0);
+    // The board was started and painted before the first wait: one frame.
+    peers::Rgb picture;
+    ASSERT_TRUE(pillow_decode(frames + "/0001-targa.png", &picture));
+    ASSERT_EQ(picture.width, 512);
+    ASSERT_EQ(picture.height, 480);
     EXPECT_TRUE(same_picture(picture_corner(picture, kWidth, kHeight), as_board_shows(expected, c.board)));
     // Nothing else on the board.
     size_t lit = 0;
-    for (uint8_t v : picture.rgb) lit += v != 0;
+    for (uint8_t v : picture.pixels) lit += v != 0;
     size_t inside = 0;
     for (uint8_t v : picture_corner(picture, kWidth, kHeight).pixels) inside += v != 0;
     EXPECT_EQ(lit, inside);

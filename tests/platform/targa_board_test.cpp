@@ -171,7 +171,7 @@ TEST_F(TargaBoardDevice, PictureShowsLinesBottomUpInTheBoardsPixelFormat) {
     EXPECT_EQ(render_targa_picture().rgb, std::vector<uint8_t>(512 * 480 * 3, 0)) << "display off";
     std::copy(c.pixel.begin(), c.pixel.end(), b.memory.begin() + 3 * b.pixel_bytes);  // line 0, column 3
     port_out16(b.io_base + 0xC00, 1);
-    TargaPicture p = render_targa_picture();
+    ScreenPicture p = render_targa_picture();
     ASSERT_EQ(p.width, 512);
     ASSERT_EQ(p.height, 480);
     const uint8_t* rgb = &p.rgb[(479 * 512 + 3) * 3];
