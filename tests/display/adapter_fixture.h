@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <ostream>
 #include <string>
 
 #include "display/svga_bank.h"
 #include "display/svga_extensions.h"
 #include "display/vga_detect.h"
 #include "tests/platform/video_fixture.h"
+
+inline void PrintTo(const VgaAdapterInfo& i, std::ostream* os) {
+  *os << "{vga " << i.vga_present << ", only " << i.vga_only << ", ega " << i.ega << ", colour " << i.colour_crtc
+      << ", mono " << i.mono_crtc << ", chip " << i.chip << "}";
+}
 
 struct Board {
   const char* name;

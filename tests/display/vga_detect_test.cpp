@@ -17,11 +17,6 @@
 
 using namespace platform;
 
-void PrintTo(const VgaAdapterInfo& i, std::ostream* os) {
-  *os << "{vga " << i.vga_present << ", only " << i.vga_only << ", ega " << i.ega << ", colour " << i.colour_crtc
-      << ", mono " << i.mono_crtc << ", chip " << i.chip << "}";
-}
-
 namespace {
 
 using AdapterDetection = AdapterTest;
