@@ -30,11 +30,6 @@ struct ScreenRun {
   uint16_t rows_per_block = 0;
 };
 
-bool is_jfif_container(int16_t format) {
-  return format == COMPRESS_FORMAT_JFIF || format == COMPRESS_FORMAT_KORV1JFIF ||
-         format == COMPRESS_FORMAT_KORV2JFIF;
-}
-
 // The screen as a TGA header: origin, size and the board's depth; all else 0.
 std::array<uint8_t, kTgaHeaderBytes> screen_header() {
   std::array<uint8_t, kTgaHeaderBytes> h{};
@@ -86,7 +81,7 @@ int16_t compress_run(ScreenRun& r, const char* target_path) {
   d.out_handle = static_cast<int16_t>(target);
 
   const bool half = d.korv_output == 1 && d.half_height == 1;
-  const bool top_first = is_jfif_container(d.format);
+  const bool top_first = d.jfif_markers == 1 && d.korv_output == 0;  // a JFIF file
   d.top_down = top_first ? 1 : 0;
   const std::array<uint8_t, kTgaHeaderBytes> tga = screen_header();
   CodecParams params;
