@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "codec/jpeg/codec_params.h"
-
 // size: width in the low 16 bits, height in the high 16 bits of a shared
 // source. owner 0: the shared source is released at the end; 1: it is a
 // caller's BitMap whose storage stays. ERR_OK or a negative code.
@@ -17,6 +15,8 @@ void korv_drop_odd_lines_in_place(uint8_t* band, uint32_t bytes_per_line, uint16
 // Copies source lines 0, 2, 4, ... to destination lines 0, 1, 2, ... (line_count / 2 lines).
 void korv_copy_even_lines(const uint8_t* source, uint8_t* destination, uint32_t bytes_per_line,
                           uint16_t line_count);
+
+struct CodecParams;
 
 // The pixel layout the encoder reads, by bits per pixel (8 grey, 16 as
 // 5-5-5, 24 and 32 as B, G, R): false for another depth.

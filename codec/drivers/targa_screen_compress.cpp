@@ -1,7 +1,6 @@
 #include "codec/drivers/targa_screen_compress.h"
 
 #include <algorithm>
-#include <array>
 
 #include "codec/containers/compressed_identify.h"
 #include "codec/containers/korv_format.h"
@@ -9,7 +8,6 @@
 #include "codec/drivers/codec_control.h"
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/drivers/compress_driver.h"
-#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "display/targa_driver.h"
@@ -17,8 +15,6 @@
 #include "display/targa_registers.h"
 
 namespace {
-
-constexpr size_t kTgaHeaderBytes = 18;
 
 // Everything one run holds; end_run releases what is set, whatever the outcome.
 struct ScreenRun {
@@ -29,17 +25,6 @@ struct ScreenRun {
   uint16_t blocks = 0;
   uint16_t rows_per_block = 0;
 };
-
-// The screen as a TGA header: origin, size and the board's depth; all else 0.
-std::array<uint8_t, kTgaHeaderBytes> screen_header() {
-  std::array<uint8_t, kTgaHeaderBytes> h{};
-  write_le16(&h[8], static_cast<uint16_t>(targa_screen_x));
-  write_le16(&h[10], static_cast<uint16_t>(targa_screen_y));
-  write_le16(&h[12], static_cast<uint16_t>(targa_screen_width));
-  write_le16(&h[14], static_cast<uint16_t>(targa_screen_height));
-  h[16] = static_cast<uint8_t>(targa_board->bits_per_pixel);
-  return h;
-}
 
 bool is_board_depth(int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
@@ -83,16 +68,25 @@ int16_t compress_run(ScreenRun& r, const char* target_path) {
   const bool half = d.korv_output == 1 && d.half_height == 1;
   const bool top_first = d.jfif_markers == 1 && d.korv_output == 0;  // a JFIF file
   d.top_down = top_first ? 1 : 0;
-  const std::array<uint8_t, kTgaHeaderBytes> tga = screen_header();
   CodecParams params;
   codec_default_params(&params);
   compress_first_sampling(params, false);
-  const KorvImage image = {tga.data(), 0, 0, false, top_first,
+  const KorvImage image = {nullptr,
+                           static_cast<uint16_t>(targa_screen_width),
+                           static_cast<uint16_t>(targa_screen_height),
+                           false,
+                           false,
                            d.sample_1x1 != 0   ? KORV_SAMPLING_1X1
                            : d.sample_2x2 != 0 ? KORV_SAMPLING_2X2
                                                : KORV_SAMPLING_2X1,
-                           half, false, static_cast<uint16_t>(d.quality)};
-  const KorvHeader header = korv_build_header(image);
+                           half,
+                           false,
+                           static_cast<uint16_t>(d.quality)};
+  // The screen's origin and the board's depth; every other field 0.
+  KorvHeader header = korv_build_header(image);
+  header.x_origin = static_cast<uint16_t>(targa_screen_x);
+  header.y_origin = static_cast<uint16_t>(targa_screen_y);
+  header.bits = static_cast<uint8_t>(targa_board->bits_per_pixel);
   if (header.width == 0 || uint32_t{header.bits / 8u} * header.width >= 65536 || header.height == 0 ||
       !is_board_depth(targa_board->bits_per_pixel))
     return ERR_OPEN_SOURCE;
