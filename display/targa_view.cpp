@@ -112,6 +112,7 @@ int16_t paint_scaled(BitMap& bm, int width, int height) {
 }  // namespace
 
 int16_t targa_view_bitmap(BitMap& bm, int16_t width, int16_t height) {
+  if (!targa_is_open()) return ERR_UNSUPPORTED;
   int w = width == 0 ? bm.Width : width;
   int h = height == 0 ? bm.Height : height;
   if (w == bm.Width && h == bm.Height) return paint_same_size(bm);

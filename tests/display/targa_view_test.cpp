@@ -32,6 +32,16 @@ void grey_record(BitMap& bm, int width, int height, Value value, uint8_t origin 
 
 uint8_t grey_at(int x, int line) { return board_pixel(x, line)[0]; }
 
+TEST_F(TargaView, NoOpenBoardPaintsNothing) {
+  BitMap bm;
+  grey_record(bm, 4, 4, [](int, int) { return 9; });
+  EXPECT_EQ(targa_view_bitmap(bm, 0, 0), ERR_UNSUPPORTED);  // never started
+  use_board("none");
+  EXPECT_EQ(targa_open(), 0);
+  EXPECT_EQ(targa_view_bitmap(bm, 8, 8), ERR_UNSUPPORTED);
+  bitmap_free(bm);
+}
+
 TEST_F(TargaView, SizeThatScalesToNothingWritesNothing) {
   use_board("8");
   ASSERT_EQ(targa_open(), 1);
