@@ -78,7 +78,7 @@ int32_t file_length(int handle) {
   return length < 0 || length > INT32_MAX ? -1 : static_cast<int32_t>(length);
 }
 
-int file_buffer_begin() {
+bool file_buffer_begin() {
   ReadBuffer& b = file_read_buffer;
   b.filled = 0;
   b.capacity = 0;
@@ -90,15 +90,15 @@ int file_buffer_begin() {
     }
   }
   b.position = kLargestBuffer;  // forces a refill at the first read
-  return b.capacity != 0 ? 1 : 0;
+  return b.capacity != 0;
 }
 
-int file_buffer_end() {
+bool file_buffer_end() {
   ReadBuffer& b = file_read_buffer;
   platform::heap_free(b.data);
   b.data = nullptr;
   b.capacity = 0;
-  return 1;
+  return true;
 }
 
 uint16_t file_read_buffered(int handle, void* destination, uint16_t count) {
@@ -132,11 +132,11 @@ int abort_enable(int on) {
   return on;
 }
 
-int abort_check() {
-  if (codec_esc_abort == 0) return 0;
+bool abort_check() {
+  if (codec_esc_abort == 0) return false;
   for (;;) {
-    if (!platform::bios_key_peek()) return 0;
-    if ((platform::bios_key_read() & 0xFF) == 27) return 1;
+    if (!platform::bios_key_peek()) return false;
+    if ((platform::bios_key_read() & 0xFF) == 27) return true;
   }
 }
 

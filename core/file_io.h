@@ -27,27 +27,27 @@ extern ReadBuffer file_read_buffer;
 extern int16_t codec_esc_abort;
 
 // DOS handle above 0, or -1.
-int file_open(const std::string& path, int flags, int permission);
-uint16_t file_read(int handle, void* buffer, uint16_t count);
-uint16_t file_read_dos(int handle, void* buffer, uint16_t count);
-uint16_t file_write(int handle, const void* buffer, uint16_t count);
-uint16_t file_write_dos(int handle, const void* buffer, uint16_t count);
+[[nodiscard]] int file_open(const std::string& path, int flags, int permission);
+[[nodiscard]] uint16_t file_read(int handle, void* buffer, uint16_t count);
+[[nodiscard]] uint16_t file_read_dos(int handle, void* buffer, uint16_t count);
+[[nodiscard]] uint16_t file_write(int handle, const void* buffer, uint16_t count);
+[[nodiscard]] uint16_t file_write_dos(int handle, const void* buffer, uint16_t count);
 
 // DOS function 42h: the new position from the start, or -1.
-int32_t file_seek(int handle, int32_t offset, int origin);
+[[nodiscard]] int32_t file_seek(int handle, int32_t offset, int origin);
 // Moves to a position worked out from a file's own offsets: true only when it
 // lies in the 32-bit range and the seek got there.
-bool file_seek_to(int handle, int64_t position);
+[[nodiscard]] bool file_seek_to(int handle, int64_t position);
 void file_close(int handle);
 bool file_delete(const std::string& path);
-int32_t file_length(int handle);  // -1 on failure
+[[nodiscard]] int32_t file_length(int handle);  // -1 on failure
 
-int file_buffer_begin();
-int file_buffer_end();
+bool file_buffer_begin();
+bool file_buffer_end();
 // Delivers the whole count unless the file ends first.
-uint16_t file_read_buffered(int handle, void* destination, uint16_t count);
+[[nodiscard]] uint16_t file_read_buffered(int handle, void* destination, uint16_t count);
 
 int abort_enable(int on);
-int abort_check();
+bool abort_check();
 
 void file_io_reset();  // tests: no buffer held, Esc poll off

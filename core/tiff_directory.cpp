@@ -184,51 +184,51 @@ uint32_t tif_read_long(int handle, uint8_t byte_order) {
   return v;
 }
 
-int tif_read_header(int handle, TiffHeader* header) {
+bool tif_read_header(int handle, TiffHeader* header) {
   uint32_t mark, magic, offset, entries;
-  if (!read_value(handle, 'I', 2, &mark)) return 0;
-  if (mark != 0x4949 && mark != 0x4D4D) return 0;
+  if (!read_value(handle, 'I', 2, &mark)) return false;
+  if (mark != 0x4949 && mark != 0x4D4D) return false;
   header->byte_order = mark == 0x4949 ? 'I' : 'M';
-  if (!read_value(handle, header->byte_order, 2, &magic) || magic != 42) return 0;
+  if (!read_value(handle, header->byte_order, 2, &magic) || magic != 42) return false;
   header->magic = 42;
-  if (!read_value(handle, header->byte_order, 4, &offset) || offset > INT32_MAX) return 0;
+  if (!read_value(handle, header->byte_order, 4, &offset) || offset > INT32_MAX) return false;
   header->ifd_offset = offset;
-  if (file_seek(handle, static_cast<int32_t>(offset), FILE_SEEK_START) != static_cast<int32_t>(offset)) return 0;
-  if (!read_value(handle, header->byte_order, 2, &entries)) return 0;
+  if (file_seek(handle, static_cast<int32_t>(offset), FILE_SEEK_START) != static_cast<int32_t>(offset)) return false;
+  if (!read_value(handle, header->byte_order, 2, &entries)) return false;
   header->entry_count = static_cast<int16_t>(entries);
-  return 1;
+  return true;
 }
 
-int tif_read_ifd(int handle, const TiffHeader* header, TiffIfdInfo* info) {
+bool tif_read_ifd(int handle, const TiffHeader* header, TiffIfdInfo* info) {
   set_defaults(info);
   const uint8_t order = header->byte_order;
   int32_t position = file_seek(handle, 0, FILE_SEEK_CURRENT);
   int32_t file_size = file_length(handle);
-  if (position < 0 || file_size < 0) return 0;
+  if (position < 0 || file_size < 0) return false;
   // No more entries than the file can hold.
   int32_t entries = std::min<int32_t>(static_cast<uint16_t>(header->entry_count), (file_size - position) / 12);
   bool has_byte_counts = false;
   for (int32_t i = 0; i < entries; ++i, position += 12) {
-    if (file_seek(handle, position, FILE_SEEK_START) != position) return tif_free_strip_tables(info), 0;
+    if (file_seek(handle, position, FILE_SEEK_START) != position) return tif_free_strip_tables(info), false;
     Entry e{};
     uint32_t tag, type;
     if (!read_value(handle, order, 2, &tag) || !read_value(handle, order, 2, &type) ||
         !read_value(handle, order, 4, &e.count) || file_read(handle, e.field, 4) != 4)
-      return tif_free_strip_tables(info), 0;
+      return tif_free_strip_tables(info), false;
     e.tag = static_cast<uint16_t>(tag);
     e.type = static_cast<uint16_t>(type);
     if (e.type != kTypeShort && e.type != kTypeLong && e.type != kTypeRational) continue;
     if (e.type == kTypeShort) e.count &= 0xFFFF;
-    if (!apply_entry(handle, order, e, file_size, info)) return tif_free_strip_tables(info), 0;
+    if (!apply_entry(handle, order, e, file_size, info)) return tif_free_strip_tables(info), false;
     has_byte_counts |= e.tag == kTagStripByteCounts;
   }
   if (!has_byte_counts) {
     platform::heap_free(info->strip_byte_counts);
     info->strip_byte_counts = single_strip(image_bytes(info));
     info->strip_count = 1;
-    if (info->strip_byte_counts == nullptr) return tif_free_strip_tables(info), 0;
+    if (info->strip_byte_counts == nullptr) return tif_free_strip_tables(info), false;
   }
-  return 1;
+  return true;
 }
 
 void tif_free_strip_tables(TiffIfdInfo* info) {

@@ -40,8 +40,8 @@ extern int16_t tif_bits_per_sample;
 
 uint16_t tif_read_short(int handle, uint8_t byte_order);
 uint32_t tif_read_long(int handle, uint8_t byte_order);
-// 1 when the file starts with a TIFF header; the file is left at the first entry.
-int tif_read_header(int handle, TiffHeader* header);
-// 1 when the first directory is read; the strip tables are the caller's to free.
-int tif_read_ifd(int handle, const TiffHeader* header, TiffIfdInfo* info);
+// True when the file starts with a TIFF header; the file is left at the first entry.
+[[nodiscard]] bool tif_read_header(int handle, TiffHeader* header);
+// True when the first directory is read; the strip tables are the caller's to free.
+[[nodiscard]] bool tif_read_ifd(int handle, const TiffHeader* header, TiffIfdInfo* info);
 void tif_free_strip_tables(TiffIfdInfo* info);

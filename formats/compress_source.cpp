@@ -100,15 +100,15 @@ void compress_source_set_order(BitMap& source, int row_order) {
   codec_source_row = static_cast<int16_t>((source.Origin & 2) ? source.Height - 1 : 0);
 }
 
-int compress_bitmap_source_open(BitMap& bm, int* width, int* height, StorePrefs, int row_order, uint8_t* grey) {
-  if (bm.BitsPerPixel < 8) return ERR_UNSUITABLE;
+SourceOpen compress_bitmap_source_open(BitMap& bm, int* width, int* height, StorePrefs, int row_order, uint8_t* grey) {
+  if (bm.BitsPerPixel < 8) return SOURCE_UNSUITABLE;
   codec_source_row = 0;
   bitmap_copy_record(codec_source_bitmap, bm);
   *width = bm.Width;
   *height = bm.Height;
   compress_source_set_order(codec_source_bitmap, row_order);
   *grey = (bm.Flags & BMF_GREY) ? 1 : 0;
-  return 1;
+  return SOURCE_OPENED;
 }
 
 int compress_source_read_rows(uint8_t* buffer, int count) {

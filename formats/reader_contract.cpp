@@ -65,7 +65,7 @@ void describe(BitMap& bm, const char* path, int handle, const ReaderImage& image
   bm.FileName = name;
 }
 
-int set_up_screen(ReaderLoad& load) {
+ErrorCode set_up_screen(ReaderLoad& load) {
   const ReaderDisplay& d = reader_display;
   BitMap& bm = load.bitmap;
   int type = 0, width = bm.Width, height = bm.Height;
@@ -90,7 +90,7 @@ ReaderLoad::~ReaderLoad() {
   if (handle > 0) file_close(handle);
 }
 
-int reader_open(ReaderLoad& load, const char* path) {
+ErrorCode reader_open(ReaderLoad& load, const char* path) {
   bitmap_validate(load.bitmap);
   if (path == nullptr) return ERR_NO_NAME;
   if ((load.targets & LOAD_TO_VGA) && !vga_installed()) return ERR_UNSUPPORTED;
@@ -101,7 +101,7 @@ int reader_open(ReaderLoad& load, const char* path) {
   return ERR_OK;
 }
 
-int reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image) {
+ErrorCode reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image) {
   BitMap& bm = load.bitmap;
   // A file-backed record owns an open file and a cache that a new image
   // would otherwise forget.
@@ -113,7 +113,7 @@ int reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image)
   load.prepared = true;
   describe(bm, path, load.handle, image);
   if ((load.targets & LOAD_TO_BITMAP) && !(bm.Flags & BMF_ALLOCATED)) {
-    if (int result = bitmap_allocate(bm, load.prefs); result != ERR_OK) return result;
+    if (ErrorCode result = bitmap_allocate(bm, load.prefs); result != ERR_OK) return result;
   }
   if (load.x == 0 && load.y == 0 && image.has_position) bitmap_set_position(bm, image.x, image.y);
   if (load.targets & LOAD_TO_VGA) return set_up_screen(load);
@@ -122,8 +122,8 @@ int reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image)
 
 bool reader_file_backed(const ReaderLoad& load) { return load.bitmap.Flags & BMF_FILE_BACKED; }
 
-int reader_keep_in_file(ReaderLoad& load, const ReaderFileBackedProcs& procs, const void* state, size_t state_bytes,
-                        uint16_t file_bytes_per_line) {
+ErrorCode reader_keep_in_file(ReaderLoad& load, const ReaderFileBackedProcs& procs, const void* state,
+                              size_t state_bytes, uint16_t file_bytes_per_line) {
   BitMap& bm = load.bitmap;
   void* data = platform::heap_alloc(state_bytes);
   if (data == nullptr) return ERR_NO_MEMORY;
@@ -139,7 +139,7 @@ int reader_keep_in_file(ReaderLoad& load, const ReaderFileBackedProcs& procs, co
   return ERR_OK;
 }
 
-int reader_begin_rows(ReaderLoad& load, size_t row_bytes) {
+ErrorCode reader_begin_rows(ReaderLoad& load, size_t row_bytes) {
   BitMap& bm = load.bitmap;
   bm.StartProc = nullptr;
   bm.ReadProc = nullptr;
@@ -157,13 +157,13 @@ uint8_t* reader_row(ReaderLoad& load, int j) {
   return load.row_buffer;
 }
 
-int reader_put_row(ReaderLoad& load, int j, const uint8_t* row) {
+ErrorCode reader_put_row(ReaderLoad& load, int j, const uint8_t* row) {
   BitMap& bm = load.bitmap;
   // A record that kept its storage from an earlier image of this size gets
   // the new rows too, so that pixels and description agree.
   if (!(bm.Flags & BMF_DIRECT) && (bm.Flags & BMF_ALLOCATED)) {
     int stored = bitmap_put_row(bm, row, j, bm.BytesPerLine);
-    if (stored < 0) return stored;
+    if (stored < 0) return failure_code(stored);
   }
   bool top_first = bm.Origin & 2;
   if (load.targets & LOAD_TO_VGA)
@@ -174,7 +174,7 @@ int reader_put_row(ReaderLoad& load, int j, const uint8_t* row) {
   return ERR_OK;
 }
 
-int reader_finish(ReaderLoad& load) {
+ErrorCode reader_finish(ReaderLoad& load) {
   load.succeeded = true;
   return ERR_OK;
 }

@@ -27,6 +27,7 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 #include "core/storage.h"
 
 // Target flags of every reader, OR-ed together.
@@ -95,11 +96,11 @@ struct ReaderLoad {
 
 // Checks the record, the path and the display targets, then opens the file:
 // ERR_OK, ERR_NO_NAME, ERR_UNSUPPORTED (a display target with no display) or ERR_OPEN.
-int reader_open(ReaderLoad& load, const char* path);
+ErrorCode reader_open(ReaderLoad& load, const char* path);
 // Prepares and describes the record, attaches storage when the rows are to
 // be kept, takes the file's position and sets up the screen: ERR_OK, the
 // allocator's code or ERR_TOO_MANY_COLORS.
-int reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image);
+ErrorCode reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image);
 // True when the allocator chose to leave the pixels in the file.
 bool reader_file_backed(const ReaderLoad& load);
 
@@ -111,18 +112,18 @@ struct ReaderFileBackedProcs {
 };
 // Hands the open file and a copy of the format's state to a file-backed
 // record and ends the load: ERR_OK, or ERR_NO_MEMORY (the storage is released).
-int reader_keep_in_file(ReaderLoad& load, const ReaderFileBackedProcs& procs, const void* state, size_t state_bytes,
-                        uint16_t file_bytes_per_line);
+ErrorCode reader_keep_in_file(ReaderLoad& load, const ReaderFileBackedProcs& procs, const void* state,
+                              size_t state_bytes, uint16_t file_bytes_per_line);
 
 // Takes the row buffer when rows cannot be decoded into the storage itself;
 // it holds at least row_bytes and the record's BytesPerLine. ERR_OK or ERR_NO_MEMORY.
-int reader_begin_rows(ReaderLoad& load, size_t row_bytes);
+ErrorCode reader_begin_rows(ReaderLoad& load, size_t row_bytes);
 // Where file row j is to be decoded.
 uint8_t* reader_row(ReaderLoad& load, int j);
 // Stores row j (unless it was decoded in place) and shows it on the targets.
-int reader_put_row(ReaderLoad& load, int j, const uint8_t* row);
+ErrorCode reader_put_row(ReaderLoad& load, int j, const uint8_t* row);
 // Ends a load whose rows all arrived: ERR_OK.
-int reader_finish(ReaderLoad& load);
+ErrorCode reader_finish(ReaderLoad& load);
 
 // Holds the shared read buffer for the life of the holder.
 struct ReaderReadBuffer {

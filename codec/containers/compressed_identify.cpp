@@ -33,7 +33,7 @@ class OpenFile {
 // The depth fileinfo_get reports, or false when it does not know the file.
 bool file_depth(const std::string& path, FileInfo* info) { return fileinfo_get(path, info) == ERR_OK; }
 
-int16_t source_result(const std::string& path, int16_t type) {
+CodecFileType source_result(const std::string& path, CodecFileType type) {
   FileInfo info{};
   if (!file_depth(path, &info)) return CODEC_TYPE_UNKNOWN;
   codec_driver.bits = info.BitsPerPixel;
@@ -71,7 +71,7 @@ bool looks_like_tga() {
 
 }  // namespace
 
-int16_t codec_identify_file(const std::string& path) {
+CodecFileType codec_identify_file(const std::string& path) {
   CodecDriverState& d = codec_driver;
   d.src_bits = 0;
   OpenFile file(path);

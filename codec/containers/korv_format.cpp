@@ -87,7 +87,7 @@ KorvLayout korv_layout(const KorvHeader& h) {
   return l;
 }
 
-int16_t korv_write_header(int handle, const KorvHeader& header, const uint8_t* palette) {
+CodecStatus korv_write_header(int handle, const KorvHeader& header, const uint8_t* palette) {
   const auto bytes = korv_encode_header(header);
   if (file_write(handle, bytes.data(), bytes.size()) != bytes.size()) return ERR_WRITE;
   if (header.colormap_type == 1 && file_write(handle, palette, KORV_PALETTE_BYTES) != KORV_PALETTE_BYTES)
@@ -95,7 +95,7 @@ int16_t korv_write_header(int handle, const KorvHeader& header, const uint8_t* p
   return 0;
 }
 
-int16_t korv_read_header(int handle, KorvHeader* header, std::array<uint8_t, KORV_PALETTE_BYTES>* palette) {
+CodecStatus korv_read_header(int handle, KorvHeader* header, std::array<uint8_t, KORV_PALETTE_BYTES>* palette) {
   std::array<uint8_t, KORV_SCAN_OFFSET> bytes{};
   if (file_read(handle, bytes.data(), bytes.size()) != bytes.size()) return ERR_READ;
   if (!korv_decode_header(bytes, header)) return ERR_BAD_FORMAT;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/errors.h"
+
 constexpr std::array<uint8_t, 4> KORV_MAGIC = {'K', 'O', 'R', 'V'};
 
 enum KorvFlags : uint8_t {
@@ -70,6 +72,6 @@ std::array<uint8_t, KORV_SCAN_OFFSET> korv_encode_header(const KorvHeader& heade
 bool korv_decode_header(std::span<const uint8_t> bytes, KorvHeader* header);
 KorvLayout korv_layout(const KorvHeader& header);
 // Magic, header, Qfactor and (when the colour-map type is 1) the palette: 0 or ERR_WRITE.
-int16_t korv_write_header(int handle, const KorvHeader& header, const uint8_t* palette);
+CodecStatus korv_write_header(int handle, const KorvHeader& header, const uint8_t* palette);
 // Reads from the file's start up to the scan: 0, ERR_READ, or ERR_BAD_FORMAT without the magic.
-int16_t korv_read_header(int handle, KorvHeader* header, std::array<uint8_t, KORV_PALETTE_BYTES>* palette);
+CodecStatus korv_read_header(int handle, KorvHeader* header, std::array<uint8_t, KORV_PALETTE_BYTES>* palette);

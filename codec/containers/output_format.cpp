@@ -29,7 +29,7 @@ bool is_jtif(int16_t format) {
 
 }  // namespace
 
-int16_t codec_set_format(int16_t format, int16_t qfactor, int16_t save_palette) {
+ErrorCode codec_set_format(int16_t format, int16_t qfactor, int16_t save_palette) {
   reset_compress_settings();
   if (format < COMPRESS_FORMAT_KORV || format > COMPRESS_FORMAT_KORV2JTIF) return ERR_BAD_FORMAT;
   CodecDriverState& d = codec_driver;
@@ -41,7 +41,7 @@ int16_t codec_set_format(int16_t format, int16_t qfactor, int16_t save_palette) 
   return codec_set_quality(qfactor);
 }
 
-int16_t codec_set_quality(int16_t q) {
+ErrorCode codec_set_quality(int16_t q) {
   CodecDriverState& d = codec_driver;
   d.half_height = 0;
   if (q < QFACTOR_MC || q > 255) return ERR_QFACTOR;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "codec/jpeg/codec_params.h"
+#include "core/errors.h"
 
 struct CodecDriverState {
   uint8_t* io_buffer;
@@ -88,21 +89,22 @@ constexpr uint32_t CODEC_SCREEN_BUDGET = 4194304;
 constexpr uint32_t CODEC_STRIP_BLOCK_BYTES = 65280;
 constexpr uint16_t CODEC_ONE_ROW_GROUP = 8;
 
-int16_t codec_memory_budget(uint32_t* out);
+// 0, or ERR_NO_MEMORY when not even the smallest block can be had.
+CodecStatus codec_memory_budget(uint32_t* out);
 // The I/O buffer's share of the budget: a quarter, at most 65535 bytes
 // compressing and 65504 decompressing.
 uint16_t codec_io_buffer_size(uint32_t budget, bool compressing);
 // Allocates the I/O buffer: io_buffer, io_length and io_capacity. 0 or ERR_NO_MEMORY.
-int16_t codec_alloc_io_buffer(uint16_t size);
+CodecStatus codec_alloc_io_buffer(uint16_t size);
 void codec_free_io_buffer();
-int16_t codec_alloc_strips(uint8_t*** table, const CodecParams* params, uint32_t* memory, uint16_t bits,
-                           uint16_t* block_count, uint16_t* rows_per_block);
+CodecStatus codec_alloc_strips(uint8_t*** table, const CodecParams* params, uint32_t* memory, uint16_t bits,
+                               uint16_t* block_count, uint16_t* rows_per_block);
 // rows: the table's length (the planned strip height it was allocated for).
 void codec_free_strips(uint8_t** table, uint16_t rows, uint16_t block_count, uint16_t rows_per_block);
 void* codec_alloc_aligned(uint32_t size);
 void codec_free_block(void* block);
-int16_t codec_read_callback(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t* flag);
-int16_t codec_write_callback(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t flag);
+CodecStatus codec_read_callback(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t* flag);
+CodecStatus codec_write_callback(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t flag);
 uint32_t codec_write_block(void* context, const void* buffer, uint16_t size, uint16_t count, int handle);
 
 void codec_driver_state_reset();  // tests: both records back to zero

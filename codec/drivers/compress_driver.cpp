@@ -77,7 +77,7 @@ void reverse_rows(uint8_t* rows, uint32_t count, uint32_t row_bytes) {
 }
 
 // count source rows, packed at row_bytes, into destination: 0 or ERR_READ.
-int16_t read_rows(DriverRun& r, uint8_t* destination, uint32_t count) {
+CodecStatus read_rows(DriverRun& r, uint8_t* destination, uint32_t count) {
   if (count == 0) return 0;
   switch (r.feed) {
     case Feed::shared: {
@@ -86,9 +86,11 @@ int16_t read_rows(DriverRun& r, uint8_t* destination, uint32_t count) {
       return 0;
     }
     case Feed::tga_run_length:
-      return tga_rle_read_pixels(destination, count * r.width) < count * r.width ? ERR_READ : 0;
+      if (tga_rle_read_pixels(destination, count * r.width) < count * r.width) return ERR_READ;
+      return 0;
     case Feed::tga_raw:
-      return read_bytes(r.source_handle, destination, count * r.row_bytes) ? 0 : ERR_READ;
+      if (!read_bytes(r.source_handle, destination, count * r.row_bytes)) return ERR_READ;
+      return 0;
     case Feed::tga_raw_reversed: {
       // The file holds the bottom line first; the top rows still to come end where the last read began.
       if (r.rows_fed + count > r.source_height) return ERR_READ;
@@ -105,31 +107,31 @@ int16_t read_rows(DriverRun& r, uint8_t* destination, uint32_t count) {
 }
 
 // Half height in block mode: n stored rows from 2n source rows, the first of each pair kept.
-int16_t fill_half_block(DriverRun& r, uint8_t* block, uint32_t n) {
+CodecStatus fill_half_block(DriverRun& r, uint8_t* block, uint32_t n) {
   const uint32_t direct = n & ~1u;
-  if (int16_t rc = read_rows(r, block, direct); rc != 0) return rc;
+  if (CodecStatus rc = read_rows(r, block, direct); rc != 0) return rc;
   korv_drop_odd_lines_in_place(block, r.row_bytes, static_cast<uint16_t>(direct));
   uint32_t stored = direct / 2;
   while (r.staging_rows + stored < n) {
-    if (int16_t rc = read_rows(r, r.staging, 2u * r.staging_rows); rc != 0) return rc;
+    if (CodecStatus rc = read_rows(r, r.staging, 2u * r.staging_rows); rc != 0) return rc;
     korv_copy_even_lines(r.staging, block + stored * r.row_bytes, r.row_bytes, static_cast<uint16_t>(2 * r.staging_rows));
     stored += r.staging_rows;
   }
   const uint32_t missing = n - stored;
-  if (int16_t rc = read_rows(r, r.staging, 2 * missing); rc != 0) return rc;
+  if (CodecStatus rc = read_rows(r, r.staging, 2 * missing); rc != 0) return rc;
   korv_copy_even_lines(r.staging, block + stored * r.row_bytes, r.row_bytes, static_cast<uint16_t>(2 * missing));
   return 0;
 }
 
 // n rows of the band starting at rows[0]; in block mode they lie in one block.
-int16_t fill_group(DriverRun& r, uint8_t* const* rows, uint32_t n) {
+CodecStatus fill_group(DriverRun& r, uint8_t* const* rows, uint32_t n) {
   const bool half = codec_driver.half_height != 0 && codec_driver.korv_output != 0;
   const bool one_row = codec_driver.row_alloc != 0;
   if (!one_row) return half ? fill_half_block(r, rows[0], n) : read_rows(r, rows[0], n);
   for (uint32_t i = 0; i < n; ++i) {
     // At half height the row is read twice into the same buffer: the second of each pair stays.
     for (int pass = half ? 2 : 1; pass > 0; --pass)
-      if (int16_t rc = read_rows(r, rows[i], 1); rc != 0) return rc;
+      if (CodecStatus rc = read_rows(r, rows[i], 1); rc != 0) return rc;
   }
   return 0;
 }
@@ -157,7 +159,7 @@ void set_sampling(CodecParams& p, bool grey) {
 }
 
 // Reads a TGA source's header and moves to its pixels: 0 or ERR_READ.
-int16_t open_tga_pixels(DriverRun& r, std::array<uint8_t, kTgaHeaderBytes>& tga) {
+CodecStatus open_tga_pixels(DriverRun& r, std::array<uint8_t, kTgaHeaderBytes>& tga) {
   if (!read_bytes(r.source_handle, tga.data(), tga.size())) return ERR_READ;
   // Colour-map entries take whole bytes: 15-bit entries are 2 bytes each.
   const uint32_t map_bytes = tga[1] == 1 ? uint32_t{read_le16(&tga[5])} * ((tga[7] + 7u) / 8) : 0;
@@ -177,8 +179,8 @@ int16_t open_tga_pixels(DriverRun& r, std::array<uint8_t, kTgaHeaderBytes>& tga)
 }
 
 // Set-up to the first band, then the band loop: 0 or the run's failure.
-int16_t compress_run(DriverRun& r, const char* source_path, const char* target_path, const uint8_t* palette,
-                     uint32_t size, bool grey) {
+CodecStatus compress_run(DriverRun& r, const char* source_path, const char* target_path, const uint8_t* palette,
+                         uint32_t size, bool grey) {
   CodecDriverState& d = codec_driver;
   const bool tga_file = d.file_kind == CODEC_TYPE_TGA && source_path != nullptr;
   const bool jtif = d.jfif_markers == 0 && d.korv_output == 0;
@@ -208,7 +210,7 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
 
   std::array<uint8_t, kTgaHeaderBytes> tga{};
   if (tga_file) {
-    if (int16_t rc = open_tga_pixels(r, tga); rc != 0) return rc;
+    if (CodecStatus rc = open_tga_pixels(r, tga); rc != 0) return rc;
   }
   CodecParams params;
   codec_default_params(&params);
@@ -234,7 +236,7 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
   r.source_height = tga_file ? read_le16(&tga[14]) : static_cast<uint16_t>(size >> 16);
   r.row_bytes = uint32_t{header.bits / 8u} * header.width;
   if (d.korv_output == 1) {
-    if (int16_t rc = korv_write_header(r.target_handle, header, palette); rc != 0) return rc;
+    if (CodecStatus rc = korv_write_header(r.target_handle, header, palette); rc != 0) return rc;
     params.container = CODEC_CONTAINER_KORV;
     params.component_set = 0;
   } else if (jtif) {
@@ -256,7 +258,7 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
   d.strip_rows = r.strips;
   r.staging_rows = static_cast<uint16_t>((kStagingUse / r.row_bytes) & ~1u);
   if (r.feed == Feed::tga_run_length) {
-    if (tga_rle_read_begin(r.source_handle, header.bits / 8) < 0) return ERR_NO_MEMORY;
+    if (!tga_rle_read_begin(r.source_handle, header.bits / 8)) return ERR_NO_MEMORY;
     r.run_length_open = true;
   }
   if (params.strip_width < params.width) return ERR_NO_MEMORY;
@@ -266,18 +268,20 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
   while (band.x0 <= band.x1) {
     const uint32_t rows = uint32_t{band.y1} - band.y0 + 1;
     for (uint32_t first = 0; first < rows; first += r.rows_per_block) {
-      if (int16_t rc = fill_group(r, r.strips + first, std::min<uint32_t>(r.rows_per_block, rows - first)); rc != 0)
+      if (CodecStatus rc = fill_group(r, r.strips + first, std::min<uint32_t>(r.rows_per_block, rows - first)); rc != 0)
         return rc;
     }
     if (abort_check()) return ERR_ABORTED;
-    if (int16_t rc = codec_compress_band(r.strips, &band); rc != 0) return rc;
+    if (CodecStatus rc = codec_compress_band(r.strips, &band); rc != 0) return rc;
     if (abort_check()) return ERR_ABORTED;
   }
   return 0;
 }
 
-void end_run(DriverRun& r, int16_t rc) {
-  if (rc != 0) codec_abort();
+void end_run(DriverRun& r, CodecStatus rc) {
+  // Nothing to learn from the abort: a run that failed before the codec started,
+  // or in a band call, has no codec run left to end.
+  if (rc != 0) static_cast<void>(codec_abort());
   if (r.run_length_open) tga_rle_read_end();
   if (r.release_source) compress_source_close();
   codec_free_block(r.staging);
@@ -291,13 +295,13 @@ void end_run(DriverRun& r, int16_t rc) {
 
 }  // namespace
 
-int16_t codec_compress_file(const char* source_path, const char* target_path, const uint8_t* palette,
-                            uint32_t size, uint8_t grey, int16_t owner) {
+ErrorCode codec_compress_file(const char* source_path, const char* target_path, const uint8_t* palette, uint32_t size,
+                              uint8_t grey, int16_t owner) {
   DriverRun run;
-  const int16_t rc = compress_run(run, source_path, target_path, palette, size, grey != 0);
+  const CodecStatus rc = compress_run(run, source_path, target_path, palette, size, grey != 0);
   if (owner != 0) run.release_source = false;
   end_run(run, rc);
-  return rc == 0 ? static_cast<int16_t>(ERR_OK) : rc;
+  return rc.error();
 }
 
 void korv_drop_odd_lines_in_place(uint8_t* band, uint32_t bytes_per_line, uint16_t line_count) {

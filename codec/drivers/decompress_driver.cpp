@@ -50,7 +50,7 @@ class DecompressRun {
                 RowWriterWriteRowsFn write_rows, RowWriterCloseFn close)
       : source_(source), output_(output), bm_(bm), open_(open), write_rows_(write_rows), close_(close) {}
 
-  int16_t run() { return finish(set_up_and_decode()); }
+  ErrorCode run() { return finish(set_up_and_decode()); }
 
  private:
   bool uses_writer() const {
@@ -59,23 +59,23 @@ class DecompressRun {
   bool palette_applies() const { return codec_driver.stored_palette_used == 1; }
   bool to_screen() const { return codec_driver.target == CODEC_TARGET_SCREEN; }
 
-  int16_t set_up_and_decode();
-  int16_t open_files();
-  int16_t read_korv_header();
-  int16_t probe_jfif();
-  int16_t check_size(uint32_t width, uint32_t stored_height) const;
-  int16_t start_decoder();
-  int16_t write_tga_header();
-  int16_t prepare_target();
-  int16_t prepare_bitmap();
-  int16_t decode_bands(BandRect band);
-  int16_t deliver_band(const BandRect& band);
-  int16_t deliver_half_height(uint8_t* const* rows, uint16_t count);
-  int16_t deliver(uint8_t* const* rows, uint16_t count);
-  int16_t deliver_to_bitmap(uint8_t* const* rows, uint16_t count, uint32_t bytes);
-  int16_t deliver_to_writer(uint8_t* const* rows, uint16_t count);
-  int16_t deliver_to_tga(uint8_t* const* rows, uint16_t count);
-  int16_t finish(int16_t rc);
+  ErrorCode set_up_and_decode();
+  ErrorCode open_files();
+  ErrorCode read_korv_header();
+  ErrorCode probe_jfif();
+  ErrorCode check_size(uint32_t width, uint32_t stored_height) const;
+  ErrorCode start_decoder();
+  ErrorCode write_tga_header();
+  ErrorCode prepare_target();
+  ErrorCode prepare_bitmap();
+  ErrorCode decode_bands(BandRect band);
+  ErrorCode deliver_band(const BandRect& band);
+  ErrorCode deliver_half_height(uint8_t* const* rows, uint16_t count);
+  ErrorCode deliver(uint8_t* const* rows, uint16_t count);
+  ErrorCode deliver_to_bitmap(uint8_t* const* rows, uint16_t count, uint32_t bytes);
+  ErrorCode deliver_to_writer(uint8_t* const* rows, uint16_t count);
+  ErrorCode deliver_to_tga(uint8_t* const* rows, uint16_t count);
+  ErrorCode finish(ErrorCode rc);
 
   const char* source_;
   const char* output_;
@@ -103,7 +103,7 @@ class DecompressRun {
   std::vector<uint8_t*> work_rows_;
 };
 
-int16_t DecompressRun::open_files() {
+ErrorCode DecompressRun::open_files() {
   CodecDriverState& d = codec_driver;
   in_ = file_open(source_, FILE_READ_ONLY, FILE_PERM_READ);
   if (in_ <= 0) return ERR_OPEN_SOURCE;
@@ -116,15 +116,15 @@ int16_t DecompressRun::open_files() {
   return ERR_OK;
 }
 
-int16_t DecompressRun::check_size(uint32_t width, uint32_t stored_height) const {
+ErrorCode DecompressRun::check_size(uint32_t width, uint32_t stored_height) const {
   const uint32_t height = stored_height * (codec_screen.double_lines == 1 ? 2 : 1);
   if (width == 0 || stored_height == 0 || width > kMaxRows || height > kMaxRows) return ERR_OUT_OF_RANGE;
   return ERR_OK;
 }
 
-int16_t DecompressRun::read_korv_header() {
+ErrorCode DecompressRun::read_korv_header() {
   CodecDriverState& d = codec_driver;
-  if (int16_t rc = korv_read_header(in_, &korv_, &palette_); rc != 0) return rc;
+  if (CodecStatus rc = korv_read_header(in_, &korv_, &palette_); rc != 0) return rc.error();
   const int32_t scan = file_seek(in_, 0, FILE_SEEK_CURRENT);
   if (scan < 0) return ERR_READ;
   d.stream_start = static_cast<uint32_t>(scan);
@@ -142,16 +142,17 @@ int16_t DecompressRun::read_korv_header() {
     params_.sampling_h[0] = params_.sampling_v[0] = 2;
     d.mcu16 = 1;
   }
-  if (int16_t rc = check_size(korv_.width, korv_.height); rc != ERR_OK) return rc;
+  if (ErrorCode rc = check_size(korv_.width, korv_.height); rc != ERR_OK) return rc;
   params_.qfactor = korv_.qfactor;
   params_.component_set = 0;
   params_.container = CODEC_CONTAINER_KORV;
   params_.width = korv_.width;
   params_.height = korv_.height;
   const TablePtrs *quant = nullptr, *dc = nullptr, *ac = nullptr;
-  codec_get_component_set_tables(0, &quant, &dc, &ac);
+  if (CodecStatus rc = codec_get_component_set_tables(0, &quant, &dc, &ac); rc != 0) return rc.error();
   for (size_t i = 0; i < 3; ++i) {
-    if (int16_t rc = codec_scale_quant_table((*quant)[i], korv_.qfactor, quant_[i].data()); rc != 0) return rc;
+    if (CodecStatus rc = codec_scale_quant_table((*quant)[i], korv_.qfactor, quant_[i].data()); rc != 0)
+      return rc.error();
     params_.quant_tables[i] = quant_[i].data();
     params_.dc_tables[i] = (*dc)[i];
     params_.ac_tables[i] = (*ac)[i];
@@ -160,7 +161,7 @@ int16_t DecompressRun::read_korv_header() {
 }
 
 // Row order and thumbnail handling from the bytes around the first SOI.
-int16_t DecompressRun::probe_jfif() {
+ErrorCode DecompressRun::probe_jfif() {
   CodecDriverState& d = codec_driver;
   std::array<uint8_t, kProbeBytes> b{};
   const uint16_t got = file_read(in_, b.data(), kProbeBytes);
@@ -182,28 +183,28 @@ int16_t DecompressRun::probe_jfif() {
   return ERR_OK;
 }
 
-int16_t DecompressRun::start_decoder() {
+ErrorCode DecompressRun::start_decoder() {
   CodecDriverState& d = codec_driver;
   bytes_per_pixel_ = static_cast<uint16_t>(to_screen() ? codec_screen.bits / 8 : d.out_bytes_per_pixel);
   if (bytes_per_pixel_ < 1 || bytes_per_pixel_ > 4) return ERR_BAD_FORMAT;
   set_pixel_layout(params_, bytes_per_pixel_);
-  if (int16_t rc = codec_decompress_start(&params_); rc != 0) return rc;
+  if (CodecStatus rc = codec_decompress_start(&params_); rc != 0) return rc.error();
   started_ = true;
   if (params_.sampling_h[0] == 1) d.mcu8 = 1;
   if (params_.sampling_h[0] == 2 && params_.sampling_v[0] == 2) d.mcu16 = 1;
   if (params_.sampling_h[0] == 4 && params_.sampling_v[0] == 1) d.mcu32 = 1;
-  if (int16_t rc = check_size(params_.width, params_.height); rc != ERR_OK) return rc;
+  if (ErrorCode rc = check_size(params_.width, params_.height); rc != ERR_OK) return rc;
   uint32_t memory = params_.memory;
   strip_rows_ = params_.strip_height;
-  if (int16_t rc = codec_alloc_strips(&strips_, &params_, &memory, static_cast<uint16_t>(bytes_per_pixel_ * 8),
-                                      &blocks_, &rows_per_block_);
+  if (CodecStatus rc = codec_alloc_strips(&strips_, &params_, &memory, static_cast<uint16_t>(bytes_per_pixel_ * 8),
+                                          &blocks_, &rows_per_block_);
       rc != 0)
-    return rc;
+    return rc.error();
   d.strip_rows = strips_;
   return ERR_OK;
 }
 
-int16_t DecompressRun::write_tga_header() {
+ErrorCode DecompressRun::write_tga_header() {
   const CodecDriverState& d = codec_driver;
   std::array<uint8_t, kTgaHeaderBytes> h{};
   h[2] = 2;
@@ -217,7 +218,7 @@ int16_t DecompressRun::write_tga_header() {
   return file_write(out_, h.data(), kTgaHeaderBytes) == kTgaHeaderBytes ? ERR_OK : ERR_WRITE;
 }
 
-int16_t DecompressRun::prepare_bitmap() {
+ErrorCode DecompressRun::prepare_bitmap() {
   CodecDriverState& d = codec_driver;
   BitMap& bm = *bm_;
   const bool indexed = palette_applies();
@@ -227,7 +228,7 @@ int16_t DecompressRun::prepare_bitmap() {
   } else {
     if (d.keep_storage == 1) bitmap_free(bm);
     bitmap_init(bm, d.width, d.height, indexed ? 8 : 24);
-    if (int rc = bitmap_allocate(bm, STORE_EXTENDED); rc != ERR_OK) return static_cast<int16_t>(rc);
+    if (ErrorCode rc = bitmap_allocate(bm, STORE_EXTENDED); rc != ERR_OK) return rc;
     bitmap_made_ = true;
   }
   if (indexed) {
@@ -240,7 +241,7 @@ int16_t DecompressRun::prepare_bitmap() {
   return ERR_OK;
 }
 
-int16_t DecompressRun::prepare_target() {
+ErrorCode DecompressRun::prepare_target() {
   CodecDriverState& d = codec_driver;
   d.vga_out_kind = 0;
   if (d.to_vga == 1 && palette_applies()) {
@@ -248,13 +249,13 @@ int16_t DecompressRun::prepare_target() {
     d.indexed_output = 1;
   }
   if (d.to_bitmap == 1 && d.vga_out_kind == 0 && (palette_applies() || !uses_writer())) {
-    if (int16_t rc = prepare_bitmap(); rc != ERR_OK) return rc;
+    if (ErrorCode rc = prepare_bitmap(); rc != ERR_OK) return rc;
   }
   if (d.to_bitmap == 1 && !palette_applies() && uses_writer()) {
     // +1: rows are written in the order they arrive; -1: from the file's far end.
     const int step = d.writer_bits == 24 ? (d.file_top_down == 1 ? 1 : -1) : (d.file_top_down == 1 ? -1 : 1);
     const int handle = open_(output_, d.width, d.height, 24, nullptr, step);
-    if (handle <= 0) return static_cast<int16_t>(handle);
+    if (handle <= 0) return failure_code(handle);
     writer_ = handle;
   }
   if (params_.strip_width != params_.width) return ERR_NO_MEMORY;
@@ -273,32 +274,32 @@ int16_t DecompressRun::prepare_target() {
   }
   if ((d.to_bitmap == 1 || d.to_vga == 1) && palette_applies()) {
     const int16_t kind = d.components == 1 ? CODEC_VGA_GREY : CODEC_VGA_COLOR;
-    const int16_t rc = codec_vga_open(palette_.data(), kind, d.vga_out_kind, codec_screen.pos_x, codec_screen.pos_y,
-                                      d.file_top_down == 1 ? -1 : 1);
-    if (rc <= 0) return rc;
+    const ErrorCode rc = codec_vga_open(palette_.data(), kind, d.vga_out_kind, codec_screen.pos_x, codec_screen.pos_y,
+                                        d.file_top_down == 1 ? -1 : 1);
+    if (rc != ERR_OK) return rc;
     vga_open_ = true;
   }
   return ERR_OK;
 }
 
-int16_t DecompressRun::deliver_to_bitmap(uint8_t* const* rows, uint16_t count, uint32_t bytes) {
+ErrorCode DecompressRun::deliver_to_bitmap(uint8_t* const* rows, uint16_t count, uint32_t bytes) {
   CodecDriverState& d = codec_driver;
   for (uint16_t i = 0; i < count; ++i) {
     const int r = bitmap_put_row(*bm_, rows[i], d.out_row, static_cast<int>(bytes));
-    if (r <= 0) return static_cast<int16_t>(r < 0 ? r : ERR_WRITE);
+    if (r <= 0) return r < 0 ? failure_code(r) : ERR_WRITE;
     --d.out_row;
   }
   return ERR_OK;
 }
 
-int16_t DecompressRun::deliver_to_writer(uint8_t* const* rows, uint16_t count) {
-  if (rows_contiguous(rows, count, row_bytes_)) return static_cast<int16_t>(write_rows_(writer_, rows[0], count, 24));
+ErrorCode DecompressRun::deliver_to_writer(uint8_t* const* rows, uint16_t count) {
+  if (rows_contiguous(rows, count, row_bytes_)) return write_rows_(writer_, rows[0], count, 24);
   for (uint16_t i = 0; i < count; ++i)
-    if (int r = write_rows_(writer_, rows[i], 1, 24); r != ERR_OK) return static_cast<int16_t>(r);
+    if (ErrorCode r = write_rows_(writer_, rows[i], 1, 24); r != ERR_OK) return r;
   return ERR_OK;
 }
 
-int16_t DecompressRun::deliver_to_tga(uint8_t* const* rows, uint16_t count) {
+ErrorCode DecompressRun::deliver_to_tga(uint8_t* const* rows, uint16_t count) {
   if (bytes_per_pixel_ == 4) {
     // The padding byte is left as the decoder found it; the file holds 0 there.
     for (uint16_t i = 0; i < count; ++i)
@@ -315,11 +316,11 @@ int16_t DecompressRun::deliver_to_tga(uint8_t* const* rows, uint16_t count) {
   return ERR_OK;
 }
 
-int16_t DecompressRun::deliver(uint8_t* const* rows, uint16_t count) {
+ErrorCode DecompressRun::deliver(uint8_t* const* rows, uint16_t count) {
   const CodecDriverState& d = codec_driver;
   if (to_screen()) return ERR_OK;
   if ((d.to_bitmap == 1 || d.to_vga == 1) && palette_applies()) {
-    if (codec_vga_write_rows(rows, params_.width, count, d.vga_out_kind) <= 0) return ERR_WRITE;
+    if (codec_vga_write_rows(rows, params_.width, count, d.vga_out_kind) != ERR_OK) return ERR_WRITE;
     if (d.vga_out_kind == CODEC_VGA_TO_SCREEN) return ERR_OK;
     return deliver_to_bitmap(rows, count, params_.width);
   }
@@ -329,13 +330,13 @@ int16_t DecompressRun::deliver(uint8_t* const* rows, uint16_t count) {
   return ERR_OK;
 }
 
-int16_t DecompressRun::deliver_half_height(uint8_t* const* rows, uint16_t count) {
+ErrorCode DecompressRun::deliver_half_height(uint8_t* const* rows, uint16_t count) {
   CodecDriverState& d = codec_driver;
   if (d.row_alloc == 0) {
     for (uint16_t first = 0; first < count; first += chunk_rows_) {
       const uint16_t n = std::min<uint16_t>(chunk_rows_, count - first);
       korv_interpolate_lines(work_.data(), rows + first, n, row_bytes_, bytes_per_pixel_);
-      if (int16_t rc = deliver(work_rows_.data(), static_cast<uint16_t>(2 * n)); rc != ERR_OK) return rc;
+      if (ErrorCode rc = deliver(work_rows_.data(), static_cast<uint16_t>(2 * n)); rc != ERR_OK) return rc;
     }
     return ERR_OK;
   }
@@ -345,32 +346,32 @@ int16_t DecompressRun::deliver_half_height(uint8_t* const* rows, uint16_t count)
   for (uint16_t i = 0; i < count; ++i) {
     if (d.row_held == 1) {
       korv_average_lines(average, held, rows[i], row_bytes_, bytes_per_pixel_);
-      if (int16_t rc = deliver(&average, 1); rc != ERR_OK) return rc;
+      if (ErrorCode rc = deliver(&average, 1); rc != ERR_OK) return rc;
     }
     codec_copy_line(held, rows[i], row_bytes_);
     d.row_held = 1;
-    if (int16_t rc = deliver(&rows[i], 1); rc != ERR_OK) return rc;
+    if (ErrorCode rc = deliver(&rows[i], 1); rc != ERR_OK) return rc;
   }
   return ERR_OK;
 }
 
-int16_t DecompressRun::deliver_band(const BandRect& band) {
+ErrorCode DecompressRun::deliver_band(const BandRect& band) {
   const uint32_t count = uint32_t{band.y1} - band.y0 + 1;
   const bool halves = codec_screen.double_lines == 1 && !to_screen();
   for (uint32_t first = 0; first < count; first += rows_per_block_) {
     const auto n = static_cast<uint16_t>(std::min<uint32_t>(rows_per_block_, count - first));
     uint8_t* const* rows = strips_ + first;
-    const int16_t rc = halves ? deliver_half_height(rows, n) : deliver(rows, n);
+    const ErrorCode rc = halves ? deliver_half_height(rows, n) : deliver(rows, n);
     if (rc != ERR_OK) return rc;
   }
   return ERR_OK;
 }
 
-int16_t DecompressRun::decode_bands(BandRect band) {
+ErrorCode DecompressRun::decode_bands(BandRect band) {
   while (band.x1 >= band.x0) {
-    if (int16_t rc = deliver_band(band); rc != ERR_OK) return rc;
+    if (ErrorCode rc = deliver_band(band); rc != ERR_OK) return rc;
     if (abort_check() != 0) return ERR_ABORTED;
-    if (int16_t rc = codec_decompress_band(strips_, &band); rc != 0) return rc;
+    if (CodecStatus rc = codec_decompress_band(strips_, &band); rc != 0) return rc.error();
     if (abort_check() != 0) return ERR_ABORTED;
   }
   // The image's last stored row goes out a second time.
@@ -381,7 +382,7 @@ int16_t DecompressRun::decode_bands(BandRect band) {
   return ERR_OK;
 }
 
-int16_t DecompressRun::set_up_and_decode() {
+ErrorCode DecompressRun::set_up_and_decode() {
   CodecDriverState& d = codec_driver;
   // The half-height work buffer is taken before the memory probe, which then
   // counts what is left.
@@ -391,7 +392,7 @@ int16_t DecompressRun::set_up_and_decode() {
   }
   uint32_t budget = 0;
   if (codec_memory_budget(&budget) != 0) return ERR_NO_MEMORY;
-  if (int16_t rc = open_files(); rc != ERR_OK) return rc;
+  if (ErrorCode rc = open_files(); rc != ERR_OK) return rc;
   const uint16_t io = codec_io_buffer_size(budget, false);
   if (codec_alloc_io_buffer(io) != 0) return ERR_NO_MEMORY;
   codec_default_params2(&params_);
@@ -399,20 +400,20 @@ int16_t DecompressRun::set_up_and_decode() {
   params_.memory = budget - io;
   d.stored_palette_used = 0;
   if (d.korv_input == 1) {
-    if (int16_t rc = read_korv_header(); rc != ERR_OK) return rc;
+    if (ErrorCode rc = read_korv_header(); rc != ERR_OK) return rc;
   } else if (d.jtif == 1) {
     params_.container = CODEC_CONTAINER_JTIF;
     d.jtif = 0;
     d.stream_start = 0;
-  } else if (int16_t rc = probe_jfif(); rc != ERR_OK) {
+  } else if (ErrorCode rc = probe_jfif(); rc != ERR_OK) {
     return rc;
   }
-  if (int16_t rc = start_decoder(); rc != ERR_OK) return rc;
+  if (ErrorCode rc = start_decoder(); rc != ERR_OK) return rc;
   const int32_t rows = int32_t{params_.height} * (codec_screen.double_lines == 1 ? 2 : 1);
   d.width = static_cast<int16_t>(params_.width);
   d.height = static_cast<int16_t>(rows);
   if (!to_screen() && out_ > 0) {
-    if (int16_t rc = write_tga_header(); rc != ERR_OK) return rc;
+    if (ErrorCode rc = write_tga_header(); rc != ERR_OK) return rc;
   }
   const bool korv = d.korv_input == 1;
   codec_screen.origin_x = static_cast<int16_t>(codec_screen.pos_x + (korv ? korv_.x_origin : 0));
@@ -425,14 +426,15 @@ int16_t DecompressRun::set_up_and_decode() {
     apply_palette_forcing();
   }
   BandRect band{};
-  if (int16_t rc = codec_decompress_band(strips_, &band); rc != 0) return rc;
-  if (int16_t rc = prepare_target(); rc != ERR_OK) return rc;
+  if (CodecStatus rc = codec_decompress_band(strips_, &band); rc != 0) return rc.error();
+  if (ErrorCode rc = prepare_target(); rc != ERR_OK) return rc;
   return decode_bands(band);
 }
 
-int16_t DecompressRun::finish(int16_t rc) {
+ErrorCode DecompressRun::finish(ErrorCode rc) {
   CodecDriverState& d = codec_driver;
-  if (rc != ERR_OK && started_) codec_abort();
+  // Nothing to learn from the abort: a failing band call has ended the codec run already.
+  if (rc != ERR_OK && started_) static_cast<void>(codec_abort());
   if (writer_ > 0) close_(writer_);
   if (vga_open_) codec_vga_close(d.vga_out_kind);
   if (in_ > 0) codec_finish();
@@ -449,7 +451,7 @@ int16_t DecompressRun::finish(int16_t rc) {
 
 }  // namespace
 
-int16_t codec_decompress_init(const std::string& path) {
+ErrorCode codec_decompress_init(const std::string& path) {
   CodecDriverState& d = codec_driver;
   d.io_buffer = nullptr;
   d.io_length = 0;
@@ -477,8 +479,8 @@ int16_t codec_decompress_init(const std::string& path) {
   return ERR_OK;
 }
 
-int16_t codec_decompress_file(const char* source, const char* output, BitMap* bm, RowWriterOpenFn open,
-                              RowWriterWriteRowsFn write_rows, RowWriterCloseFn close) {
+ErrorCode codec_decompress_file(const char* source, const char* output, BitMap* bm, RowWriterOpenFn open,
+                                RowWriterWriteRowsFn write_rows, RowWriterCloseFn close) {
   DecompressRun run(source, output, bm, open, write_rows, close);
   return run.run();
 }

@@ -35,7 +35,7 @@ bool compression_read(uint32_t compression, int bits) {
 }
 
 // Palette entries (B, G, R and, outside OS/2 1.x, a fourth byte) at 14 + info size.
-int read_palette(int handle, uint32_t info_size, uint32_t colors_used, BmpImage& bmp) {
+ErrorCode read_palette(int handle, uint32_t info_size, uint32_t colors_used, BmpImage& bmp) {
   ReaderImage& image = bmp.image;
   const int most = 1 << image.bits_per_pixel;
   const int count = colors_used == 0 || colors_used > static_cast<uint32_t>(most) ? most : static_cast<int>(colors_used);
@@ -53,7 +53,7 @@ int read_palette(int handle, uint32_t info_size, uint32_t colors_used, BmpImage&
   return ERR_OK;
 }
 
-int read_header(int handle, BmpImage& bmp) {
+ErrorCode read_header(int handle, BmpImage& bmp) {
   uint8_t file_header[kFileHeaderBytes];
   if (file_read(handle, file_header, kFileHeaderBytes) != kFileHeaderBytes || file_header[0] != 'B' ||
       file_header[1] != 'M')
@@ -99,7 +99,7 @@ int read_header(int handle, BmpImage& bmp) {
   return ERR_OK;
 }
 
-int decode_rows(ReaderLoad& load, const BmpImage& bmp) {
+ErrorCode decode_rows(ReaderLoad& load, const BmpImage& bmp) {
   BitMap& bm = load.bitmap;
   const int32_t at = static_cast<int32_t>(bmp.data_offset);
   if (at < 0 || file_seek(load.handle, at, FILE_SEEK_START) != at) return ERR_SEEK;
@@ -113,49 +113,49 @@ int decode_rows(ReaderLoad& load, const BmpImage& bmp) {
     if (row == nullptr) return ERR_NO_STORAGE;
     if (bmp.compression == 0) {
       if (!reader_read_exact(load.handle, row, bmp.row_bytes)) return ERR_READ;
-    } else if (int r = bmp_rle_decode_row(rle, load.handle, row); r != ERR_OK) {
+    } else if (ErrorCode r = bmp_rle_decode_row(rle, load.handle, row); r != ERR_OK) {
       return r;
     }
-    if (int r = reader_put_row(load, stored, row); r != ERR_OK) return r;
+    if (ErrorCode r = reader_put_row(load, stored, row); r != ERR_OK) return r;
   }
   return ERR_OK;
 }
 
-int bmp_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
+ErrorCode bmp_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
   ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (int r = reader_open(load, path); r != ERR_OK) return r;
+  if (ErrorCode r = reader_open(load, path); r != ERR_OK) return r;
   BmpImage bmp;
-  if (int r = read_header(load.handle, bmp); r != ERR_OK) return r;
+  if (ErrorCode r = read_header(load.handle, bmp); r != ERR_OK) return r;
   // Rows left in the file are the file's rows: bottom line first unless top-down.
   const bool keep_in_file = (load.targets & LOAD_TO_BITMAP) && (prefs & STORE_FILE_BACKED);
   if (keep_in_file && !bmp.top_down) bmp.image.origin = ORIGIN_BOTTOM_LEFT;
-  if (int r = reader_prepare(load, path, bmp.image); r != ERR_OK) return r;
+  if (ErrorCode r = reader_prepare(load, path, bmp.image); r != ERR_OK) return r;
   if (reader_file_backed(load)) {
     if (bm.BitsPerPixel <= 8 || bmp.compression != 0) return ERR_UNSUITABLE;
     const BmpFileBackedState state{static_cast<uint16_t>(bmp.compression), static_cast<int32_t>(bmp.data_offset)};
     return reader_keep_in_file(load, {bmp_filebacked_begin, bmp_filebacked_read, bmp_filebacked_end}, &state,
                                sizeof state, static_cast<uint16_t>(bmp.row_bytes));
   }
-  if (int r = reader_begin_rows(load, bmp.row_bytes); r != ERR_OK) return r;
-  if (int r = decode_rows(load, bmp); r != ERR_OK) return r;
+  if (ErrorCode r = reader_begin_rows(load, bmp.row_bytes); r != ERR_OK) return r;
+  if (ErrorCode r = decode_rows(load, bmp); r != ERR_OK) return r;
   return reader_finish(load);
 }
 
 }  // namespace
 
-int bmp_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode bmp_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return bmp_read(path, bm, targets, prefs, x, y, READER_PLAIN);
 }
 
-int bmp_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode bmp_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return bmp_read(path, bm, targets, prefs, x, y, READER_VGA);
 }
 
-int bmp_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode bmp_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return bmp_read(path, bm, targets, prefs, x, y, READER_TARGA);
 }
 
-int bmp_filebacked_begin() { return ERR_OK; }
+ErrorCode bmp_filebacked_begin() { return ERR_OK; }
 
 uint16_t bmp_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* data) {
   const auto* s = static_cast<const BmpFileBackedState*>(data);
@@ -164,27 +164,24 @@ uint16_t bmp_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint
   return file_read(handle, buffer, count);
 }
 
-int bmp_filebacked_end(int handle, void*) {
-  file_close(handle);
-  return ERR_OK;
-}
+void bmp_filebacked_end(int handle, void*) { file_close(handle); }
 
-int bmp_compress_source_open(const char* path, int* width, int* height, StorePrefs, int orientation,
-                             uint8_t* grey) {
+SourceOpen bmp_compress_source_open(const char* path, int* width, int* height, StorePrefs, int orientation,
+                                    uint8_t* grey) {
   BitMap& source = codec_source_bitmap;
   bitmap_init(source, 0, 0, 24);
   codec_source_row = 0;
   if (bmp_load(path, source, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0) != ERR_OK &&
       bmp_load(path, source, LOAD_TO_BITMAP, STORE_ANY, 0, 0) != ERR_OK)
-    return 0;
+    return SOURCE_NOT_LOADED;
   *width = source.Width;
   *height = source.Height;
   if (source.BitsPerPixel < 8) {
     bitmap_free(source);
     codec_source_row = 0;
-    return ERR_UNSUITABLE;
+    return SOURCE_UNSUITABLE;
   }
   compress_source_set_order(source, orientation);
   *grey = (source.Flags & BMF_GREY) ? 1 : 0;
-  return 1;
+  return SOURCE_OPENED;
 }

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 #include "core/storage.h"
+#include "formats/compress_source.h"
 
 // ProcData of a file-backed BMP image (uncompressed, more than 8 bits).
 struct BmpFileBackedState {
@@ -22,16 +24,16 @@ struct BmpFileBackedState {
 // ERR_UNSUPPORTED (a display target with no display).
 // A file-backed image's rows are the file's rows, so its Origin says the
 // file's own order.
-int bmp_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int bmp_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int bmp_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+ErrorCode bmp_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+ErrorCode bmp_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+ErrorCode bmp_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
 
-int bmp_filebacked_begin();
+ErrorCode bmp_filebacked_begin();
 uint16_t bmp_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state);
-int bmp_filebacked_end(int handle, void* state);
+void bmp_filebacked_end(int handle, void* state);
 
 // Leaves a deep file in place (file-backed) or loads it into
-// codec_source_bitmap: 1, 0 when it cannot be loaded, or ERR_UNSUITABLE below
-// 8 bits per pixel (nothing is kept). Orientation 2 asks for the bottom line first.
-int bmp_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey);
+// codec_source_bitmap: SOURCE_OPENED, SOURCE_NOT_LOADED, or SOURCE_UNSUITABLE
+// below 8 bits per pixel. Orientation 2 asks for the bottom line first.
+SourceOpen bmp_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey);

@@ -24,7 +24,7 @@ uint32_t row_bytes_for(int width, int bits) {
 }
 
 // File header and info header of the kind: ERR_OK or ERR_WRITE.
-int write_headers(int handle, int width, int height, int bits, int kind, uint32_t row_bytes) {
+ErrorCode write_headers(int handle, int width, int height, int bits, int kind, uint32_t row_bytes) {
   const bool windows = kind == BMP_KIND_WINDOWS;
   const uint32_t info_size = windows ? 40 : 12;
   const uint32_t colors = bits <= 8 ? 1u << bits : 0;
@@ -54,7 +54,7 @@ int write_headers(int handle, int width, int height, int bits, int kind, uint32_
 }
 
 // The palette of a 4- or 8-bit file from R, G, B entries: ERR_OK or ERR_WRITE.
-int write_palette(int handle, const uint8_t* rgb, int count, int kind) {
+ErrorCode write_palette(int handle, const uint8_t* rgb, int count, int kind) {
   const int entry = kind == BMP_KIND_WINDOWS ? 4 : 3;
   std::vector<uint8_t> out(static_cast<size_t>(count * entry), 0);
   for (int i = 0; i < count; ++i) {
@@ -93,7 +93,7 @@ struct RowSource {
   IndexedOutput indexed;  // 4-bit files
 };
 
-int write_rows(int handle, RowSource& src, int bits, uint32_t row_bytes) {
+ErrorCode write_rows(int handle, RowSource& src, int bits, uint32_t row_bytes) {
   BitMap& bm = bits == 4 ? *src.indexed.source : *src.record;
   const size_t width = static_cast<size_t>(bm.Width);
   platform::HeapBuffer row(std::max<size_t>(bm.BytesPerLine, 4 * width) + 4);
@@ -103,7 +103,7 @@ int write_rows(int handle, RowSource& src, int bits, uint32_t row_bytes) {
   for (int i = 0; i < bm.Height; ++i) {
     const int stored = top_first ? bm.Height - 1 - i : i;
     int got = bitmap_get_row(bm, row.data(), stored, bm.BytesPerLine);
-    if (got < 0) return got;
+    if (got < 0) return failure_code(got);
     out.zero();
     if (bits == 24) {
       row_to_24(bm, row.data(), out.data());
@@ -119,39 +119,39 @@ int write_rows(int handle, RowSource& src, int bits, uint32_t row_bytes) {
   return ERR_OK;
 }
 
-int save(int handle, BitMap& bm, int bits, int kind) {
+ErrorCode save(int handle, BitMap& bm, int bits, int kind) {
   WriterSource source(bm);
   if (bits == 8 && bm.BitsPerPixel > 8) {
-    if (int r = source.reduce(); r != ERR_OK) return r;
+    if (ErrorCode r = source.reduce(); r != ERR_OK) return r;
   }
   RowSource src{&source.record(), {}};
   if (bits == 4) {
-    if (int r = indexed_output_16(src.indexed, source.record(), 16); r != ERR_OK) return r;
+    if (ErrorCode r = indexed_output_16(src.indexed, source.record(), 16); r != ERR_OK) return r;
   }
   const uint32_t row_bytes = row_bytes_for(bm.Width, bits);
-  if (int r = write_headers(handle, bm.Width, bm.Height, bits, kind, row_bytes); r != ERR_OK) return r;
+  if (ErrorCode r = write_headers(handle, bm.Width, bm.Height, bits, kind, row_bytes); r != ERR_OK) return r;
   if (bits == 8) {
     std::array<uint8_t, 256 * 3> palette = src.record->Palette;
     if (src.record->BitsPerPixel == 1) {
       palette.fill(255);
       std::fill_n(palette.begin(), 3, 0);
     }
-    if (int r = write_palette(handle, palette.data(), 256, kind); r != ERR_OK) return r;
+    if (ErrorCode r = write_palette(handle, palette.data(), 256, kind); r != ERR_OK) return r;
   } else if (bits == 4) {
-    if (int r = write_palette(handle, src.indexed.palette.data(), 16, kind); r != ERR_OK) return r;
+    if (ErrorCode r = write_palette(handle, src.indexed.palette.data(), 16, kind); r != ERR_OK) return r;
   }
   return write_rows(handle, src, bits, row_bytes);
 }
 
 }  // namespace
 
-int bmp_save(const char* path, BitMap& bm, int bits, int kind) {
+ErrorCode bmp_save(const char* path, BitMap& bm, int bits, int kind) {
   if (bits != 4 && bits != 8 && bits != 24) return ERR_UNSUPPORTED;
   if (bits == 24 && bm.BitsPerPixel == 2) return ERR_UNSUPPORTED;
   if (path == nullptr) return ERR_NO_NAME;
   int handle = file_open(path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
   if (handle <= 0) return ERR_CREATE;
-  int result = save(handle, bm, bits, kind);
+  ErrorCode result = save(handle, bm, bits, kind);
   file_close(handle);
   return result;
 }
@@ -169,7 +169,7 @@ int bmp_writer_open(const char* path, int width, int height, int kind) {
   return handle;
 }
 
-int bmp_writer_write_rows(int handle, const uint8_t* rows, int count) {
+ErrorCode bmp_writer_write_rows(int handle, const uint8_t* rows, int count) {
   uint64_t left = uint64_t{bmp_writer_state.row_bytes} * static_cast<uint64_t>(std::max(count, 0));
   while (left > 0) {
     const uint16_t piece = static_cast<uint16_t>(std::min<uint64_t>(left, 32768));

@@ -35,7 +35,7 @@ struct GifImage {
 };
 
 // Header, tables, extensions and the first image descriptor, up to the root code size.
-int read_header(int handle, GifImage& gif) {
+ErrorCode read_header(int handle, GifImage& gif) {
   ReaderImage& image = gif.image;
   uint8_t screen[kScreenBytes];
   if (file_read(handle, screen, kScreenBytes) != kScreenBytes || std::memcmp(screen, "GIF", 3) != 0)
@@ -96,7 +96,7 @@ class LineOrder {
   bool started_ = false;
 };
 
-int decode_pixels(ReaderLoad& load, const GifImage& gif) {
+ErrorCode decode_pixels(ReaderLoad& load, const GifImage& gif) {
   BitMap& bm = load.bitmap;
   platform::HeapBuffer table(GIF_TABLE_BYTES), stack(GIF_CODE_STACK_BYTES);
   if (!table.ok() || !stack.ok()) return ERR_NO_MEMORY;
@@ -115,53 +115,53 @@ int decode_pixels(ReaderLoad& load, const GifImage& gif) {
     while (i < bm.Width && !ended) {
       const int value = gif_lzw_decode(load.handle, 0, gif.root_size, entries, codes, extra);
       if (value == GIF_END_OF_IMAGE) ended = true;
-      else if (value < 0) return value;
+      else if (value < 0) return failure_code(value);
       else row[i++] = static_cast<uint8_t>(value);
     }
     // After an early end of image every remaining pixel is 0.
     std::fill(row + i, row + bm.Width, uint8_t{0});
-    if (int r = reader_put_row(load, stored, row); r != ERR_OK) return r;
+    if (ErrorCode r = reader_put_row(load, stored, row); r != ERR_OK) return r;
   }
   return ERR_OK;
 }
 
-int gif_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
+ErrorCode gif_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
   ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (int r = reader_open(load, path); r != ERR_OK) return r;
+  if (ErrorCode r = reader_open(load, path); r != ERR_OK) return r;
   GifImage gif;
-  if (int r = read_header(load.handle, gif); r != ERR_OK) return r;
-  if (int r = reader_prepare(load, path, gif.image); r != ERR_OK) return r;
+  if (ErrorCode r = read_header(load.handle, gif); r != ERR_OK) return r;
+  if (ErrorCode r = reader_prepare(load, path, gif.image); r != ERR_OK) return r;
   if (reader_file_backed(load)) return ERR_UNSUITABLE;  // no row-by-row access into LZW data
-  if (int r = reader_begin_rows(load, static_cast<size_t>(gif.image.width)); r != ERR_OK) return r;
-  if (int r = decode_pixels(load, gif); r != ERR_OK) return r;
+  if (ErrorCode r = reader_begin_rows(load, static_cast<size_t>(gif.image.width)); r != ERR_OK) return r;
+  if (ErrorCode r = decode_pixels(load, gif); r != ERR_OK) return r;
   return reader_finish(load);
 }
 
 }  // namespace
 
-int gif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode gif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return gif_read(path, bm, targets, prefs, x, y, READER_PLAIN);
 }
 
-int gif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode gif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return gif_read(path, bm, targets, prefs, x, y, READER_VGA);
 }
 
-int gif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode gif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return gif_read(path, bm, targets, prefs, x, y, READER_TARGA);
 }
 
-int gif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey) {
+SourceOpen gif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey) {
   BitMap& source = codec_source_bitmap;
   bitmap_init(source, 0, 0, 24);
   codec_source_row = 0;
-  if (gif_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return 0;
+  if (gif_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
   *width = source.Width;
   *height = source.Height;
   compress_source_set_order(source, orientation);
   *grey = (source.Flags & BMF_GREY) ? 1 : 0;
-  return 1;
+  return SOURCE_OPENED;
 }
 
 void gif_empty_a() {}

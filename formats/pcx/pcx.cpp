@@ -29,7 +29,7 @@ bool layout_read(int bits, int planes) {
          (planes == 3 && bits == 8);
 }
 
-int read_palette_tail(int handle, ReaderImage& image) {
+ErrorCode read_palette_tail(int handle, ReaderImage& image) {
   if (file_seek(handle, -kPaletteTail, FILE_SEEK_END) < 0) return ERR_SEEK;
   std::array<uint8_t, kPaletteTail> tail;
   if (file_read(handle, tail.data(), kPaletteTail) != kPaletteTail || tail[0] != 0x0C) return ERR_READ;
@@ -38,7 +38,7 @@ int read_palette_tail(int handle, ReaderImage& image) {
   return ERR_OK;
 }
 
-int read_header(int handle, PcxImage& pcx) {
+ErrorCode read_header(int handle, PcxImage& pcx) {
   uint8_t h[kHeaderBytes];
   if (file_read(handle, h, kHeaderBytes) != kHeaderBytes || h[0] != 10) return ERR_BAD_FORMAT;
   const int xmin = read_le16(&h[4]), ymin = read_le16(&h[6]), xmax = read_le16(&h[8]), ymax = read_le16(&h[10]);
@@ -78,7 +78,7 @@ void merge_rgb_planes(const uint8_t* planes, uint16_t line_bytes, int width, uin
     for (int c = 0; c < 3; ++c) row[x * 3 + c] = planes[c * line_bytes + x];
 }
 
-int decode_rows(ReaderLoad& load, const PcxImage& pcx) {
+ErrorCode decode_rows(ReaderLoad& load, const PcxImage& pcx) {
   BitMap& bm = load.bitmap;
   if (!pcx_rle_read_begin()) return ERR_NO_MEMORY;
   struct Release {
@@ -98,17 +98,17 @@ int decode_rows(ReaderLoad& load, const PcxImage& pcx) {
       merge_bit_planes(scratch.data(), pcx.line_bytes, bm.Width, row);
     else
       merge_rgb_planes(scratch.data(), pcx.line_bytes, bm.Width, row);
-    if (int r = reader_put_row(load, j, row); r != ERR_OK) return r;
+    if (ErrorCode r = reader_put_row(load, j, row); r != ERR_OK) return r;
   }
   return ERR_OK;
 }
 
-int pcx_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
+ErrorCode pcx_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
   ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (int r = reader_open(load, path); r != ERR_OK) return r;
+  if (ErrorCode r = reader_open(load, path); r != ERR_OK) return r;
   PcxImage pcx;
-  if (int r = read_header(load.handle, pcx); r != ERR_OK) return r;
-  if (int r = reader_prepare(load, path, pcx.image); r != ERR_OK) return r;
+  if (ErrorCode r = read_header(load.handle, pcx); r != ERR_OK) return r;
+  if (ErrorCode r = reader_prepare(load, path, pcx.image); r != ERR_OK) return r;
   if (reader_file_backed(load)) {
     // The coded stream holds plane lines, not pixels, in a multi-plane file.
     if (pcx.planes != 1) return ERR_UNSUITABLE;
@@ -118,26 +118,26 @@ int pcx_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x,
     return reader_keep_in_file(load, {pcx_filebacked_begin, pcx_filebacked_read, pcx_filebacked_end}, &state,
                                sizeof state, pcx.line_bytes);
   }
-  if (int r = reader_begin_rows(load, bm.BytesPerLine); r != ERR_OK) return r;
-  if (int r = decode_rows(load, pcx); r != ERR_OK) return r;
+  if (ErrorCode r = reader_begin_rows(load, bm.BytesPerLine); r != ERR_OK) return r;
+  if (ErrorCode r = decode_rows(load, pcx); r != ERR_OK) return r;
   return reader_finish(load);
 }
 
 }  // namespace
 
-int pcx_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode pcx_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return pcx_read(path, bm, targets, prefs, x, y, READER_PLAIN);
 }
 
-int pcx_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode pcx_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return pcx_read(path, bm, targets, prefs, x, y, READER_VGA);
 }
 
-int pcx_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode pcx_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return pcx_read(path, bm, targets, prefs, x, y, READER_TARGA);
 }
 
-int pcx_filebacked_begin() {
+ErrorCode pcx_filebacked_begin() {
   pcx_stream_reset();
   return ERR_OK;
 }
@@ -172,25 +172,22 @@ uint16_t pcx_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint
   return delivered;
 }
 
-int pcx_filebacked_end(int handle, void*) {
-  file_close(handle);
-  return ERR_OK;
-}
+void pcx_filebacked_end(int handle, void*) { file_close(handle); }
 
-int pcx_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey) {
+SourceOpen pcx_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey) {
   BitMap& source = codec_source_bitmap;
   bitmap_init(source, 0, 0, 24);
   codec_source_row = 0;
-  if (pcx_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return 0;
+  if (pcx_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
   *width = source.Width;
   *height = source.Height;
   if (source.BitsPerPixel < 8) {
     bitmap_free(source);
     codec_source_row = 0;
-    return ERR_UNSUITABLE;
+    return SOURCE_UNSUITABLE;
   }
   compress_source_set_order(source, orientation);
   *grey = (source.Flags & BMF_GREY) ? 1 : 0;
-  return 1;
+  return SOURCE_OPENED;
 }

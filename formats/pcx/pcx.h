@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 #include "core/storage.h"
+#include "formats/compress_source.h"
 
 // ProcData of a file-backed PCX image: where decoding of the run-length
 // stream goes on, so that rows read in order never decode from the top again.
@@ -26,16 +28,16 @@ struct PcxFileBackedState {
 // the allocator's codes, ERR_TOO_MANY_COLORS (VGA) and ERR_UNSUPPORTED (a
 // display target with no display). Pixel data that ends early leaves the
 // rest of the image 0.
-int pcx_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int pcx_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int pcx_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+ErrorCode pcx_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+ErrorCode pcx_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+ErrorCode pcx_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
 
-int pcx_filebacked_begin();
+ErrorCode pcx_filebacked_begin();
 uint16_t pcx_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state);
-int pcx_filebacked_end(int handle, void* state);
+void pcx_filebacked_end(int handle, void* state);
 
-// Loads the file into codec_source_bitmap: 1, 0 when it cannot be loaded, or
-// ERR_UNSUITABLE below 8 bits per pixel (nothing is kept). Orientation 2 asks
+// Loads the file into codec_source_bitmap: SOURCE_OPENED, SOURCE_NOT_LOADED,
+// or SOURCE_UNSUITABLE below 8 bits per pixel. Orientation 2 asks
 // for the bottom line first.
-int pcx_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey);
+SourceOpen pcx_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey);

@@ -84,32 +84,32 @@ void make_grey_ramp(ReaderImage& image) {
   image.colors = 256;
 }
 
-int decode_rows(ReaderLoad& load, const TgaHeader& h, int bytes_per_pixel) {
+ErrorCode decode_rows(ReaderLoad& load, const TgaHeader& h, int bytes_per_pixel) {
   const uint32_t width = h.width;
   const size_t row_bytes = size_t{width} * bytes_per_pixel;
-  if (int result = reader_begin_rows(load, 4 * (size_t{width} + 3)); result != ERR_OK) return result;
+  if (ErrorCode result = reader_begin_rows(load, 4 * (size_t{width} + 3)); result != ERR_OK) return result;
   if (run_length(h)) {
-    if (tga_rle_read_begin(load.handle, bytes_per_pixel) != 0) return ERR_NO_MEMORY;
+    if (!tga_rle_read_begin(load.handle, bytes_per_pixel)) return ERR_NO_MEMORY;
     struct End { ~End() { tga_rle_read_end(); } } end;
     for (int j = 0; j < h.height; ++j) {
       uint8_t* row = reader_row(load, j);
       if (tga_rle_read_pixels(row, width) != width) return ERR_READ;
-      if (int result = reader_put_row(load, j, row); result != ERR_OK) return result;
+      if (ErrorCode result = reader_put_row(load, j, row); result != ERR_OK) return result;
     }
   } else {
     ReaderReadBuffer buffer;
     for (int j = 0; j < h.height; ++j) {
       uint8_t* row = reader_row(load, j);
       if (!reader_read_exact(load.handle, row, row_bytes)) return ERR_READ;
-      if (int result = reader_put_row(load, j, row); result != ERR_OK) return result;
+      if (ErrorCode result = reader_put_row(load, j, row); result != ERR_OK) return result;
     }
   }
   return reader_finish(load);
 }
 
-int tga_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
+ErrorCode tga_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
   ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (int result = reader_open(load, path); result != ERR_OK) return result;
+  if (ErrorCode result = reader_open(load, path); result != ERR_OK) return result;
   std::array<uint8_t, kTgaHeaderBytes> raw;
   if (file_read(load.handle, raw.data(), kTgaHeaderBytes) != kTgaHeaderBytes) return ERR_READ;
   if (!fileinfo_is_tga(raw.data())) return ERR_BAD_FORMAT;
@@ -137,7 +137,7 @@ int tga_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x,
   image.has_position = true;
   image.x = static_cast<int16_t>(h.x);
   image.y = static_cast<int16_t>(h.y);
-  if (int result = reader_prepare(load, path, image); result != ERR_OK) return result;
+  if (ErrorCode result = reader_prepare(load, path, image); result != ERR_OK) return result;
 
   if (reader_file_backed(load)) {
     const TgaFileBackedState state{static_cast<uint16_t>(run_length(h) ? 1 : 0), data_start};
@@ -149,19 +149,19 @@ int tga_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x,
 
 }  // namespace
 
-int tga_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode tga_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return tga_read(path, bm, targets, prefs, x, y, READER_PLAIN);
 }
 
-int tga_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode tga_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return tga_read(path, bm, targets, prefs, x, y, READER_VGA);
 }
 
-int tga_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode tga_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return tga_read(path, bm, targets, prefs, x, y, READER_TARGA);
 }
 
-int tga_filebacked_begin() { return ERR_OK; }
+ErrorCode tga_filebacked_begin() { return ERR_OK; }
 
 uint16_t tga_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state) {
   const auto* s = static_cast<const TgaFileBackedState*>(state);
@@ -170,20 +170,17 @@ uint16_t tga_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint
   return file_read(handle, buffer, count);
 }
 
-int tga_filebacked_end(int handle, void*) {
-  file_close(handle);
-  return ERR_OK;
-}
+void tga_filebacked_end(int handle, void*) { file_close(handle); }
 
-int tga_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey_out) {
+SourceOpen tga_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey_out) {
   BitMap& source = codec_source_bitmap;
   bitmap_init(source, 0, 0, 24);
   codec_source_row = 0;
-  if (tga_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return 0;
+  if (tga_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
   *width = source.Width;
   *height = source.Height;
   compress_source_set_order(source, orientation);
   *grey_out = (source.Flags & BMF_GREY) ? 1 : 0;
-  return 1;
+  return SOURCE_OPENED;
 }

@@ -82,7 +82,7 @@ void convert_row(const BitMap& bm, const uint8_t* in, uint8_t* out, int bits) {
   }
 }
 
-int write_rows(int handle, BitMap& bm, int bits) {
+ErrorCode write_rows(int handle, BitMap& bm, int bits) {
   const uint32_t width = static_cast<uint32_t>(bm.Width);
   Buffer in(static_cast<uint8_t*>(platform::heap_alloc(std::max<size_t>(bm.BytesPerLine, width) + 4)));
   Buffer out(static_cast<uint8_t*>(platform::heap_alloc(size_t{width} * 4 + 4)));
@@ -92,7 +92,7 @@ int write_rows(int handle, BitMap& bm, int bits) {
   for (int i = 0; i < bm.Height; ++i) {
     int row = top_first ? bm.Height - 1 - i : i;
     int got = bitmap_get_row(bm, in.get(), row, bm.BytesPerLine);
-    if (got < bm.BytesPerLine) return got < 0 ? got : ERR_READ;
+    if (got < bm.BytesPerLine) return got < 0 ? failure_code(got) : ERR_READ;
     if (bm.BitsPerPixel < 8) line_convert_depth(in.get(), 8, bm.BitsPerPixel, width);
     convert_row(bm, in.get(), out.get(), bits);
     for (size_t done = 0; done < row_bytes;) {
@@ -104,7 +104,7 @@ int write_rows(int handle, BitMap& bm, int bits) {
   return ERR_OK;
 }
 
-int write_colour_map(int handle, const BitMap& bm) {
+ErrorCode write_colour_map(int handle, const BitMap& bm) {
   std::array<uint8_t, 256 * 3> map;
   for (int i = 0; i < 256; ++i) {
     map[3 * i] = bm.Palette[3 * i + 2];
@@ -116,7 +116,7 @@ int write_colour_map(int handle, const BitMap& bm) {
 
 }  // namespace
 
-int tga_save(const char* path, BitMap& bm, int bits) {
+ErrorCode tga_save(const char* path, BitMap& bm, int bits) {
   if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return ERR_UNSUPPORTED;
   if (path == nullptr) return ERR_NO_NAME;
   int handle = file_open(path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
@@ -124,13 +124,13 @@ int tga_save(const char* path, BitMap& bm, int bits) {
   FileCloser closer{handle};
   WriterSource source(bm);
   if (bm.BitsPerPixel > 8 && bits == 8) {
-    if (int result = source.reduce(); result != ERR_OK) return result;
+    if (ErrorCode result = source.reduce(); result != ERR_OK) return result;
   }
   BitMap& image = source.record();
   const auto header = make_header(image, bits);
   if (file_write(handle, header.data(), header.size()) != header.size()) return ERR_WRITE;
   if (bits == 8) {
-    if (int result = write_colour_map(handle, image); result != ERR_OK) return result;
+    if (ErrorCode result = write_colour_map(handle, image); result != ERR_OK) return result;
   }
   return write_rows(handle, image, bits);
 }

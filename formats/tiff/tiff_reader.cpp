@@ -56,7 +56,7 @@ bool renderable(const TiffIfdInfo& info, uint16_t photometric) {
 }
 
 // Entry i takes the high bytes of values i, e + i and 2e + i.
-int read_color_map(int handle, const TiffIfdInfo& info, uint8_t byte_order, ReaderImage& image) {
+ErrorCode read_color_map(int handle, const TiffIfdInfo& info, uint8_t byte_order, ReaderImage& image) {
   const uint32_t e = info.color_map_entries, values = 3 * e;
   const int32_t length = file_length(handle);
   if (info.color_map_offset > INT32_MAX ||
@@ -89,7 +89,7 @@ void grey_palette(int bits, bool white_is_zero, ReaderImage& image) {
   image.colors = n;
 }
 
-int describe(int handle, const TiffIfdInfo& info, uint8_t byte_order, uint16_t photometric, ReaderImage& image) {
+ErrorCode describe(int handle, const TiffIfdInfo& info, uint8_t byte_order, uint16_t photometric, ReaderImage& image) {
   image.width = info.width;
   image.height = info.height;
   image.bits_per_pixel = info.bits_per_pixel;
@@ -101,7 +101,7 @@ int describe(int handle, const TiffIfdInfo& info, uint8_t byte_order, uint16_t p
   return ERR_OK;
 }
 
-int keep_in_file(ReaderLoad& load, IfdOwner& ifd) {
+ErrorCode keep_in_file(ReaderLoad& load, IfdOwner& ifd) {
   TiffIfdInfo& info = ifd.info;
   const int32_t position = file_seek(load.handle, 0, FILE_SEEK_CURRENT);
   const TifFileBackedState state{info.compression,  static_cast<uint32_t>(std::max(position, 0)),
@@ -109,20 +109,20 @@ int keep_in_file(ReaderLoad& load, IfdOwner& ifd) {
                                  info.strip_offsets_count, tif_rows_per_strip(info),
                                  tif_file_bytes_per_line(info)};
   const ReaderFileBackedProcs procs{tif_filebacked_begin, tif_filebacked_read, tif_filebacked_end};
-  const int result =
+  const ErrorCode result =
       reader_keep_in_file(load, procs, &state, sizeof state, static_cast<uint16_t>(state.line_bytes));
   if (result == ERR_OK) info.strip_offsets = info.strip_byte_counts = nullptr;  // the record's now
   return result;
 }
 
-int read_rows(ReaderLoad& load, const TiffIfdInfo& info) {
+ErrorCode read_rows(ReaderLoad& load, const TiffIfdInfo& info) {
   TiffStripReader strips;
-  if (int result = tif_strips_begin(strips, load.handle, info); result != ERR_OK) return result;
-  if (int result = reader_begin_rows(load, 4 * (size_t{info.width} + 4)); result != ERR_OK) return result;
+  if (ErrorCode result = tif_strips_begin(strips, load.handle, info); result != ERR_OK) return result;
+  if (ErrorCode result = reader_begin_rows(load, 4 * (size_t{info.width} + 4)); result != ERR_OK) return result;
   for (int j = 0; j < info.height; ++j) {
     uint8_t* row = reader_row(load, j);
-    if (int result = tif_strips_read_row(strips, static_cast<uint32_t>(j), row); result != ERR_OK) return result;
-    if (int result = reader_put_row(load, j, row); result != ERR_OK) return result;
+    if (ErrorCode result = tif_strips_read_row(strips, static_cast<uint32_t>(j), row); result != ERR_OK) return result;
+    if (ErrorCode result = reader_put_row(load, j, row); result != ERR_OK) return result;
   }
   return reader_finish(load);
 }
@@ -132,9 +132,9 @@ bool known_compression(uint16_t c) {
          c == TIF_COMPRESSION_PACKBITS;
 }
 
-int load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
+ErrorCode load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
   ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (int result = reader_open(load, path); result != ERR_OK) return result;
+  if (ErrorCode result = reader_open(load, path); result != ERR_OK) return result;
   TiffHeader header{};
   if (!tif_read_header(load.handle, &header)) return ERR_BAD_FORMAT;
   if (file_seek(load.handle, 0, FILE_SEEK_CURRENT) < 0) return ERR_SEEK;
@@ -144,8 +144,9 @@ int load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int
   const uint16_t photometric = photometric_of(info);
   if (!renderable(info, photometric)) return ERR_BAD_FORMAT;
   ReaderImage image;
-  if (int result = describe(load.handle, info, header.byte_order, photometric, image); result != ERR_OK) return result;
-  if (int result = reader_prepare(load, path, image); result != ERR_OK) return result;
+  if (ErrorCode result = describe(load.handle, info, header.byte_order, photometric, image); result != ERR_OK)
+    return result;
+  if (ErrorCode result = reader_prepare(load, path, image); result != ERR_OK) return result;
   if (photometric == kPalette) bm.Flags &= static_cast<uint16_t>(~BMF_GREY);
   if (!known_compression(info.compression)) return ERR_TIF_COMPRESSION;
   if (reader_file_backed(load)) return keep_in_file(load, ifd);
@@ -162,42 +163,42 @@ uint32_t row_position(const TifFileBackedState& s, uint32_t row) {
 
 }  // namespace
 
-int tif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode tif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return load(path, bm, targets, prefs, x, y, READER_PLAIN);
 }
 
-int tif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode tif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return load(path, bm, targets, prefs, x, y, READER_VGA);
 }
 
-int tif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+ErrorCode tif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
   return load(path, bm, targets, prefs, x, y, READER_TARGA);
 }
 
-int tif_compress_source_open(const char* path, int* width, int* height, StorePrefs, int, uint8_t* grey_out) {
+SourceOpen tif_compress_source_open(const char* path, int* width, int* height, StorePrefs, int, uint8_t* grey_out) {
   BitMap& source = codec_source_bitmap;
   bitmap_init(source, 0, 0, 24);
   codec_source_row = 0;
-  if (tif_load(path, source, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0) != ERR_OK) return 0;
+  if (tif_load(path, source, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
   const auto* state = static_cast<const TifFileBackedState*>(source.ProcData);
   if ((source.Flags & BMF_FILE_BACKED) && state->compression != TIF_COMPRESSION_NONE) {
     // Compressed strips cannot be read in place.
     bitmap_free(source);
-    if (tif_load(path, source, LOAD_TO_BITMAP, STORE_ANY, 0, 0) != ERR_OK) return 0;
+    if (tif_load(path, source, LOAD_TO_BITMAP, STORE_ANY, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
   }
   *width = source.Width;
   *height = source.Height;
   if (source.BitsPerPixel < 8) {
     bitmap_free(source);
     codec_source_row = 0;
-    return ERR_UNSUITABLE;
+    return SOURCE_UNSUITABLE;
   }
   compress_source_set_order(source, 0);
   *grey_out = (source.Flags & BMF_GREY) ? 1 : 0;
-  return 1;
+  return SOURCE_OPENED;
 }
 
-int tif_filebacked_begin() { return ERR_OK; }
+ErrorCode tif_filebacked_begin() { return ERR_OK; }
 
 uint16_t tif_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* proc_data) {
   const auto& s = *static_cast<const TifFileBackedState*>(proc_data);
@@ -217,11 +218,10 @@ uint16_t tif_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint
   return static_cast<uint16_t>(done);
 }
 
-int tif_filebacked_end(int handle, void* proc_data) {
+void tif_filebacked_end(int handle, void* proc_data) {
   auto& s = *static_cast<TifFileBackedState*>(proc_data);
   file_close(handle);
   platform::heap_free(s.strip_offsets);
   platform::heap_free(s.strip_byte_counts);
   s.strip_offsets = s.strip_byte_counts = nullptr;
-  return ERR_OK;
 }

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 #include "core/storage.h"
+#include "formats/compress_source.h"
 
 // ProcData of a file-backed TIFF record; the strip tables belong to it.
 struct TifFileBackedState {
@@ -20,19 +22,19 @@ struct TifFileBackedState {
 };
 
 // (path, BitMap, targets, StorePrefs, x, y) -> ERR_OK or a negative code.
-int tif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int tif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int tif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+ErrorCode tif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+ErrorCode tif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+ErrorCode tif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
 
-// Fills codec_source_bitmap, top line first whatever is asked: 1, 0 when
-// the file cannot be loaded, ERR_UNSUITABLE below 8 bits per pixel. An
+// Fills codec_source_bitmap, top line first whatever is asked: SOURCE_OPENED,
+// SOURCE_NOT_LOADED, or SOURCE_UNSUITABLE below 8 bits per pixel. An
 // uncompressed file stays in the file; a compressed one is loaded into storage.
-int tif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey_out);
+SourceOpen tif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey_out);
 
-int tif_filebacked_begin();
+ErrorCode tif_filebacked_begin();
 // Bytes of the image data from position (row r at r x line bytes); a
 // compressed file delivers none.
 uint16_t tif_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state);
 // Closes the file and frees both strip tables.
-int tif_filebacked_end(int handle, void* state);
+void tif_filebacked_end(int handle, void* state);

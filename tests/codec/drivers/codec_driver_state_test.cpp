@@ -62,7 +62,7 @@ TEST_F(DriverState, MemoryBudgetAndIoBuffers) {
   EXPECT_EQ(codec_io_buffer_size(budget, false), 65504);
   EXPECT_EQ(codec_io_buffer_size(40000, true), 10000);
   platform::heap_set_budget(19 * 1024);
-  EXPECT_EQ(codec_memory_budget(&budget), -1);
+  EXPECT_EQ(codec_memory_budget(&budget), ERR_NO_MEMORY);
   platform::heap_set_budget(21 * 1024);
   ASSERT_EQ(codec_memory_budget(&budget), 0);
   EXPECT_EQ(budget, 21u * 1024 - 16384);
@@ -152,7 +152,7 @@ TEST_F(DriverState, ReadCallbackDropsOnlyTheFinalEndMarker) {
   EXPECT_EQ(got[49], 0xD9);
   // A read size beyond the buffer is cut to the buffer.
   codec_driver.read_size = 1000;
-  file_seek(codec_driver.in_handle, 0, FILE_SEEK_START);
+  ASSERT_EQ(file_seek(codec_driver.in_handle, 0, FILE_SEEK_START), 0);
   EXPECT_EQ(read_all(64).size(), 98u);
 
   std::vector<uint8_t> scan = {1, 2, 3, 0xFF, 0xD9};

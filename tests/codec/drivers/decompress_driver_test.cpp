@@ -257,7 +257,7 @@ TEST_F(DecompressDriver, FailedWriteEndsTheRunCleanly) {
   static int closes = 0;
   closes = 0;
   auto open = [](const char*, int, int, int, const uint8_t*, int) { return 7; };
-  auto write = [](int, const uint8_t*, int, int) { return static_cast<int>(ERR_WRITE); };
+  auto write = [](int, const uint8_t*, int, int) { return ERR_WRITE; };
   auto close = [](int) { ++closes; };
   BitMap work;
   EXPECT_EQ(codec_decompress_file(src.c_str(), dir.file("o.bmp").c_str(), &work, open, write, close), ERR_WRITE);
