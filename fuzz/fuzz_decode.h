@@ -32,7 +32,7 @@ inline CodecStatus fuzz_korv_params(int handle, CodecParams* p, std::array<std::
   if (rc != 0) return rc;
   const KorvLayout l = korv_layout(h);
   codec_driver.stream_start = l.scan_offset;
-  codec_driver.korv_input = 1;
+  codec_driver.korv_input = true;
   codec_driver.components = l.grey ? 1 : 3;
   p->container = CODEC_CONTAINER_KORV;
   p->width = h.width;

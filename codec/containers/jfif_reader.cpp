@@ -179,7 +179,7 @@ CodecStatus jfif_read_sof() {
     jfif_reader.quant_selector[c] = selector;
   }
   if (n == 1) run->sampling_h[0] = run->sampling_v[0] = 1;
-  codec_driver.mcu8 = run->sampling_h[0] == 1 && run->sampling_h[1] == 1 && run->sampling_h[2] == 1 ? 1 : 0;
+  codec_driver.mcu8 = run->sampling_h[0] == 1 && run->sampling_h[1] == 1 && run->sampling_h[2] == 1;
   return 0;
 }
 

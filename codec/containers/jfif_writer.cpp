@@ -125,7 +125,7 @@ CodecStatus jfif_write_app0_body() {
 }
 
 CodecStatus jfif_write_signature() {
-  const std::string_view text = codec_driver.top_down != 0 ? JFIF_SIGNATURE_TOP_DOWN : JFIF_SIGNATURE_BOTTOM_UP;
+  const std::string_view text = codec_driver.top_down ? JFIF_SIGNATURE_TOP_DOWN : JFIF_SIGNATURE_BOTTOM_UP;
   Segment s(0xFE);
   s.append(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   s.byte(0);

@@ -152,7 +152,7 @@ CodecStatus apply_template_entry(ReaderState& r, const JtifEntry& t, const JtifE
       else if (v == 6) p.component_set = 0;
       else return ERR_BAD_FORMAT;
       return 0;
-    case 274: codec_driver.file_top_down = v == 1 || v == 2 || v == 5 || v == 6 ? 0 : 1; return 0;
+    case 274: codec_driver.file_top_down = !(v == 1 || v == 2 || v == 5 || v == 6); return 0;
     case 277:
       if (v == 1) p.color_model = 1;
       else if (v == 3) p.color_model = 0;
@@ -376,7 +376,7 @@ CodecStatus jtif_write_header(const CodecParams* params) {
       0, p.width, p.height, l.bits_per_sample, 6, jtif_photometric_by_set[s == 1 ? 1 : p.component_set], s, l.resolution,
       l.resolution + 8, 1, p.density_units + 1u, p.tile_width, p.tile_height, l.tile_offsets,
       l.tile_offsets + 4 * t, 0, p.restart_interval, l.quant, l.dc, l.ac,
-      codec_driver.top_down != 0 ? 3u : 1u};
+      codec_driver.top_down ? 3u : 1u};
   Bytes b;
   b.raw("II", 2);
   b.u16(42);

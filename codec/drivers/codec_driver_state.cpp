@@ -27,7 +27,7 @@ uint32_t strip_row_bytes(const CodecParams& p, uint16_t bits) {
 // mode) each row is its own allocation.
 CodecStatus fill_rows(uint8_t** table, uint16_t rows, uint32_t row_bytes, uint16_t rows_per_block,
                       uint16_t* block_count) {
-  const bool one_row = codec_driver.row_alloc != 0;
+  const bool one_row = codec_driver.row_alloc;
   for (uint32_t first = 0; first < rows; first += rows_per_block) {
     const uint32_t in_block = std::min<uint32_t>(rows_per_block, rows - first);
     if (one_row) {
@@ -94,9 +94,9 @@ CodecStatus codec_alloc_strips(uint8_t*** table, const CodecParams* params, uint
   const uint16_t rows = params->strip_height;
   uint32_t per_block = std::min(*memory, CODEC_STRIP_BLOCK_BYTES) / row_bytes;
   per_block = std::min<uint32_t>(per_block, rows);
-  codec_driver.row_alloc = 0;
+  codec_driver.row_alloc = false;
   if (per_block < CODEC_ONE_ROW_GROUP) {
-    codec_driver.row_alloc = 1;
+    codec_driver.row_alloc = true;
     per_block = CODEC_ONE_ROW_GROUP;
   }
   *rows_per_block = static_cast<uint16_t>(per_block);
@@ -116,7 +116,7 @@ CodecStatus codec_alloc_strips(uint8_t*** table, const CodecParams* params, uint
 
 void codec_free_strips(uint8_t** table, uint16_t rows, uint16_t block_count, uint16_t rows_per_block) {
   if (table == nullptr) return;
-  const bool one_row = codec_driver.row_alloc != 0;
+  const bool one_row = codec_driver.row_alloc;
   const uint32_t used = std::min<uint32_t>(rows, uint32_t{block_count} * rows_per_block);
   for (uint32_t i = 0; i < used; ++i) {
     if (one_row || i % rows_per_block == 0) codec_free_block(table[i]);
@@ -141,7 +141,7 @@ CodecStatus codec_read_callback(uint8_t** buffer, int32_t position, uint16_t* le
   const uint16_t asked = d.read_size > 0 ? static_cast<uint16_t>(d.read_size) : *length;
   const uint16_t wanted = std::min(asked, d.io_capacity);
   uint16_t got = wanted == 0 ? 0 : file_read(d.in_handle, d.io_buffer, wanted);
-  if (d.korv_input == 0) {
+  if (!d.korv_input) {
     if (got >= 2 && d.io_buffer[got - 2] == 0xFF && d.io_buffer[got - 1] == 0xD9 && at_end_of_file(d.in_handle))
       got -= 2;
   } else {
@@ -156,7 +156,7 @@ CodecStatus codec_write_callback(uint8_t** buffer, int32_t position, uint16_t* l
   if (position != -1 && file_seek(d.out_handle, position, FILE_SEEK_START) != position) return ERR_WRITE;
   const uint16_t count = *length;
   uint8_t* data = *buffer;
-  if (d.korv_output == 1) korv_transform_bytes(data, count);
+  if (d.korv_output) korv_transform_bytes(data, count);
   const uint16_t written = count > 0 ? file_write(d.out_handle, data, count) : 0;
   *length = d.io_capacity;
   *buffer = d.io_buffer;

@@ -43,7 +43,7 @@ bool is_jtif_container(int16_t format) {
 // JFIF scans are fed top line first; KORV and JTIF keep the bottom line first.
 int source_row_order() {
   if (!is_jfif_container(codec_driver.format)) return kSourceBottomFirst;
-  codec_driver.top_down = 1;
+  codec_driver.top_down = true;
   return kSourceTopFirst;
 }
 
@@ -73,9 +73,9 @@ ErrorCode compress_opened_file(Opener opener, const char* source_path, const cha
   OpenedSource s;
   const ErrorCode opened = open_result(opener(source_path, &s.width, &s.height, STORE_EXTENDED, row_order, &s.grey));
   if (opened != ERR_OK) return opened;
-  if (s.grey != 0) codec_driver.no_palette = 1;
+  if (s.grey != 0) codec_driver.no_palette = true;
   Palette palette{};
-  if (codec_driver.no_palette == 0) {
+  if (!codec_driver.no_palette) {
     const ErrorCode r = optimize_palette_of_source(palette.data());
     if (r != ERR_OK) {
       compress_source_close();
@@ -124,7 +124,7 @@ ErrorCode compress_tga_file(const char* source_path, const char* target_path, in
   // Deeper files are read by the driver itself.
   codec_driver.file_kind = CODEC_TYPE_TGA;
   Palette palette{};
-  if (codec_driver.no_palette == 0) {
+  if (!codec_driver.no_palette) {
     const ErrorCode p = optimize_palette_of_file(source_path, 6, 0, 0, 4, 0, 0, palette.data());
     if (p != ERR_OK) return p;
   }
@@ -154,7 +154,7 @@ ErrorCode compress_tif_file(const char* source_path, const char* target_path, in
   const ErrorCode r = start_door(source_path, CODEC_TYPE_TIFF, format, qfactor, save_palette);
   if (r != ERR_OK) return r;
   // The TIFF source always delivers the top line first.
-  codec_driver.top_down = 1;
+  codec_driver.top_down = true;
   const int order = is_jtif_container(format) ? kSourceTopFirst : kSourceBottomFirst;
   return compress_opened_file(tif_compress_source_open, source_path, target_path, CODEC_TYPE_TIFF, order);
 }
@@ -167,9 +167,9 @@ ErrorCode compress_bitmap(BitMap& bm, const char* target_path, int16_t format, i
   const ErrorCode opened =
       open_result(compress_bitmap_source_open(bm, &s.width, &s.height, STORE_EXTENDED, source_row_order(), &s.grey));
   if (opened != ERR_OK) return opened;
-  if (s.grey != 0) codec_driver.no_palette = 1;
+  if (s.grey != 0) codec_driver.no_palette = true;
   Palette palette{};
-  if (codec_driver.no_palette == 0) {
+  if (!codec_driver.no_palette) {
     const ErrorCode p = optimize_palette_of_source(palette.data());
     if (p != ERR_OK) return p;
   }

@@ -125,8 +125,8 @@ CodecStatus fill_half_block(DriverRun& r, uint8_t* block, uint32_t n) {
 
 // n rows of the band starting at rows[0]; in block mode they lie in one block.
 CodecStatus fill_group(DriverRun& r, uint8_t* const* rows, uint32_t n) {
-  const bool half = codec_driver.half_height != 0 && codec_driver.korv_output != 0;
-  const bool one_row = codec_driver.row_alloc != 0;
+  const bool half = codec_driver.half_height && codec_driver.korv_output;
+  const bool one_row = codec_driver.row_alloc;
   if (!one_row) return half ? fill_half_block(r, rows[0], n) : read_rows(r, rows[0], n);
   for (uint32_t i = 0; i < n; ++i) {
     // At half height the row is read twice into the same buffer: the second of each pair stays.
@@ -149,9 +149,9 @@ bool set_pixel_format(CodecParams& p, uint16_t bits) {
 
 void set_sampling(CodecParams& p, bool grey) {
   const CodecDriverState& d = codec_driver;
-  if (d.sample_1x1 != 0 || grey) {
+  if (d.sample_1x1 || grey) {
     p.sampling_h[0] = 1;
-  } else if (d.sample_2x2 != 0 || d.format == COMPRESS_FORMAT_KORV1JFIF || d.format == COMPRESS_FORMAT_KORV1JTIF) {
+  } else if (d.sample_2x2 || d.format == COMPRESS_FORMAT_KORV1JFIF || d.format == COMPRESS_FORMAT_KORV1JTIF) {
     p.sampling_h[0] = 2, p.sampling_v[0] = 2;
   } else if (d.format == COMPRESS_FORMAT_JFIF || d.format == COMPRESS_FORMAT_JTIF) {
     p.sampling_h[0] = 1;
@@ -166,12 +166,12 @@ CodecStatus open_tga_pixels(DriverRun& r, std::array<uint8_t, kTgaHeaderBytes>& 
   r.data_start = static_cast<int32_t>(kTgaHeaderBytes + tga[0] + map_bytes);
   if (file_seek(r.source_handle, r.data_start, FILE_SEEK_START) != r.data_start) return ERR_READ;
   const bool top_down = (tga[17] & 0x30) >= 0x20;
-  codec_driver.top_down = top_down ? 1 : 0;
+  codec_driver.top_down = top_down;
   if (tga[2] > 8) {
     r.feed = Feed::tga_run_length;
   } else if (!top_down && is_jfif_container(codec_driver.format)) {
     r.feed = Feed::tga_raw_reversed;  // JFIF scans go top line first
-    codec_driver.top_down = 1;
+    codec_driver.top_down = true;
   } else {
     r.feed = Feed::tga_raw;
   }
@@ -183,12 +183,12 @@ CodecStatus compress_run(DriverRun& r, const char* source_path, const char* targ
                          uint32_t size, bool grey) {
   CodecDriverState& d = codec_driver;
   const bool tga_file = d.file_kind == CODEC_TYPE_TGA && source_path != nullptr;
-  const bool jtif = d.jfif_markers == 0 && d.korv_output == 0;
-  const bool half = d.korv_output == 1 && d.half_height == 1;
+  const bool jtif = !d.jfif_markers && !d.korv_output;
+  const bool half = d.korv_output && d.half_height;
   r.release_source = !tga_file;
   r.grey_to_bgr = grey && jtif;
   if (grey && !jtif) d.components = 1;
-  if (d.bits <= 8 && d.half_height == 0 && !grey && d.quality + 8 < 255) d.quality = static_cast<int16_t>(d.quality + 8);
+  if (d.bits <= 8 && !d.half_height && !grey && d.quality + 8 < 255) d.quality = static_cast<int16_t>(d.quality + 8);
   if (half) {
     r.staging = static_cast<uint8_t*>(codec_alloc_aligned(kStagingBytes));
     if (r.staging == nullptr) return ERR_NO_MEMORY;
@@ -219,12 +219,12 @@ CodecStatus compress_run(DriverRun& r, const char* source_path, const char* targ
                            static_cast<uint16_t>(size & 0xFFFF),
                            static_cast<uint16_t>(size >> 16),
                            grey && !jtif,
-                           d.top_down != 0,
-                           d.sample_1x1 != 0 || grey ? KORV_SAMPLING_1X1
-                           : d.sample_2x2 != 0       ? KORV_SAMPLING_2X2
+                           d.top_down,
+                           d.sample_1x1 || grey ? KORV_SAMPLING_1X1
+                           : d.sample_2x2       ? KORV_SAMPLING_2X2
                                                      : KORV_SAMPLING_2X1,
                            half,
-                           d.no_palette == 0,
+                           !d.no_palette,
                            static_cast<uint16_t>(d.quality)};
   KorvHeader header = korv_build_header(image);
   if (r.grey_to_bgr) header.bits = 24;
@@ -235,7 +235,7 @@ CodecStatus compress_run(DriverRun& r, const char* source_path, const char* targ
   r.width = header.width;
   r.source_height = tga_file ? read_le16(&tga[14]) : static_cast<uint16_t>(size >> 16);
   r.row_bytes = uint32_t{header.bits / 8u} * header.width;
-  if (d.korv_output == 1) {
+  if (d.korv_output) {
     if (CodecStatus rc = korv_write_header(r.target_handle, header, palette); rc != 0) return rc;
     params.container = CODEC_CONTAINER_KORV;
     params.component_set = 0;

@@ -78,10 +78,10 @@ ErrorCode run_file_door(const char* source, const char* target, const FileDoor& 
   BitMap work;
   ErrorCode r = codec_decompress_file(source, target, &work, door.open, door.write_rows, door.close);
   if (r == ERR_OK && !door.streamed) {
-    const bool indexed = d.stored_palette_used == 1 && d.indexed_output == 1;
+    const bool indexed = d.stored_palette_used && d.indexed_output;
     r = indexed ? ERR_OK : reduce_work(work, door.colors);
     // The driver stored the rows from the last row upwards.
-    work.Origin = d.file_top_down == 1 ? ORIGIN_BOTTOM_LEFT : ORIGIN_TOP_LEFT;
+    work.Origin = d.file_top_down ? ORIGIN_BOTTOM_LEFT : ORIGIN_TOP_LEFT;
     if (r == ERR_OK) r = door.save(target, work);
   }
   bitmap_free(work);
@@ -92,12 +92,12 @@ ErrorCode save_tga8(const char* path, BitMap& bm) { return tga_save(path, bm, 8)
 ErrorCode save_pcx8(const char* path, BitMap& bm) { return pcx_save(path, bm, 8); }
 ErrorCode save_gif8(const char* path, BitMap& bm) { return gif_save(path, bm, 8); }
 
-// An 8-bit file written from a decoded BitMap; target_kind is the driver's code for the writer.
-ErrorCode decompress_to_palette_file(const char* source, const char* target, bool kind_fits, int16_t target_kind,
+// An 8-bit file written from a decoded BitMap.
+ErrorCode decompress_to_palette_file(const char* source, const char* target, bool kind_fits, TargetKind target_kind,
                                      SaveFn save) {
   if (ErrorCode r = codec_decompress_init(source); r != ERR_OK) return r;
   if (!kind_fits) return ERR_OUTPUT_KIND;
-  codec_driver.to_bitmap = 1;
+  codec_driver.to_bitmap = true;
   codec_driver.target_kind = target_kind;
   FileDoor door;
   door.save = save;
@@ -144,17 +144,17 @@ ErrorCode decompress_to_tga(const char* source, const char* target, int16_t kind
   door.save = save_tga8;
   if (kind == OUTPUT_TGA8) {
     d.tga_depth = 1;
-    d.to_bitmap = 1;
+    d.to_bitmap = true;
   }
   return run_file_door(source, target, door);
 }
 
 ErrorCode decompress_to_pcx(const char* source, const char* target, int16_t kind) {
-  return decompress_to_palette_file(source, target, kind == OUTPUT_PCX, 2, save_pcx8);
+  return decompress_to_palette_file(source, target, kind == OUTPUT_PCX, TARGET_KIND_PCX, save_pcx8);
 }
 
 ErrorCode decompress_to_gif(const char* source, const char* target, int16_t kind) {
-  return decompress_to_palette_file(source, target, kind == OUTPUT_GIF, 1, save_gif8);
+  return decompress_to_palette_file(source, target, kind == OUTPUT_GIF, TARGET_KIND_GIF, save_gif8);
 }
 
 ErrorCode decompress_to_bmp(const char* source, const char* target, int16_t kind) {
@@ -167,8 +167,8 @@ ErrorCode decompress_to_bmp(const char* source, const char* target, int16_t kind
     default: return ERR_OUTPUT_KIND;
   }
   CodecDriverState& d = codec_driver;
-  d.to_bitmap = 1;
-  d.target_kind = 5;
+  d.to_bitmap = true;
+  d.target_kind = TARGET_KIND_BMP;
   d.bmp_bits = bits;
   decompress_bmp_kind = kind >= 100 ? BMP_KIND_OS2 : BMP_KIND_WINDOWS;
   FileDoor door;
@@ -187,8 +187,8 @@ ErrorCode decompress_to_tif(const char* source, const char* target, int16_t kind
   if (ErrorCode r = codec_decompress_init(source); r != ERR_OK) return r;
   if (kind != OUTPUT_TIF8 && kind != OUTPUT_TIF24) return ERR_OUTPUT_KIND;
   CodecDriverState& d = codec_driver;
-  d.to_bitmap = 1;
-  d.target_kind = 3;
+  d.to_bitmap = true;
+  d.target_kind = TARGET_KIND_TIFF;
   d.writer_bits = kind == OUTPUT_TIF8 ? 8 : 24;
   FileDoor door;
   door.streamed = kind == OUTPUT_TIF24;
@@ -204,26 +204,26 @@ ErrorCode decompress_to_tif(const char* source, const char* target, int16_t kind
 ErrorCode decompress_to_bitmap(const char* source, BitMap* bm, int16_t code) {
   if (ErrorCode r = codec_decompress_init(source); r != ERR_OK) return r;
   CodecDriverState& d = codec_driver;
-  d.to_bitmap = 1;
+  d.to_bitmap = true;
   if ((bm->Flags & BMF_ALLOCATED) != 0) {
     if (code != DECOMPRESS_DEPTH_8 && code != DECOMPRESS_DEPTH_24) return ERR_DEPTH_MISMATCH;
-    d.keep_storage = 1;
+    d.keep_storage = true;
     if (bm->BitsPerPixel == 24) {
-      d.decode24 = 1;
+      d.decode24 = true;
     } else if (bm->BitsPerPixel == 8) {
-      d.decode24 = 0;
+      d.decode24 = false;
     } else {
       return ERR_DEPTH_MISMATCH;
     }
   } else {
-    d.decode24 = code == DECOMPRESS_DEPTH_24 ? 1 : 0;
+    d.decode24 = code == DECOMPRESS_DEPTH_24;
   }
   const ErrorCode r = codec_decompress_file(source, nullptr, bm, nullptr, nullptr, nullptr);
   if (r != ERR_OK) return r;
-  if (d.decode24 == 0 && d.stored_palette_used == 0) {
+  if (!d.decode24 && !d.stored_palette_used) {
     if (ErrorCode rc = reduce_work(*bm, 256); rc != ERR_OK) return rc;
   }
-  bm->Origin = d.file_top_down == 1 ? ORIGIN_BOTTOM_LEFT : ORIGIN_TOP_LEFT;
+  bm->Origin = d.file_top_down ? ORIGIN_BOTTOM_LEFT : ORIGIN_TOP_LEFT;
   return ERR_OK;
 }
 

@@ -6,8 +6,8 @@
 #include "core/errors.h"
 
 enum CodecVgaKind : int16_t { CODEC_VGA_COLOR = 6, CODEC_VGA_GREY = 11 };
-// Output kind 5: the rows go to the screen; any other: they stay in place.
-constexpr int16_t CODEC_VGA_TO_SCREEN = 5;
+// Where the stage's rows go: they stay in place (for a BitMap), or go to the screen.
+enum CodecVgaOutput : int16_t { CODEC_VGA_IN_PLACE = 0, CODEC_VGA_TO_SCREEN = 5 };
 
 struct CodecVgaOut {
   int16_t kind;

@@ -374,7 +374,7 @@ TEST_F(CodecControlFiles, FilesWrittenAndReadThroughTheDriverCallbacks) {
     ASSERT_GT(codec_driver.out_handle, 0);
     ASSERT_EQ(codec_alloc_io_buffer(1000), 0);
     codec_driver.components = 3;
-    codec_driver.top_down = 1;
+    codec_driver.top_down = true;
     CodecParams p;
     codec_default_params(&p);
     p.width = img.width;

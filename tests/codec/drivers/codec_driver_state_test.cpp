@@ -82,7 +82,7 @@ TEST_F(DriverState, StripBuffersInBlocksOrOneRowEach) {
   uint16_t blocks = 0, per_block = 0;
   const size_t live = platform::heap_live_count();
   ASSERT_EQ(codec_alloc_strips(&table, &p, &memory, 24, &blocks, &per_block), 0);
-  EXPECT_EQ(codec_driver.row_alloc, 1);
+  EXPECT_TRUE(codec_driver.row_alloc);
   EXPECT_EQ(per_block, 8);
   EXPECT_EQ(blocks, 3);
   EXPECT_EQ(platform::heap_live_count(), live + 1 + 20);
@@ -94,7 +94,7 @@ TEST_F(DriverState, StripBuffersInBlocksOrOneRowEach) {
   p.strip_height = 500;
   memory = 40000;  // 133 rows of 300 bytes a block
   ASSERT_EQ(codec_alloc_strips(&table, &p, &memory, 24, &blocks, &per_block), 0);
-  EXPECT_EQ(codec_driver.row_alloc, 0);
+  EXPECT_FALSE(codec_driver.row_alloc);
   EXPECT_EQ(per_block, 133);
   EXPECT_EQ(blocks, 4);
   EXPECT_EQ(table[1] - table[0], 300);
@@ -160,7 +160,7 @@ TEST_F(DriverState, ReadCallbackDropsOnlyTheFinalEndMarker) {
   std::copy(scan.begin(), scan.end(), stored.begin() + 24);
   korv_transform_bytes(stored.data() + 24, static_cast<uint16_t>(scan.size()));
   codec_driver.in_handle = static_cast<int16_t>(open_read(stored, "scan.korv"));
-  codec_driver.korv_input = 1;
+  codec_driver.korv_input = true;
   codec_driver.read_size = 0;
   codec_driver.stream_start = 24;
   uint8_t* buffer = nullptr;
@@ -186,7 +186,7 @@ TEST_F(DriverState, WriteCallbackWritesTheGivenBufferAndReportsFailures) {
   ASSERT_EQ(codec_write_callback(&buffer, -1, &length, 0), 0);
   EXPECT_EQ(buffer, codec_driver.io_buffer);
   EXPECT_EQ(length, 32);
-  codec_driver.korv_output = 1;
+  codec_driver.korv_output = true;
   buffer = mine.data();
   length = 2;
   ASSERT_EQ(codec_write_callback(&buffer, 1, &length, 0), 0);

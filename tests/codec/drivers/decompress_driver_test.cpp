@@ -251,8 +251,8 @@ TEST_F(DecompressDriver, FailedWriteEndsTheRunCleanly) {
   Pixels img = synthetic(48, 40, 3);
   const std::string src = dir.write("in.jpg", bytes_of(jfif_file(img, true)));
   ASSERT_EQ(codec_decompress_init(src), ERR_OK);
-  codec_driver.to_bitmap = 1;
-  codec_driver.target_kind = 5;
+  codec_driver.to_bitmap = true;
+  codec_driver.target_kind = TARGET_KIND_BMP;
   codec_driver.bmp_bits = 24;
   static int closes = 0;
   closes = 0;
