@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "platform/heap_buffer.h"
 
@@ -43,10 +44,8 @@ void reverse_packed(uint8_t* row, int width, int bpp) {
 void swap_red_blue(uint8_t* row, int width, int bpp) {
   if (bpp == 16) {
     for (int p = 0; p < width; ++p) {
-      uint16_t w = static_cast<uint16_t>(row[2 * p] | row[2 * p + 1] << 8);
-      w = static_cast<uint16_t>((w & 0x83E0) | (w & 31) << 10 | ((w >> 10) & 31));
-      row[2 * p] = w & 0xFF;
-      row[2 * p + 1] = w >> 8;
+      const uint16_t w = read_le16(&row[2 * p]);
+      write_le16(&row[2 * p], (w & 0x83E0) | (w & 31) << 10 | ((w >> 10) & 31));
     }
     return;
   }
@@ -109,7 +108,7 @@ int line_change_brightness(uint8_t* pixels, int delta, uint32_t n, int bpp, int 
     int r, g, b;
     uint16_t word = 0;
     if (bpp == 16) {
-      word = static_cast<uint16_t>(pixels[0] | pixels[1] << 8);
+      word = read_le16(pixels);
       int high = ((word >> 10) & 31) << 3, low = (word & 31) << 3;
       g = ((word >> 5) & 31) << 3;
       r = order == 0 ? high : low;
@@ -127,9 +126,7 @@ int line_change_brightness(uint8_t* pixels, int delta, uint32_t n, int bpp, int 
     int b2 = channel((y + 500) * 1000 + 1772 * cb);
     if (bpp == 16) {
       int high = order == 0 ? r2 : b2, low = order == 0 ? b2 : r2;
-      word = static_cast<uint16_t>((word & 0x8000) | (high >> 3) << 10 | (g2 >> 3) << 5 | (low >> 3));
-      pixels[0] = word & 0xFF;
-      pixels[1] = word >> 8;
+      write_le16(pixels, (word & 0x8000) | (high >> 3) << 10 | (g2 >> 3) << 5 | (low >> 3));
     } else {
       pixels[order == 0 ? 0 : 2] = static_cast<uint8_t>(r2);
       pixels[1] = static_cast<uint8_t>(g2);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_format.h"
 
 struct FileInfo {
@@ -20,11 +21,13 @@ struct FileInfo {
 // Component count of the last JPEG frame header the JPEG probe found.
 extern int16_t jpeg_file_components;
 
-inline constexpr size_t kFileInfoHeaderBytes = 1000;
-using HeaderBlock = std::span<const uint8_t, kFileInfoHeaderBytes>;
+// The first bytes of a file that identification looks through: every
+// probe's header block, and the stretch searched for a JPEG start.
+inline constexpr size_t FILE_PROBE_BYTES = 1000;
+using HeaderBlock = std::span<const uint8_t, FILE_PROBE_BYTES>;
 
 ErrorCode fileinfo_get(const std::string& path, FileInfo* info);
-bool fileinfo_is_tga(const uint8_t* header);
+bool fileinfo_is_tga(const TgaHeader& header);
 
 // Probes: true when the file is of the format (Format, Width, Height and BitsPerPixel filled).
 [[nodiscard]] bool fileinfo_tga(HeaderBlock header, FileInfo* info);

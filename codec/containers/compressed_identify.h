@@ -16,7 +16,6 @@ enum [[nodiscard]] CodecFileType : int16_t {
   CODEC_TYPE_UNKNOWN = -100,
 };
 
-constexpr uint16_t CODEC_IDENTIFY_BYTES = 1000;
 constexpr uint16_t CODEC_IDENTIFY_TIFF_ENTRIES = 23;
 
 // Fills codec_driver's width, height, bits, src_bits (and korv_flags for KORV).

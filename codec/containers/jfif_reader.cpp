@@ -5,6 +5,7 @@
 #include "codec/drivers/codec_control.h"
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/jpeg/data_stream.h"
+#include "core/byte_order.h"
 #include "core/errors.h"
 
 JfifReaderState jfif_reader;
@@ -34,7 +35,7 @@ CodecStatus data_length(uint16_t* out) {
   uint8_t b[2];
   const CodecStatus rc = copy(b, 2);
   if (rc != 0) return rc;
-  const uint16_t length = static_cast<uint16_t>(b[0] << 8 | b[1]);
+  const uint16_t length = read_be16(b);
   if (length < 2) return ERR_BAD_FORMAT;
   *out = static_cast<uint16_t>(length - 2);
   return 0;
@@ -100,8 +101,8 @@ CodecStatus parse_jfif_block(const uint8_t* b) {
   jfif_reader.block_seen = true;
   if (b[5] != 1 || b[6] > 2) return ERR_BAD_FORMAT;
   run->density_units = b[7];
-  run->x_density = (b[8] << 8) | b[9];
-  run->y_density = (b[10] << 8) | b[11];
+  run->x_density = read_be16(&b[8]);
+  run->y_density = read_be16(&b[10]);
   return 0;
 }
 
@@ -167,8 +168,8 @@ CodecStatus jfif_read_sof() {
   if (rc != 0) return rc;
   const uint16_t n = b[5];
   if (b[0] != 8 || (n != 1 && n != 3) || length != 6 + 3 * n) return ERR_BAD_FORMAT;
-  run->height = static_cast<uint16_t>(b[1] << 8 | b[2]);
-  run->width = static_cast<uint16_t>(b[3] << 8 | b[4]);
+  run->height = read_be16(&b[1]);
+  run->width = read_be16(&b[3]);
   codec_driver.components = static_cast<int16_t>(n);
   jfif_reader.frame_components = n;
   for (uint16_t c = 0; c < n; ++c) {
@@ -252,7 +253,7 @@ CodecStatus jfif_read_dri() {
   uint8_t b[2];
   uint16_t length = 0;
   const CodecStatus rc = read_small(b, 2, 2, &length);
-  if (rc == 0) run->restart_interval = static_cast<uint16_t>(b[0] << 8 | b[1]);
+  if (rc == 0) run->restart_interval = read_be16(b);
   return rc;
 }
 
@@ -260,7 +261,7 @@ CodecStatus jfif_read_dnl() {
   uint8_t b[2];
   uint16_t length = 0;
   const CodecStatus rc = read_small(b, 2, 2, &length);
-  if (rc == 0) run->height = static_cast<uint16_t>(b[0] << 8 | b[1]);
+  if (rc == 0) run->height = read_be16(b);
   return rc;
 }
 

@@ -11,22 +11,43 @@
 #include "codec/jpeg/scan_drivers.h"
 #include "codec/jpeg/strip_planner.h"
 #include "core/errors.h"
+#include "core/tiff_directory.h"
+
+namespace {
+// A tag that TIFF 6.0 leaves unnamed; component set 0 writes it with the value 2.
+constexpr uint16_t kJtifTag528 = 528;
+}  // namespace
 
 const std::array<JtifEntry, JTIF_TEMPLATE_ENTRIES> jtif_ifd_template = {{
-    {254, TIFF_LONG, 1, 0},      {256, TIFF_LONG, 1, 0},     {257, TIFF_LONG, 1, 0},   {258, TIFF_SHORT, 0, 0},
-    {259, TIFF_LONG, 1, 6},      {262, TIFF_SHORT, 1, 0},    {277, TIFF_SHORT, 1, 0},  {282, TIFF_RATIONAL, 1, 0},
-    {283, TIFF_RATIONAL, 1, 0},  {284, TIFF_SHORT, 1, 1},    {296, TIFF_SHORT, 1, 0},  {322, TIFF_SHORT, 1, 0},
-    {323, TIFF_SHORT, 1, 0},     {324, TIFF_LONG, 0, 0},     {325, TIFF_LONG, 0, 0},   {512, TIFF_SHORT, 1, 0},
-    {515, TIFF_SHORT, 1, 0},     {519, TIFF_LONG, 0, 0},     {520, TIFF_LONG, 0, 0},   {521, TIFF_LONG, 0, 0},
-    {274, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_NEW_SUBFILE_TYPE, TIFF_LONG, 1, 0},
+    {TIFF_TAG_IMAGE_WIDTH, TIFF_LONG, 1, 0},
+    {TIFF_TAG_IMAGE_LENGTH, TIFF_LONG, 1, 0},
+    {TIFF_TAG_BITS_PER_SAMPLE, TIFF_SHORT, 0, 0},
+    {TIFF_TAG_COMPRESSION, TIFF_LONG, 1, TIF_COMPRESSION_JPEG},
+    {TIFF_TAG_PHOTOMETRIC, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_SAMPLES_PER_PIXEL, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_X_RESOLUTION, TIFF_RATIONAL, 1, 0},
+    {TIFF_TAG_Y_RESOLUTION, TIFF_RATIONAL, 1, 0},
+    {TIFF_TAG_PLANAR_CONFIGURATION, TIFF_SHORT, 1, 1},
+    {TIFF_TAG_RESOLUTION_UNIT, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_TILE_WIDTH, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_TILE_LENGTH, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_TILE_OFFSETS, TIFF_LONG, 0, 0},
+    {TIFF_TAG_TILE_BYTE_COUNTS, TIFF_LONG, 0, 0},
+    {TIFF_TAG_JPEG_PROC, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_JPEG_RESTART_INTERVAL, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_JPEG_Q_TABLES, TIFF_LONG, 0, 0},
+    {TIFF_TAG_JPEG_DC_TABLES, TIFF_LONG, 0, 0},
+    {TIFF_TAG_JPEG_AC_TABLES, TIFF_LONG, 0, 0},
+    {TIFF_TAG_ORIENTATION, TIFF_SHORT, 1, 0},
 }};
 const std::array<JtifEntry, JTIF_YCC_ENTRIES> jtif_ycc_entries = {{
-    {528, TIFF_SHORT, 1, 2},
-    {530, TIFF_SHORT, 2, 0},
-    {532, TIFF_LONG, 6, 0},
+    {kJtifTag528, TIFF_SHORT, 1, 2},
+    {TIFF_TAG_YCBCR_SUBSAMPLING, TIFF_SHORT, 2, 0},
+    {TIFF_TAG_REFERENCE_BLACK_WHITE, TIFF_LONG, 6, 0},
 }};
 // One component is BlackIsZero, as every TIFF reader expects of a grey image.
-const std::array<uint16_t, 4> jtif_photometric_by_set = {6, 1, 2, 5};
+const std::array<uint16_t, 4> jtif_photometric_by_set = {TIFF_YCBCR, TIFF_BLACK_IS_ZERO, TIFF_RGB, TIFF_SEPARATED};
 
 namespace {
 
@@ -130,21 +151,22 @@ CodecStatus apply_template_entry(ReaderState& r, const JtifEntry& t, const JtifE
   CodecParams& p = *r.run;
   const uint16_t v = static_cast<uint16_t>(e.value & 0xFFFF);
   if (e.type != t.type) return ERR_BAD_FORMAT;
-  const bool table_list = t.tag == 519 || t.tag == 520 || t.tag == 521;
+  const bool table_list =
+      t.tag == TIFF_TAG_JPEG_Q_TABLES || t.tag == TIFF_TAG_JPEG_DC_TABLES || t.tag == TIFF_TAG_JPEG_AC_TABLES;
   if (t.count != 0 && e.count != t.count) return ERR_BAD_FORMAT;
   if (table_list && (r.samples == 0 || e.count != r.samples)) return ERR_BAD_FORMAT;
   switch (t.tag) {
-    case 254: return e.value == 0 ? CodecStatus(0) : ERR_BAD_FORMAT;
-    case 256:
-    case 257:
+    case TIFF_TAG_NEW_SUBFILE_TYPE: return e.value == 0 ? CodecStatus(0) : ERR_BAD_FORMAT;
+    case TIFF_TAG_IMAGE_WIDTH:
+    case TIFF_TAG_IMAGE_LENGTH:
       if (e.value == 0 || e.value > 0xFFFF) return ERR_BAD_FORMAT;
-      (t.tag == 256 ? p.width : p.height) = static_cast<uint16_t>(e.value);
+      (t.tag == TIFF_TAG_IMAGE_WIDTH ? p.width : p.height) = static_cast<uint16_t>(e.value);
       return 0;
-    case 258:
+    case TIFF_TAG_BITS_PER_SAMPLE:
       if (e.count > 4) return ERR_BAD_FORMAT;
       return remember(r, e.value, READ_BITS, static_cast<uint16_t>(e.count));
-    case 259: return e.value == 6 ? CodecStatus(0) : ERR_BAD_FORMAT;
-    case 262:
+    case TIFF_TAG_COMPRESSION: return e.value == TIF_COMPRESSION_JPEG ? CodecStatus(0) : ERR_BAD_FORMAT;
+    case TIFF_TAG_PHOTOMETRIC:
       r.set_seen = true;
       if (v == 0 || v == 1) p.component_set = 1;
       else if (v == 2) p.component_set = 2;
@@ -152,38 +174,38 @@ CodecStatus apply_template_entry(ReaderState& r, const JtifEntry& t, const JtifE
       else if (v == 6) p.component_set = 0;
       else return ERR_BAD_FORMAT;
       return 0;
-    case 274: codec_driver.file_top_down = !(v == 1 || v == 2 || v == 5 || v == 6); return 0;
-    case 277:
+    case TIFF_TAG_ORIENTATION: codec_driver.file_top_down = !(v == 1 || v == 2 || v == 5 || v == 6); return 0;
+    case TIFF_TAG_SAMPLES_PER_PIXEL:
       if (v == 1) p.color_model = 1;
       else if (v == 3) p.color_model = 0;
       else if (v == 4) p.color_model = 2;
       else return ERR_BAD_FORMAT;
       r.samples = v;
       return 0;
-    case 282: return remember(r, e.value, READ_XRES);
-    case 283: return remember(r, e.value, READ_YRES);
-    case 284: return v == 1 ? CodecStatus(0) : ERR_BAD_FORMAT;
-    case 296:
+    case TIFF_TAG_X_RESOLUTION: return remember(r, e.value, READ_XRES);
+    case TIFF_TAG_Y_RESOLUTION: return remember(r, e.value, READ_YRES);
+    case TIFF_TAG_PLANAR_CONFIGURATION: return v == 1 ? CodecStatus(0) : ERR_BAD_FORMAT;
+    case TIFF_TAG_RESOLUTION_UNIT:
       if (v >= 1 && v <= 3) p.density_units = v - 1;
       return 0;
-    case 322:
+    case TIFF_TAG_TILE_WIDTH:
       if (v == 0) return ERR_BAD_FORMAT;
       p.tile_width = v;
       return 0;
-    case 323:
+    case TIFF_TAG_TILE_LENGTH:
       if (v == 0 || (v < p.height && v % 8 != 0)) return ERR_BAD_FORMAT;
       p.tile_height = v;
       return 0;
-    case 324:
+    case TIFF_TAG_TILE_OFFSETS:
       r.tile_offsets_count = e.count;
       return remember(r, e.value, READ_TILE_OFFSETS);
-    case 325:
+    case TIFF_TAG_TILE_BYTE_COUNTS:
       r.tile_counts_count = e.count;
       return remember(r, e.value, READ_TILE_COUNTS);
-    case 512: return v == 0 ? CodecStatus(0) : ERR_BAD_FORMAT;
-    case 515: p.restart_interval = v; return 0;
-    case 519: return remember(r, e.value, READ_QUANT_LIST);
-    case 520: return remember(r, e.value, READ_DC_LIST);
+    case TIFF_TAG_JPEG_PROC: return v == 0 ? CodecStatus(0) : ERR_BAD_FORMAT;
+    case TIFF_TAG_JPEG_RESTART_INTERVAL: p.restart_interval = v; return 0;
+    case TIFF_TAG_JPEG_Q_TABLES: return remember(r, e.value, READ_QUANT_LIST);
+    case TIFF_TAG_JPEG_DC_TABLES: return remember(r, e.value, READ_DC_LIST);
     default: return remember(r, e.value, READ_AC_LIST);
   }
 }
@@ -193,16 +215,17 @@ bool valid_factor(uint16_t f) { return f == 1 || f == 2 || f == 4; }
 CodecStatus apply_other_entry(ReaderState& r, const JtifEntry& e) {
   CodecParams& p = *r.run;
   switch (e.tag) {
-    case 528: return e.type == TIFF_SHORT && e.count == 1 && (e.value & 0xFFFF) == 2 ? CodecStatus(0) : ERR_BAD_FORMAT;
-    case 529: return ERR_BAD_FORMAT;
-    case 530: {
+    case kJtifTag528:
+      return e.type == TIFF_SHORT && e.count == 1 && (e.value & 0xFFFF) == 2 ? CodecStatus(0) : ERR_BAD_FORMAT;
+    case TIFF_TAG_YCBCR_COEFFICIENTS: return ERR_BAD_FORMAT;
+    case TIFF_TAG_YCBCR_SUBSAMPLING: {
       const uint16_t h = static_cast<uint16_t>(e.value & 0xFFFF), v = static_cast<uint16_t>(e.value >> 16);
       if (e.type != TIFF_SHORT || e.count != 2 || !valid_factor(h) || !valid_factor(v)) return ERR_BAD_FORMAT;
       p.sampling_h = {h, 1, 1, 0};
       p.sampling_v = {v, 1, 1, 0};
       return 0;
     }
-    case 532:
+    case TIFF_TAG_REFERENCE_BLACK_WHITE:
       if (e.type != TIFF_LONG || e.count != 6) return ERR_BAD_FORMAT;
       return remember(r, e.value, READ_REFERENCE);
     default: return 0;
@@ -373,7 +396,8 @@ CodecStatus jtif_write_header(const CodecParams* params) {
   tables_offset = l.tile_offsets;
   const uint32_t t = p.tile_count;
   std::array<uint32_t, JTIF_TEMPLATE_ENTRIES> values = {
-      0, p.width, p.height, l.bits_per_sample, 6, jtif_photometric_by_set[s == 1 ? 1 : p.component_set], s, l.resolution,
+      0, p.width, p.height, l.bits_per_sample, TIF_COMPRESSION_JPEG,
+      jtif_photometric_by_set[s == 1 ? 1 : p.component_set], s, l.resolution,
       l.resolution + 8, 1, p.density_units + 1u, p.tile_width, p.tile_height, l.tile_offsets,
       l.tile_offsets + 4 * t, 0, p.restart_interval, l.quant, l.dc, l.ac,
       codec_driver.top_down ? 3u : 1u};
@@ -385,14 +409,14 @@ CodecStatus jtif_write_header(const CodecParams* params) {
   for (size_t i = 0; i < jtif_ifd_template.size(); ++i) {
     JtifEntry e = jtif_ifd_template[i];
     e.value = values[i];
-    if (e.count == 0) e.count = e.tag == 324 || e.tag == 325 ? t : s;
+    if (e.count == 0) e.count = e.tag == TIFF_TAG_TILE_OFFSETS || e.tag == TIFF_TAG_TILE_BYTE_COUNTS ? t : s;
     b.entry(e);
   }
   const bool ycc = l.entries > JTIF_TEMPLATE_ENTRIES;
   if (ycc) {
     b.entry(jtif_ycc_entries[0]);
-    b.entry({530, TIFF_SHORT, 2, uint32_t{p.sampling_h[0]} | uint32_t{p.sampling_v[0]} << 16});
-    b.entry({532, TIFF_LONG, 6, l.reference});
+    b.entry({TIFF_TAG_YCBCR_SUBSAMPLING, TIFF_SHORT, 2, uint32_t{p.sampling_h[0]} | uint32_t{p.sampling_v[0]} << 16});
+    b.entry({TIFF_TAG_REFERENCE_BLACK_WHITE, TIFF_LONG, 6, l.reference});
   }
   b.u32(0);
   for (uint16_t c = 0; c < s; ++c) b.u16(8);

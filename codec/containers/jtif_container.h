@@ -17,8 +17,6 @@ struct JtifEntry {
   uint32_t value;
 };
 
-enum TiffType : uint16_t { TIFF_SHORT = 3, TIFF_LONG = 4, TIFF_RATIONAL = 5 };
-
 constexpr uint16_t JTIF_TEMPLATE_ENTRIES = 21;
 constexpr uint16_t JTIF_YCC_ENTRIES = 3;
 // Count 0: taken from the file (or the run).

@@ -7,17 +7,9 @@
 #include <span>
 
 #include "core/errors.h"
+#include "core/file_headers.h"
 
-constexpr std::array<uint8_t, 4> KORV_MAGIC = {'K', 'O', 'R', 'V'};
-
-enum KorvFlags : uint8_t {
-  KORV_FLAG_SAMPLING_2X2 = 0x10,
-  KORV_FLAG_SAMPLING_1X1 = 0x20,
-  KORV_FLAG_GREY = 0x40,
-  KORV_FLAG_HALF_HEIGHT = 0x80,
-};
-
-constexpr uint16_t KORV_HEADER_BYTES = 18;
+constexpr uint16_t KORV_HEADER_BYTES = sizeof(TgaHeader);
 constexpr uint16_t KORV_PALETTE_BYTES = 768;
 constexpr uint32_t KORV_SCAN_OFFSET = 4 + KORV_HEADER_BYTES + 2;  // without a palette
 
@@ -44,7 +36,7 @@ enum KorvSampling : uint8_t { KORV_SAMPLING_2X1 = 0, KORV_SAMPLING_1X1 = 1, KORV
 
 // What the compress drivers know of the image they write.
 struct KorvImage {
-  const uint8_t* tga_header;  // the 18 bytes of a TGA source read directly, else null
+  const TgaHeader* tga_header;  // the header of a TGA source read directly, else null
   uint16_t width;
   uint16_t height;
   bool grey;

@@ -10,12 +10,8 @@
 #include "codec/jpeg/codec_params.h"
 #include "core/errors.h"
 
-// What the drivers deliver to when decoding, and whence they take the pixels when coding.
-enum CodecTarget : int16_t {
-  CODEC_TARGET_FILE = 0,    // a file or a BitMap
-  CODEC_TARGET_SCREEN = 1,  // decoded straight into display memory
-  CODEC_TARGET_TARGA = 2,   // coded from the TARGA screen
-};
+// Decoding: a file or BitMap, or straight into display memory; coding: from a file or the TARGA screen.
+enum CodecTarget : int16_t { CODEC_TARGET_FILE = 0, CODEC_TARGET_SCREEN = 1, CODEC_TARGET_TARGA = 2 };
 
 // The kind of file a decompress-to-file door makes, where the driver must know it.
 enum TargetKind : int16_t {

@@ -8,6 +8,7 @@
 #include "codec/containers/korv_format.h"
 #include "codec/containers/output_format.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "formats/bmp/bmp.h"
 #include "formats/compress_source.h"
@@ -104,12 +105,12 @@ ErrorCode compress_file_door(const char* source_path, const char* target_path, i
 // first, so a JFIF scan takes it through storage.
 bool tga_needs_storage(const char* path) {
   if (!is_jfif_container(codec_driver.format)) return false;
-  std::array<uint8_t, kTgaHeaderBytes> header{};
+  TgaHeader header{};
   const int handle = file_open(path, FILE_READ_ONLY, FILE_PERM_READ);
   if (handle <= 0) return false;
-  const bool whole = file_read(handle, header.data(), header.size()) == header.size();
+  const bool whole = file_read(handle, &header, sizeof header) == sizeof header;
   file_close(handle);
-  return whole && header[2] > 8 && (header[17] & 0x30) < 0x20;
+  return whole && header.image_type > 8 && (header.descriptor & 0x30) < 0x20;
 }
 
 }  // namespace

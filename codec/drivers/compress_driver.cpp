@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "core/byte_order.h"
 #include "codec/drivers/codec_control.h"
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/jpeg/codec_params.h"
@@ -12,6 +11,7 @@
 #include "codec/containers/korv_format.h"
 #include "codec/containers/output_format.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "formats/compress_source.h"
 #include "formats/tga/tga.h"
@@ -159,15 +159,15 @@ void set_sampling(CodecParams& p, bool grey) {
 }
 
 // Reads a TGA source's header and moves to its pixels: 0 or ERR_READ.
-CodecStatus open_tga_pixels(DriverRun& r, std::array<uint8_t, kTgaHeaderBytes>& tga) {
-  if (!read_bytes(r.source_handle, tga.data(), tga.size())) return ERR_READ;
+CodecStatus open_tga_pixels(DriverRun& r, TgaHeader& tga) {
+  if (!read_bytes(r.source_handle, reinterpret_cast<uint8_t*>(&tga), sizeof tga)) return ERR_READ;
   // Colour-map entries take whole bytes: 15-bit entries are 2 bytes each.
-  const uint32_t map_bytes = tga[1] == 1 ? uint32_t{read_le16(&tga[5])} * ((tga[7] + 7u) / 8) : 0;
-  r.data_start = static_cast<int32_t>(kTgaHeaderBytes + tga[0] + map_bytes);
+  const uint32_t map_bytes = tga.map_type == 1 ? uint32_t{tga.map_length} * ((tga.map_entry_bits + 7u) / 8) : 0;
+  r.data_start = static_cast<int32_t>(sizeof tga + tga.id_length + map_bytes);
   if (file_seek(r.source_handle, r.data_start, FILE_SEEK_START) != r.data_start) return ERR_READ;
-  const bool top_down = (tga[17] & 0x30) >= 0x20;
+  const bool top_down = (tga.descriptor & 0x30) >= 0x20;
   codec_driver.top_down = top_down;
-  if (tga[2] > 8) {
+  if (tga.image_type > 8) {
     r.feed = Feed::tga_run_length;
   } else if (!top_down && is_jfif_container(codec_driver.format)) {
     r.feed = Feed::tga_raw_reversed;  // JFIF scans go top line first
@@ -208,21 +208,21 @@ CodecStatus compress_run(DriverRun& r, const char* source_path, const char* targ
   r.target_handle = target;
   d.out_handle = static_cast<int16_t>(r.target_handle);
 
-  std::array<uint8_t, kTgaHeaderBytes> tga{};
+  TgaHeader tga{};
   if (tga_file) {
     if (CodecStatus rc = open_tga_pixels(r, tga); rc != 0) return rc;
   }
   CodecParams params;
   codec_default_params(&params);
   set_sampling(params, grey);
-  const KorvImage image = {tga_file ? tga.data() : nullptr,
+  const KorvImage image = {tga_file ? &tga : nullptr,
                            static_cast<uint16_t>(size & 0xFFFF),
                            static_cast<uint16_t>(size >> 16),
                            grey && !jtif,
                            d.top_down,
                            d.sample_1x1 || grey ? KORV_SAMPLING_1X1
                            : d.sample_2x2       ? KORV_SAMPLING_2X2
-                                                     : KORV_SAMPLING_2X1,
+                                                : KORV_SAMPLING_2X1,
                            half,
                            !d.no_palette,
                            static_cast<uint16_t>(d.quality)};
@@ -233,7 +233,7 @@ CodecStatus compress_run(DriverRun& r, const char* source_path, const char* targ
       header.bits < 8 || header.bits > 32)
     return ERR_OPEN_SOURCE;
   r.width = header.width;
-  r.source_height = tga_file ? read_le16(&tga[14]) : static_cast<uint16_t>(size >> 16);
+  r.source_height = tga_file ? uint16_t{tga.height} : static_cast<uint16_t>(size >> 16);
   r.row_bytes = uint32_t{header.bits / 8u} * header.width;
   if (d.korv_output) {
     if (CodecStatus rc = korv_write_header(r.target_handle, header, palette); rc != 0) return rc;

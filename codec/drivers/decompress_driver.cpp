@@ -5,13 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "core/byte_order.h"
 #include "codec/drivers/codec_control.h"
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/containers/compressed_identify.h"
 #include "codec/containers/korv_format.h"
 #include "codec/drivers/vga_output.h"
+#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/fileinfo.h"
 #include "core/storage.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr uint16_t kProbeBytes = 1000;
-constexpr uint16_t kTgaHeaderBytes = 18;
 constexpr int32_t kMaxRows = 32767;
 // APP0 bytes before a thumbnail: length word, "JFIF\0", version, units, densities, thumbnail size.
 constexpr uint32_t kApp0FixedBytes = 16;
@@ -164,8 +163,8 @@ ErrorCode DecompressRun::read_korv_header() {
 // Row order and thumbnail handling from the bytes around the first SOI.
 ErrorCode DecompressRun::probe_jfif() {
   CodecDriverState& d = codec_driver;
-  std::array<uint8_t, kProbeBytes> b{};
-  const uint16_t got = file_read(in_, b.data(), kProbeBytes);
+  std::array<uint8_t, FILE_PROBE_BYTES> b{};
+  const uint16_t got = file_read(in_, b.data(), static_cast<uint16_t>(b.size()));
   uint32_t j = 0;
   while (j + 3 <= got && !(b[j] == 0xFF && b[j + 1] == 0xD8 && b[j + 2] == 0xFF)) ++j;
   if (j + 3 > got) return ERR_BAD_FORMAT;
@@ -207,16 +206,16 @@ ErrorCode DecompressRun::start_decoder() {
 
 ErrorCode DecompressRun::write_tga_header() {
   const CodecDriverState& d = codec_driver;
-  std::array<uint8_t, kTgaHeaderBytes> h{};
-  h[2] = 2;
+  TgaHeader h{};
+  h.image_type = 2;
   const bool korv = d.korv_input;
-  write_le16(&h[8], korv ? korv_.x_origin : 0);
-  write_le16(&h[10], korv ? korv_.y_origin : 0);
-  write_le16(&h[12], static_cast<uint16_t>(d.width));
-  write_le16(&h[14], static_cast<uint16_t>(d.height));
-  h[16] = static_cast<uint8_t>(d.out_bytes_per_pixel * 8);
-  h[17] = d.file_top_down ? 0x20 : korv ? korv_.descriptor : 0;
-  return file_write(out_, h.data(), kTgaHeaderBytes) == kTgaHeaderBytes ? ERR_OK : ERR_WRITE;
+  h.x_origin = korv ? korv_.x_origin : 0;
+  h.y_origin = korv ? korv_.y_origin : 0;
+  h.width = static_cast<uint16_t>(d.width);
+  h.height = static_cast<uint16_t>(d.height);
+  h.bits = static_cast<uint8_t>(d.out_bytes_per_pixel * 8);
+  h.descriptor = d.file_top_down ? 0x20 : korv ? korv_.descriptor : 0;
+  return file_write(out_, &h, sizeof h) == sizeof h ? ERR_OK : ERR_WRITE;
 }
 
 ErrorCode DecompressRun::prepare_bitmap() {
@@ -495,12 +494,11 @@ void korv_average_lines(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32
     return;
   }
   for (uint32_t i = 0; i + 1 < bytes; i += 2) {
-    const uint16_t wa = static_cast<uint16_t>(a[i] | a[i + 1] << 8), wb = static_cast<uint16_t>(b[i] | b[i + 1] << 8);
+    const uint16_t wa = read_le16(&a[i]), wb = read_le16(&b[i]);
     uint16_t w = 0;
     for (int shift = 0; shift <= 10; shift += 5)
       w = static_cast<uint16_t>(w | ((((wa >> shift) & 31) + ((wb >> shift) & 31)) >> 1) << shift);
-    out[i] = static_cast<uint8_t>(w);
-    out[i + 1] = static_cast<uint8_t>(w >> 8);
+    write_le16(&out[i], w);
   }
 }
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "formats/bmp/bmp_rle.h"
 #include "formats/compress_source.h"
@@ -14,10 +14,7 @@
 
 namespace {
 
-constexpr int kFileHeaderBytes = 14;
-constexpr uint32_t kOs2InfoBytes = 12;
 constexpr uint32_t kShortestWindowsInfo = 16;  // OS/2 2.x may stop after the depth
-constexpr uint32_t kWindowsInfoBytes = 40;
 
 struct BmpImage {
   ReaderImage image;
@@ -39,8 +36,8 @@ ErrorCode read_palette(int handle, uint32_t info_size, uint32_t colors_used, Bmp
   ReaderImage& image = bmp.image;
   const int most = 1 << image.bits_per_pixel;
   const int count = colors_used == 0 || colors_used > static_cast<uint32_t>(most) ? most : static_cast<int>(colors_used);
-  const int entry = info_size == kOs2InfoBytes ? 3 : 4;
-  const int32_t at = static_cast<int32_t>(kFileHeaderBytes + info_size);
+  const int entry = info_size == sizeof(BmpCoreHeader) ? 3 : 4;
+  const int32_t at = static_cast<int32_t>(sizeof(BmpFileHeader) + info_size);
   if (file_seek(handle, at, FILE_SEEK_START) != at) return ERR_SEEK;
   std::array<uint8_t, 256 * 4> raw{};
   const uint16_t bytes = static_cast<uint16_t>(count * entry);
@@ -54,31 +51,34 @@ ErrorCode read_palette(int handle, uint32_t info_size, uint32_t colors_used, Bmp
 }
 
 ErrorCode read_header(int handle, BmpImage& bmp) {
-  uint8_t file_header[kFileHeaderBytes];
-  if (file_read(handle, file_header, kFileHeaderBytes) != kFileHeaderBytes || file_header[0] != 'B' ||
-      file_header[1] != 'M')
+  BmpFileHeader file;
+  if (file_read(handle, &file, sizeof file) != sizeof file || file.magic[0] != 'B' || file.magic[1] != 'M')
     return ERR_BAD_FORMAT;
-  bmp.data_offset = read_le32(&file_header[10]);
-  std::array<uint8_t, kWindowsInfoBytes> info{};
-  if (file_read(handle, info.data(), 4) != 4) return ERR_BAD_FORMAT;
-  const uint32_t info_size = read_le32(info.data());
+  bmp.data_offset = file.data_offset;
+  // The info header's size says which of the two it is; a short one leaves its other fields 0.
+  BmpInfoHeader info{};
+  if (file_read(handle, &info.size, sizeof info.size) != sizeof info.size) return ERR_BAD_FORMAT;
+  const uint32_t info_size = info.size;
+  uint8_t* const rest = reinterpret_cast<uint8_t*>(&info) + sizeof info.size;
   int32_t width, height;
   int bits;
   uint32_t colors_used = 0;
-  if (info_size == kOs2InfoBytes) {
-    if (file_read(handle, &info[4], 8) != 8) return ERR_BAD_FORMAT;
-    width = read_le16(&info[4]);
-    height = read_le16(&info[6]);
-    bits = read_le16(&info[10]);
+  if (info_size == sizeof(BmpCoreHeader)) {
+    const uint16_t fields = sizeof(BmpCoreHeader) - sizeof info.size;
+    if (file_read(handle, rest, fields) != fields) return ERR_BAD_FORMAT;
+    const auto core = header_from<BmpCoreHeader>(reinterpret_cast<const uint8_t*>(&info));
+    width = core.width;
+    height = core.height;
+    bits = core.bits;
   } else {
     if (info_size < kShortestWindowsInfo || info_size > 0x10000) return ERR_BAD_FORMAT;
-    const uint16_t rest = static_cast<uint16_t>(std::min(info_size, kWindowsInfoBytes) - 4);
-    if (file_read(handle, &info[4], rest) != rest) return ERR_BAD_FORMAT;
-    width = static_cast<int32_t>(read_le32(&info[4]));
-    height = static_cast<int32_t>(read_le32(&info[8]));
-    bits = read_le16(&info[14]);
-    bmp.compression = read_le32(&info[16]);
-    colors_used = read_le32(&info[32]);
+    const auto fields = static_cast<uint16_t>(std::min<uint32_t>(info_size, sizeof info) - sizeof info.size);
+    if (file_read(handle, rest, fields) != fields) return ERR_BAD_FORMAT;
+    width = info.width;
+    height = info.height;
+    bits = info.bits;
+    bmp.compression = info.compression;
+    colors_used = info.colors_used;
   }
   bmp.top_down = height < 0;
   if (height == INT32_MIN) return ERR_BAD_FORMAT;
@@ -95,7 +95,7 @@ ErrorCode read_header(int handle, BmpImage& bmp) {
   image.format = FMT_BMP;
   bmp.row_bytes = ((static_cast<uint32_t>(width) * bits + 7) / 8 + 3) & ~3u;
   if (bits <= 8) return read_palette(handle, info_size, colors_used, bmp);
-  bmp.data_offset = std::max<uint32_t>(bmp.data_offset, kFileHeaderBytes + info_size);
+  bmp.data_offset = std::max<uint32_t>(bmp.data_offset, sizeof(BmpFileHeader) + info_size);
   return ERR_OK;
 }
 

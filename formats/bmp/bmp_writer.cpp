@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
-#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
 #include "core/storage.h"
@@ -26,31 +27,36 @@ uint32_t row_bytes_for(int width, int bits) {
 // File header and info header of the kind: ERR_OK or ERR_WRITE.
 ErrorCode write_headers(int handle, int width, int height, int bits, int kind, uint32_t row_bytes) {
   const bool windows = kind == BMP_KIND_WINDOWS;
-  const uint32_t info_size = windows ? 40 : 12;
+  const uint32_t info_size = windows ? sizeof(BmpInfoHeader) : sizeof(BmpCoreHeader);
   const uint32_t colors = bits <= 8 ? 1u << bits : 0;
-  const uint32_t offset = 14 + info_size + colors * (windows ? 4 : 3);
+  const uint32_t offset = sizeof(BmpFileHeader) + info_size + colors * (windows ? 4 : 3);
   const uint32_t image_size = row_bytes * static_cast<uint32_t>(height);
-  std::array<uint8_t, 54> h{};
-  h[0] = 'B';
-  h[1] = 'M';
-  write_le32(&h[2], offset + image_size);
-  write_le32(&h[10], offset);
-  uint8_t* info = &h[14];
-  write_le32(info, info_size);
+  struct {
+    BmpFileHeader file;
+    BmpInfoHeader info;  // or the core header in its first bytes
+  } h{};
+  h.file.magic[0] = 'B';
+  h.file.magic[1] = 'M';
+  h.file.file_size = offset + image_size;
+  h.file.data_offset = offset;
   if (windows) {
-    write_le32(info + 4, static_cast<uint32_t>(width));
-    write_le32(info + 8, static_cast<uint32_t>(height));
-    write_le16(info + 12, 1);
-    write_le16(info + 14, static_cast<uint32_t>(bits));
-    write_le32(info + 20, image_size);
+    h.info.size = info_size;
+    h.info.width = width;
+    h.info.height = height;
+    h.info.planes = 1;
+    h.info.bits = static_cast<uint16_t>(bits);
+    h.info.image_size = image_size;
   } else {
-    write_le16(info + 4, static_cast<uint32_t>(width));
-    write_le16(info + 6, static_cast<uint32_t>(height));
-    write_le16(info + 8, 1);
-    write_le16(info + 10, static_cast<uint32_t>(bits));
+    BmpCoreHeader core{};
+    core.size = info_size;
+    core.width = static_cast<uint16_t>(width);
+    core.height = static_cast<uint16_t>(height);
+    core.planes = 1;
+    core.bits = static_cast<uint16_t>(bits);
+    std::memcpy(&h.info, &core, sizeof core);
   }
-  const uint16_t bytes = static_cast<uint16_t>(14 + info_size);
-  return file_write(handle, h.data(), bytes) == bytes ? ERR_OK : ERR_WRITE;
+  const uint16_t bytes = static_cast<uint16_t>(sizeof h.file + info_size);
+  return file_write(handle, &h, bytes) == bytes ? ERR_OK : ERR_WRITE;
 }
 
 // The palette of a 4- or 8-bit file from R, G, B entries: ERR_OK or ERR_WRITE.

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/fileinfo.h"
 #include "formats/compress_source.h"
@@ -14,9 +14,6 @@
 #include "platform/heap_buffer.h"
 
 namespace {
-
-constexpr int kScreenBytes = 13;
-constexpr int kDescriptorBytes = 9;
 
 // A colour table of 2^(field + 1) entries into the image's palette.
 bool read_table(int handle, int field, ReaderImage& image) {
@@ -37,19 +34,19 @@ struct GifImage {
 // Header, tables, extensions and the first image descriptor, up to the root code size.
 ErrorCode read_header(int handle, GifImage& gif) {
   ReaderImage& image = gif.image;
-  uint8_t screen[kScreenBytes];
-  if (file_read(handle, screen, kScreenBytes) != kScreenBytes || std::memcmp(screen, "GIF", 3) != 0)
+  GifScreenDescriptor screen;
+  if (file_read(handle, &screen, sizeof screen) != sizeof screen || std::memcmp(screen.signature, "GIF", 3) != 0)
     return ERR_BAD_FORMAT;
-  if ((screen[10] & 0x80) && !read_table(handle, screen[10] & 7, image)) return ERR_READ;
+  if ((screen.flags & 0x80) && !read_table(handle, screen.flags & 7, image)) return ERR_READ;
   uint8_t byte = 0;
   int next = file_read(handle, &byte, 1) == 1 ? byte : -1;
   if (next == '!') next = fileinfo_skip_gif_extensions(handle, next);
   if (next != ',') return ERR_READ;
-  uint8_t d[kDescriptorBytes];
-  if (file_read(handle, d, kDescriptorBytes) != kDescriptorBytes) return ERR_READ;
-  const int width = read_le16(&d[4]), height = read_le16(&d[6]);
+  GifImageDescriptor d;
+  if (file_read(handle, &d, sizeof d) != sizeof d) return ERR_READ;
+  const int width = d.width, height = d.height;
   if (width == 0 || height == 0 || width > INT16_MAX || height > INT16_MAX) return ERR_BAD_FORMAT;
-  if ((d[8] & 0x80) && !read_table(handle, d[8] & 7, image)) return ERR_READ;
+  if ((d.flags & 0x80) && !read_table(handle, d.flags & 7, image)) return ERR_READ;
   if (image.colors == 0) {
     // No table: the indices are grey levels.
     for (int i = 0; i < 256 * 3; ++i) image.palette[i] = static_cast<uint8_t>(i / 3);
@@ -58,7 +55,7 @@ ErrorCode read_header(int handle, GifImage& gif) {
   if (file_read(handle, &byte, 1) != 1) return ERR_READ;
   if (byte < 2 || byte > 8) return ERR_BAD_FORMAT;
   gif.root_size = byte;
-  gif.interlaced = d[8] & 0x40;
+  gif.interlaced = d.flags & 0x40;
   image.width = width;
   image.height = height;
   image.bits_per_pixel = 8;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/storage.h"
 #include "formats/gif/gif_lzw.h"
@@ -17,18 +17,23 @@ constexpr int kCodeSize = 8;
 
 // Header, screen descriptor, global table, image descriptor and code size.
 ErrorCode write_preamble(int handle, const BitMap& bm) {
-  std::array<uint8_t, 13 + 768 + 10 + 1> p{};
-  std::copy_n("GIF87a", 6, p.begin());
-  write_le16(&p[6], bm.Width);
-  write_le16(&p[8], bm.Height);
-  p[10] = 0xF7;
-  std::copy(bm.Palette.begin(), bm.Palette.end(), p.begin() + 13);
-  uint8_t* d = &p[13 + 768];
-  d[0] = 0x2C;
-  write_le16(d + 5, bm.Width);
-  write_le16(d + 7, bm.Height);
-  d[10] = kCodeSize;
-  return file_write(handle, p.data(), p.size()) == p.size() ? ERR_OK : ERR_WRITE;
+  struct {
+    GifScreenDescriptor screen;
+    uint8_t table[768];
+    uint8_t separator;
+    GifImageDescriptor image;
+    uint8_t code_size;
+  } p{};
+  std::copy_n("GIF87a", 6, p.screen.signature);
+  p.screen.width = static_cast<uint16_t>(bm.Width);
+  p.screen.height = static_cast<uint16_t>(bm.Height);
+  p.screen.flags = 0xF7;  // a global table of 256 entries
+  std::copy(bm.Palette.begin(), bm.Palette.end(), p.table);
+  p.separator = ',';
+  p.image.width = static_cast<uint16_t>(bm.Width);
+  p.image.height = static_cast<uint16_t>(bm.Height);
+  p.code_size = kCodeSize;
+  return file_write(handle, &p, sizeof p) == sizeof p ? ERR_OK : ERR_WRITE;
 }
 
 ErrorCode save(int handle, BitMap& bm) {

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "formats/compress_source.h"
 #include "formats/pcx/pcx_rle.h"
@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kHeaderBytes = 128;
 constexpr int kPaletteTail = 769;  // marker and 256 R, G, B entries at the file's end
 
 struct PcxImage {
@@ -34,19 +33,18 @@ ErrorCode read_palette_tail(int handle, ReaderImage& image) {
   std::array<uint8_t, kPaletteTail> tail;
   if (file_read(handle, tail.data(), kPaletteTail) != kPaletteTail || tail[0] != 0x0C) return ERR_READ;
   std::copy(tail.begin() + 1, tail.end(), image.palette.begin());
-  if (file_seek(handle, kHeaderBytes, FILE_SEEK_START) != kHeaderBytes) return ERR_SEEK;
+  if (file_seek(handle, sizeof(PcxHeader), FILE_SEEK_START) != int32_t{sizeof(PcxHeader)}) return ERR_SEEK;
   return ERR_OK;
 }
 
 ErrorCode read_header(int handle, PcxImage& pcx) {
-  uint8_t h[kHeaderBytes];
-  if (file_read(handle, h, kHeaderBytes) != kHeaderBytes || h[0] != 10) return ERR_BAD_FORMAT;
-  const int xmin = read_le16(&h[4]), ymin = read_le16(&h[6]), xmax = read_le16(&h[8]), ymax = read_le16(&h[10]);
-  if (xmax < xmin || ymax < ymin) return ERR_BAD_FORMAT;
-  const int width = xmax - xmin + 1, height = ymax - ymin + 1;
-  pcx.bits_per_plane = h[3];
-  pcx.planes = h[65];
-  pcx.line_bytes = read_le16(&h[66]);
+  PcxHeader h;
+  if (file_read(handle, &h, sizeof h) != sizeof h || h.manufacturer != 10) return ERR_BAD_FORMAT;
+  if (h.x_max < h.x_min || h.y_max < h.y_min) return ERR_BAD_FORMAT;
+  const int width = h.x_max - h.x_min + 1, height = h.y_max - h.y_min + 1;
+  pcx.bits_per_plane = h.bits_per_plane;
+  pcx.planes = h.planes;
+  pcx.line_bytes = h.bytes_per_line;
   if (width > INT16_MAX || height > INT16_MAX || !layout_read(pcx.bits_per_plane, pcx.planes)) return ERR_BAD_FORMAT;
   if (pcx.line_bytes < (width * pcx.bits_per_plane + 7) / 8) return ERR_BAD_FORMAT;
   ReaderImage& image = pcx.image;
@@ -58,8 +56,8 @@ ErrorCode read_header(int handle, PcxImage& pcx) {
   image.color_order = COLOR_ORDER_RGB;
   image.format = FMT_PCX;
   if (image.colors == 256) return read_palette_tail(handle, image);
-  if (image.colors == 16 || image.colors == 2) std::copy_n(&h[16], 3 * image.colors, image.palette.begin());
-  if (image.colors == 2 && std::equal(&h[16], &h[19], &h[19]))
+  if (image.colors == 16 || image.colors == 2) std::copy_n(h.palette16, 3 * image.colors, image.palette.begin());
+  if (image.colors == 2 && std::equal(h.palette16, h.palette16 + 3, h.palette16 + 3))
     for (int c = 0; c < 3; ++c) image.palette[3 + c] = static_cast<uint8_t>(~image.palette[c]);
   return ERR_OK;
 }
@@ -113,7 +111,7 @@ ErrorCode pcx_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, 
     // The coded stream holds plane lines, not pixels, in a multi-plane file.
     if (pcx.planes != 1) return ERR_UNSUITABLE;
     PcxFileBackedState state{};
-    state.data_position = state.file_position = kHeaderBytes;
+    state.data_position = state.file_position = sizeof(PcxHeader);
     state.chunk = bm.BytesPerLine;
     return reader_keep_in_file(load, {pcx_filebacked_begin, pcx_filebacked_read, pcx_filebacked_end}, &state,
                                sizeof state, pcx.line_bytes);

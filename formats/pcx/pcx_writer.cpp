@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
 #include "core/storage.h"
@@ -17,21 +17,20 @@ uint16_t pcx_writer24_width = 0;
 
 namespace {
 
-using Header = std::array<uint8_t, kPcxHeaderBytes>;
 using Palette16 = std::array<uint8_t, 48>;  // R, G, B
 
-Header make_header(int width, int height, int bits, const Palette16& palette16) {
-  Header h{};
-  h[0] = 10;
-  h[1] = 5;
-  h[2] = 1;
-  h[3] = static_cast<uint8_t>(bits == 24 ? 8 : bits);
-  write_le16(&h[8], static_cast<uint32_t>(width - 1));
-  write_le16(&h[10], static_cast<uint32_t>(height - 1));
-  std::copy(palette16.begin(), palette16.end(), &h[16]);
-  h[65] = bits == 24 ? 3 : 1;
-  write_le16(&h[66], pcx_plane_bytes(width, bits));
-  write_le16(&h[68], 1);
+PcxHeader make_header(int width, int height, int bits, const Palette16& palette16) {
+  PcxHeader h{};
+  h.manufacturer = 10;
+  h.version = 5;
+  h.encoding = 1;
+  h.bits_per_plane = static_cast<uint8_t>(bits == 24 ? 8 : bits);
+  h.x_max = static_cast<uint16_t>(width - 1);
+  h.y_max = static_cast<uint16_t>(height - 1);
+  std::copy(palette16.begin(), palette16.end(), h.palette16);
+  h.planes = bits == 24 ? 3 : 1;
+  h.bytes_per_line = pcx_plane_bytes(width, bits);
+  h.palette_info = 1;
   return h;
 }
 
@@ -127,8 +126,8 @@ ErrorCode save(int handle, BitMap& bm, int bits) {
   } else if (bits == 1) {
     indexed_output_2(src.indexed, *src.record);
   }
-  const Header header = make_header(bm.Width, bm.Height, bits, header_palette(src, bits));
-  if (ErrorCode r = write_all(handle, header.data(), header.size()); r != ERR_OK) return r;
+  const PcxHeader header = make_header(bm.Width, bm.Height, bits, header_palette(src, bits));
+  if (ErrorCode r = write_all(handle, reinterpret_cast<const uint8_t*>(&header), sizeof header); r != ERR_OK) return r;
   if (ErrorCode r = write_rows(handle, src, bits); r != ERR_OK) return r;
   if (bits != 8) return ERR_OK;
   const uint8_t marker = 0x0C;
@@ -163,8 +162,8 @@ ErrorCode pcx_write_header(int handle, int width, int height, int bits, const ui
   Palette16 palette16{};
   if (palette && bits == 1) std::fill(palette16.begin() + 3, palette16.begin() + 6, 255);
   if (palette && bits == 4) std::copy_n(palette, 48, palette16.begin());
-  const Header header = make_header(width, height, bits, palette16);
-  return write_all(handle, header.data(), header.size());
+  const PcxHeader header = make_header(width, height, bits, palette16);
+  return write_all(handle, reinterpret_cast<const uint8_t*>(&header), sizeof header);
 }
 
 int pcx_writer24_open(const char* path, int width, int height, int bits, const uint8_t* palette) {

@@ -6,8 +6,6 @@
 #include "core/bitmap.h"
 #include "core/errors.h"
 
-inline constexpr int kPcxHeaderBytes = 128;
-
 // Bytes per line of one plane: even, enough for the width at the file's depth.
 uint16_t pcx_plane_bytes(int width, int bits);
 

@@ -6,6 +6,7 @@
 #include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_format.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/fileinfo.h"
 #include "formats/compress_source.h"
@@ -16,31 +17,18 @@ namespace {
 
 constexpr int kMaxSide = 32767;
 
-struct TgaHeader {
-  uint8_t id_length, map_type, type;
-  uint16_t map_first, map_length;
-  uint8_t map_entry_bits;
-  uint16_t x, y, width, height;
-  uint8_t depth, descriptor;
-};
-
-TgaHeader parse_header(const uint8_t* h) {
-  return {h[0], h[1], h[2], read_le16(h + 3), read_le16(h + 5), h[7], read_le16(h + 8), read_le16(h + 10), read_le16(h + 12), read_le16(h + 14),
-          h[16], h[17]};
-}
-
-bool run_length(const TgaHeader& h) { return h.type >= 9; }
-bool colour_mapped(const TgaHeader& h) { return h.type == 1 || h.type == 9; }
-bool grey(const TgaHeader& h) { return h.type == 3 || h.type == 11; }
+bool run_length(const TgaHeader& h) { return h.image_type >= 9; }
+bool colour_mapped(const TgaHeader& h) { return h.image_type == 1 || h.image_type == 9; }
+bool grey(const TgaHeader& h) { return h.image_type == 3 || h.image_type == 11; }
 int bytes_for_bits(int bits) { return (bits + 7) / 8; }
-bool map_used(const TgaHeader& h) { return h.map_type == 1 && h.map_length != 0 && h.depth <= 8; }
+bool map_used(const TgaHeader& h) { return h.map_type == 1 && h.map_length != 0 && h.bits <= 8; }
 
 // Only the kinds the decoder can turn into a record.
 bool decodable(const TgaHeader& h) {
   if (h.width < 1 || h.width > kMaxSide || h.height < 1 || h.height > kMaxSide) return false;
   if (colour_mapped(h) || grey(h)) {
-    if (h.depth != 8) return false;
-  } else if (h.depth != 8 && h.depth != 15 && h.depth != 16 && h.depth != 24 && h.depth != 32) {
+    if (h.bits != 8) return false;
+  } else if (h.bits != 8 && h.bits != 15 && h.bits != 16 && h.bits != 24 && h.bits != 32) {
     return false;
   }
   if (map_used(h)) {
@@ -110,24 +98,22 @@ ErrorCode decode_rows(ReaderLoad& load, const TgaHeader& h, int bytes_per_pixel)
 ErrorCode tga_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
   ReaderLoad load(bm, targets, prefs, x, y, variant);
   if (ErrorCode result = reader_open(load, path); result != ERR_OK) return result;
-  std::array<uint8_t, kTgaHeaderBytes> raw;
-  if (file_read(load.handle, raw.data(), kTgaHeaderBytes) != kTgaHeaderBytes) return ERR_READ;
-  if (!fileinfo_is_tga(raw.data())) return ERR_BAD_FORMAT;
-  const TgaHeader h = parse_header(raw.data());
-  if (!decodable(h)) return ERR_BAD_FORMAT;
+  TgaHeader h;
+  if (file_read(load.handle, &h, sizeof h) != sizeof h) return ERR_READ;
+  if (!fileinfo_is_tga(h) || !decodable(h)) return ERR_BAD_FORMAT;
 
   std::array<uint8_t, 255> id;
   if (file_read(load.handle, id.data(), h.id_length) != h.id_length) return ERR_READ;
   ReaderImage image;
   image.colors = std::min<int>(h.map_length, 256);
   if (map_used(h) && !read_colour_map(load.handle, h, image)) return ERR_READ;
-  if (grey(h) || (!colour_mapped(h) && h.depth <= 8)) make_grey_ramp(image);
+  if (grey(h) || (!colour_mapped(h) && h.bits <= 8)) make_grey_ramp(image);
 
-  const int32_t data_start = kTgaHeaderBytes + h.id_length +
+  const int32_t data_start = int32_t{sizeof h} + h.id_length +
                              (h.map_type == 1 ? int32_t{h.map_length} * bytes_for_bits(h.map_entry_bits) : 0);
   if (file_seek(load.handle, data_start, FILE_SEEK_START) != data_start) return ERR_READ;
 
-  const int bytes_per_pixel = bytes_for_bits(h.depth);
+  const int bytes_per_pixel = bytes_for_bits(h.bits);
   image.width = h.width;
   image.height = h.height;
   image.bits_per_pixel = bytes_per_pixel * 8;  // 15-bit files become 5-5-5 words
@@ -135,8 +121,8 @@ ErrorCode tga_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, 
   image.color_order = map_used(h) ? COLOR_ORDER_RGB : COLOR_ORDER_BGR;
   image.format = FMT_TGA;
   image.has_position = true;
-  image.x = static_cast<int16_t>(h.x);
-  image.y = static_cast<int16_t>(h.y);
+  image.x = static_cast<int16_t>(h.x_origin);
+  image.y = static_cast<int16_t>(h.y_origin);
   if (ErrorCode result = reader_prepare(load, path, image); result != ERR_OK) return result;
 
   if (reader_file_backed(load)) {

@@ -8,8 +8,6 @@
 #include "core/storage.h"
 #include "formats/compress_source.h"
 
-inline constexpr int kTgaHeaderBytes = 18;
-
 // ProcData of a file-backed TGA image.
 struct TgaFileBackedState {
   uint16_t run_length;  // 1: the pixels are run-length packets and cannot be read in place

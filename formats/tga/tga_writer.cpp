@@ -7,6 +7,7 @@
 #include "core/byte_order.h"
 #include "core/color_key.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
 #include "formats/tga/tga.h"
@@ -25,16 +26,16 @@ struct FileCloser {
   ~FileCloser() { file_close(handle); }
 };
 
-std::array<uint8_t, kTgaHeaderBytes> make_header(const BitMap& bm, int bits) {
-  std::array<uint8_t, kTgaHeaderBytes> h{};
+TgaHeader make_header(const BitMap& bm, int bits) {
+  TgaHeader h{};
   bool mapped = bits == 8;
-  h[1] = mapped ? 1 : 0;
-  h[2] = mapped ? 1 : 2;
-  write_le16(&h[5], mapped ? 256 : 0);
-  h[7] = mapped ? 24 : 0;
-  write_le16(&h[12], static_cast<uint16_t>(bm.Width));
-  write_le16(&h[14], static_cast<uint16_t>(bm.Height));
-  h[16] = static_cast<uint8_t>(bits);
+  h.map_type = mapped ? 1 : 0;
+  h.image_type = mapped ? 1 : 2;
+  h.map_length = mapped ? 256 : 0;
+  h.map_entry_bits = mapped ? 24 : 0;
+  h.width = static_cast<uint16_t>(bm.Width);
+  h.height = static_cast<uint16_t>(bm.Height);
+  h.bits = static_cast<uint8_t>(bits);
   return h;
 }
 
@@ -65,7 +66,7 @@ void convert_row(const BitMap& bm, const uint8_t* in, uint8_t* out, int bits) {
   } else if (depth == 16 && bits == 16) {
     // TGA keeps blue in the low field; bit 15 goes out as stored.
     for (uint32_t x = 0; x < width; ++x) {
-      unsigned w = in[2 * x] | in[2 * x + 1] << 8;
+      unsigned w = read_le16(&in[2 * x]);
       if (rgb) w = (w & 0x83E0) | (w & 31) << 10 | ((w >> 10) & 31);
       write_le16(out + 2 * x, w);
     }
@@ -128,7 +129,7 @@ ErrorCode tga_save(const char* path, BitMap& bm, int bits) {
   }
   BitMap& image = source.record();
   const auto header = make_header(image, bits);
-  if (file_write(handle, header.data(), header.size()) != header.size()) return ERR_WRITE;
+  if (file_write(handle, &header, sizeof header) != sizeof header) return ERR_WRITE;
   if (bits == 8) {
     if (ErrorCode result = write_colour_map(handle, image); result != ERR_OK) return result;
   }

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kMaxSide = 32767;
-constexpr uint16_t kWhiteIsZero = 0, kBlackIsZero = 1, kRgb = 2, kPalette = 3;
 
 // The directory's strip tables, freed on every way out unless handed on.
 struct IfdOwner {
@@ -26,19 +25,19 @@ struct IfdOwner {
 // A colour map gives single samples their colours whatever the tag says.
 // Without either, TIFF gives no default: choose what the samples most likely mean.
 uint16_t photometric_of(const TiffIfdInfo& info) {
-  if (info.color_map_entries != 0 && info.samples_per_pixel == 1) return kPalette;
+  if (info.color_map_entries != 0 && info.samples_per_pixel == 1) return TIFF_PALETTE;
   if (info.has_photometric) return info.photometric;
-  if (info.samples_per_pixel == 3) return kRgb;
-  return info.compression == TIF_COMPRESSION_CCITT_RLE ? kWhiteIsZero : kBlackIsZero;
+  if (info.samples_per_pixel == 3) return TIFF_RGB;
+  return info.compression == TIF_COMPRESSION_CCITT_RLE ? TIFF_WHITE_IS_ZERO : TIFF_BLACK_IS_ZERO;
 }
 
 bool samples_renderable(const TiffIfdInfo& info, uint16_t photometric) {
   const uint16_t spp = info.samples_per_pixel, bits = info.sample_bits;
   if (info.bits_per_pixel != static_cast<int32_t>(spp) * bits) return false;
-  if (spp == 3) return bits == 8 && photometric == kRgb;
+  if (spp == 3) return bits == 8 && photometric == TIFF_RGB;
   if (spp != 1 || (bits != 1 && bits != 4 && bits != 8)) return false;
-  if (photometric == kPalette) return info.color_map_entries != 0;
-  return photometric == kWhiteIsZero || photometric == kBlackIsZero;
+  if (photometric == TIFF_PALETTE) return info.color_map_entries != 0;
+  return photometric == TIFF_WHITE_IS_ZERO || photometric == TIFF_BLACK_IS_ZERO;
 }
 
 // Only what the strips can be decoded into.
@@ -96,8 +95,8 @@ ErrorCode describe(int handle, const TiffIfdInfo& info, uint8_t byte_order, uint
   image.origin = info.orientation_code;
   image.color_order = COLOR_ORDER_RGB;
   image.format = FMT_TIF;
-  if (photometric == kPalette) return read_color_map(handle, info, byte_order, image);
-  if (photometric != kRgb) grey_palette(info.bits_per_pixel, photometric == kWhiteIsZero, image);
+  if (photometric == TIFF_PALETTE) return read_color_map(handle, info, byte_order, image);
+  if (photometric != TIFF_RGB) grey_palette(info.bits_per_pixel, photometric == TIFF_WHITE_IS_ZERO, image);
   return ERR_OK;
 }
 
@@ -147,7 +146,7 @@ ErrorCode load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int 
   if (ErrorCode result = describe(load.handle, info, header.byte_order, photometric, image); result != ERR_OK)
     return result;
   if (ErrorCode result = reader_prepare(load, path, image); result != ERR_OK) return result;
-  if (photometric == kPalette) bm.Flags &= static_cast<uint16_t>(~BMF_GREY);
+  if (photometric == TIFF_PALETTE) bm.Flags &= static_cast<uint16_t>(~BMF_GREY);
   if (!known_compression(info.compression)) return ERR_TIF_COMPRESSION;
   if (reader_file_backed(load)) return keep_in_file(load, ifd);
   return read_rows(load, info);

@@ -13,13 +13,6 @@
 #include "formats/tiff/tiff_lzw.h"
 #include "platform/heap_buffer.h"
 
-enum TiffCompression : uint16_t {
-  TIF_COMPRESSION_NONE = 1,
-  TIF_COMPRESSION_CCITT_RLE = 2,
-  TIF_COMPRESSION_LZW = 5,
-  TIF_COMPRESSION_PACKBITS = 32773,
-};
-
 // Decoding state of one load; owns its work buffers.
 struct TiffStripReader {
   TiffStripReader() = default;
