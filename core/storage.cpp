@@ -1,21 +1,16 @@
 #include "core/storage.h"
 
 #include <cstring>
-#include <memory>
 
 #include "core/ems_xms.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
+#include "platform/heap_buffer.h"
 #include "platform/temp_files.h"
 
 namespace {
-
-struct HeapFree {
-  void operator()(uint8_t* block) const { platform::heap_free(block); }
-};
-using HeapBlock = std::unique_ptr<uint8_t, HeapFree>;
 
 constexpr uint32_t kConventionalLimit = 65536;
 constexpr uint32_t kEmsPage = 16384;
@@ -105,11 +100,11 @@ bool attach_temp_file(BitMap& bm) {
 
 template <typename Store>
 ErrorCode clear_rows(BitMap& bm, Store store) {
-  HeapBlock zeros(static_cast<uint8_t*>(platform::heap_alloc(bm.BytesPerLine)));
-  if (!zeros) return ERR_NO_MEMORY;
-  std::memset(zeros.get(), 0, bm.BytesPerLine);
+  platform::HeapBuffer zeros(bm.BytesPerLine);
+  if (!zeros.ok()) return ERR_NO_MEMORY;
+  zeros.zero();
   for (int row = 0; row < bm.Height; ++row)
-    if (ErrorCode result = store(zeros.get(), static_cast<uint32_t>(row)); result != ERR_OK) return result;
+    if (ErrorCode result = store(zeros.data(), static_cast<uint32_t>(row)); result != ERR_OK) return result;
   return ERR_OK;
 }
 

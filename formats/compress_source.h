@@ -21,6 +21,12 @@ enum [[nodiscard]] SourceOpen : int16_t {
 // Row order argument of the openers: bottom line first; any other value asks for the top line first.
 inline constexpr int kSourceBottomFirst = 2;
 
+// The openers' shared steps: an empty 24-bit source to load into, and, once
+// loaded, its size out, the row order asked for and the grey flag. With
+// needs_8_bits a source of fewer bits is released: SOURCE_UNSUITABLE.
+BitMap& compress_source_start();
+SourceOpen compress_source_loaded(int* width, int* height, int row_order, uint8_t* grey, bool needs_8_bits);
+
 // Sets Origin and codec_source_row of a loaded source so that reading
 // delivers the row order asked for. Afterwards Origin tells the reading
 // direction (top codes step down from the last row), not the storage order.

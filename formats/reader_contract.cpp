@@ -7,7 +7,6 @@
 #include "core/file_io.h"
 #include "core/file_name.h"
 #include "core/palette.h"
-#include "platform/heap.h"
 
 ReaderDisplay reader_display{};
 
@@ -85,7 +84,6 @@ ReaderLoad::ReaderLoad(BitMap& bm, int targets_in, StorePrefs prefs_in, int x_in
     : bitmap(bm), targets(honoured_targets(targets_in, variant)), prefs(prefs_in), x(x_in), y(y_in) {}
 
 ReaderLoad::~ReaderLoad() {
-  platform::heap_free(row_buffer);
   if (prepared && !succeeded) bitmap_free(bitmap);
   if (handle > 0) file_close(handle);
 }
@@ -125,13 +123,13 @@ bool reader_file_backed(const ReaderLoad& load) { return load.bitmap.Flags & BMF
 ErrorCode reader_keep_in_file(ReaderLoad& load, const ReaderFileBackedProcs& procs, const void* state,
                               size_t state_bytes, uint16_t file_bytes_per_line) {
   BitMap& bm = load.bitmap;
-  void* data = platform::heap_alloc(state_bytes);
-  if (data == nullptr) return ERR_NO_MEMORY;
-  std::memcpy(data, state, state_bytes);
+  platform::HeapBuffer data(state_bytes);
+  if (!data.ok()) return ERR_NO_MEMORY;
+  std::memcpy(data.data(), state, state_bytes);
   bm.StartProc = procs.start;
   bm.ReadProc = procs.read;
   bm.CloseProc = procs.close;
-  bm.ProcData = data;
+  bm.ProcData = data.release();  // bitmap_free frees it
   bm.Handle = load.handle;
   bm.FileBytesPerLine = file_bytes_per_line;
   load.handle = -1;
@@ -145,16 +143,15 @@ ErrorCode reader_begin_rows(ReaderLoad& load, size_t row_bytes) {
   bm.ReadProc = nullptr;
   bm.CloseProc = nullptr;
   if (bm.Flags & BMF_DIRECT) return ERR_OK;
-  size_t size = std::max<size_t>(row_bytes, bm.BytesPerLine);
-  load.row_buffer = static_cast<uint8_t*>(platform::heap_alloc(size));
-  if (load.row_buffer == nullptr) return ERR_NO_MEMORY;
-  std::memset(load.row_buffer, 0, size);
+  load.row_buffer = platform::HeapBuffer(std::max<size_t>(row_bytes, bm.BytesPerLine));
+  if (!load.row_buffer.ok()) return ERR_NO_MEMORY;
+  load.row_buffer.zero();
   return ERR_OK;
 }
 
 uint8_t* reader_row(ReaderLoad& load, int j) {
   if (load.bitmap.Flags & BMF_DIRECT) return bitmap_pixel_address(load.bitmap, j, 0);
-  return load.row_buffer;
+  return load.row_buffer.data();
 }
 
 ErrorCode reader_put_row(ReaderLoad& load, int j, const uint8_t* row) {
@@ -177,6 +174,24 @@ ErrorCode reader_put_row(ReaderLoad& load, int j, const uint8_t* row) {
 ErrorCode reader_finish(ReaderLoad& load) {
   load.succeeded = true;
   return ERR_OK;
+}
+
+ErrorCode reader_filebacked_begin() { return ERR_OK; }
+
+uint16_t reader_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state) {
+  const auto* s = static_cast<const ReaderRowsInFile*>(state);
+  if (s == nullptr || s->compression != 0 || position < 0) return 0;
+  if (!file_seek_to(handle, int64_t{s->data_start} + position)) return 0;
+  return file_read(handle, buffer, count);
+}
+
+void reader_filebacked_end(int handle, void*) { file_close(handle); }
+
+ErrorCode reader_load(const ReaderFormat& format, ReaderVariant variant, const char* path, BitMap& bm, int targets,
+                      StorePrefs prefs, int x, int y) {
+  ReaderLoad load(bm, targets, prefs, x, y, variant);
+  if (ErrorCode r = reader_open(load, path); r != ERR_OK) return r;
+  return format.parse(load, path);
 }
 
 ReaderReadBuffer::ReaderReadBuffer() { file_buffer_begin(); }

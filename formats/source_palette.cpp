@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include "core/color_mapping.h"
 #include "core/errors.h"
@@ -16,30 +15,26 @@
 #include "formats/pcx/pcx.h"
 #include "formats/tga/tga.h"
 #include "formats/tiff/tiff_reader.h"
-#include "platform/heap.h"
+#include "platform/heap_buffer.h"
 
 namespace {
 
-struct HeapFree {
-  void operator()(void* block) const { platform::heap_free(block); }
-};
-
 ErrorCode histogram_palette(BitMap& image, uint8_t* palette_out) {
-  std::unique_ptr<uint16_t, HeapFree> histogram(
-      static_cast<uint16_t*>(platform::heap_alloc(kHistogramCells * sizeof(uint16_t))));
-  if (!histogram) return ERR_NO_MEMORY;
-  std::memset(histogram.get(), 0, kHistogramCells * sizeof(uint16_t));
-  std::unique_ptr<uint8_t, HeapFree> row(static_cast<uint8_t*>(platform::heap_alloc(image.BytesPerLine + 1u)));
-  if (!row) return ERR_NO_MEMORY;
+  platform::HeapBuffer cells(kHistogramCells * sizeof(uint16_t));
+  if (!cells.ok()) return ERR_NO_MEMORY;
+  cells.zero();
+  auto* histogram = reinterpret_cast<uint16_t*>(cells.data());
+  platform::HeapBuffer row(image.BytesPerLine + 1u);
+  if (!row.ok()) return ERR_NO_MEMORY;
   for (int y = 0; y < image.Height; ++y) {
     // A row that cannot be read would leave the last one counted again.
-    if (int got = bitmap_get_row(image, row.get(), y, image.BytesPerLine); got < 0) return failure_code(got);
-    optimize_histogram_add_row(row.get(), static_cast<uint32_t>(image.Width), image.BitsPerPixel, histogram.get(), 0,
+    if (int got = bitmap_get_row(image, row.data(), y, image.BytesPerLine); got < 0) return failure_code(got);
+    optimize_histogram_add_row(row.data(), static_cast<uint32_t>(image.Width), image.BitsPerPixel, histogram, 0,
                                image.ColorOrder);
   }
   const uint32_t threshold = (static_cast<uint32_t>(image.Width) * static_cast<uint32_t>(image.Height)) >> 8;
   std::memset(palette_out, 0, 256 * 3);
-  optimize_reduce_histogram(threshold, histogram.get(), kHistogramCells, palette_out, 256, REDUCE_VARIANT_RGB);
+  optimize_reduce_histogram(threshold, histogram, kHistogramCells, palette_out, 256, REDUCE_VARIANT_RGB);
   return ERR_OK;
 }
 

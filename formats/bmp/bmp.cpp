@@ -121,20 +121,19 @@ ErrorCode decode_rows(ReaderLoad& load, const BmpImage& bmp) {
   return ERR_OK;
 }
 
-ErrorCode bmp_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
-  ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (ErrorCode r = reader_open(load, path); r != ERR_OK) return r;
+ErrorCode parse(ReaderLoad& load, const char* path) {
+  const BitMap& bm = load.bitmap;
   BmpImage bmp;
   if (ErrorCode r = read_header(load.handle, bmp); r != ERR_OK) return r;
   // Rows left in the file are the file's rows: bottom line first unless top-down.
-  const bool keep_in_file = (load.targets & LOAD_TO_BITMAP) && (prefs & STORE_FILE_BACKED);
+  const bool keep_in_file = (load.targets & LOAD_TO_BITMAP) && (load.prefs & STORE_FILE_BACKED);
   if (keep_in_file && !bmp.top_down) bmp.image.origin = ORIGIN_BOTTOM_LEFT;
   if (ErrorCode r = reader_prepare(load, path, bmp.image); r != ERR_OK) return r;
   if (reader_file_backed(load)) {
     if (bm.BitsPerPixel <= 8 || bmp.compression != 0) return ERR_UNSUITABLE;
     const BmpFileBackedState state{static_cast<uint16_t>(bmp.compression), static_cast<int32_t>(bmp.data_offset)};
-    return reader_keep_in_file(load, {bmp_filebacked_begin, bmp_filebacked_read, bmp_filebacked_end}, &state,
-                               sizeof state, static_cast<uint16_t>(bmp.row_bytes));
+    return reader_keep_in_file(load, bmp_reader.file_backed, &state, sizeof state,
+                               static_cast<uint16_t>(bmp.row_bytes));
   }
   if (ErrorCode r = reader_begin_rows(load, bmp.row_bytes); r != ERR_OK) return r;
   if (ErrorCode r = decode_rows(load, bmp); r != ERR_OK) return r;
@@ -143,45 +142,13 @@ ErrorCode bmp_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, 
 
 }  // namespace
 
-ErrorCode bmp_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return bmp_read(path, bm, targets, prefs, x, y, READER_PLAIN);
-}
-
-ErrorCode bmp_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return bmp_read(path, bm, targets, prefs, x, y, READER_VGA);
-}
-
-ErrorCode bmp_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return bmp_read(path, bm, targets, prefs, x, y, READER_TARGA);
-}
-
-ErrorCode bmp_filebacked_begin() { return ERR_OK; }
-
-uint16_t bmp_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* data) {
-  const auto* s = static_cast<const BmpFileBackedState*>(data);
-  if (s == nullptr || s->compression != 0 || position < 0) return 0;
-  if (!file_seek_to(handle, int64_t{s->data_start} + position)) return 0;
-  return file_read(handle, buffer, count);
-}
-
-void bmp_filebacked_end(int handle, void*) { file_close(handle); }
+const ReaderFormat bmp_reader = {parse, {bmp_filebacked_begin, bmp_filebacked_read, bmp_filebacked_end}};
 
 SourceOpen bmp_compress_source_open(const char* path, int* width, int* height, StorePrefs, int orientation,
                                     uint8_t* grey) {
-  BitMap& source = codec_source_bitmap;
-  bitmap_init(source, 0, 0, 24);
-  codec_source_row = 0;
+  BitMap& source = compress_source_start();
   if (bmp_load(path, source, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0) != ERR_OK &&
       bmp_load(path, source, LOAD_TO_BITMAP, STORE_ANY, 0, 0) != ERR_OK)
     return SOURCE_NOT_LOADED;
-  *width = source.Width;
-  *height = source.Height;
-  if (source.BitsPerPixel < 8) {
-    bitmap_free(source);
-    codec_source_row = 0;
-    return SOURCE_UNSUITABLE;
-  }
-  compress_source_set_order(source, orientation);
-  *grey = (source.Flags & BMF_GREY) ? 1 : 0;
-  return SOURCE_OPENED;
+  return compress_source_loaded(width, height, orientation, grey, true);
 }

@@ -122,9 +122,7 @@ ErrorCode decode_pixels(ReaderLoad& load, const GifImage& gif) {
   return ERR_OK;
 }
 
-ErrorCode gif_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
-  ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (ErrorCode r = reader_open(load, path); r != ERR_OK) return r;
+ErrorCode parse(ReaderLoad& load, const char* path) {
   GifImage gif;
   if (ErrorCode r = read_header(load.handle, gif); r != ERR_OK) return r;
   if (ErrorCode r = reader_prepare(load, path, gif.image); r != ERR_OK) return r;
@@ -136,29 +134,12 @@ ErrorCode gif_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, 
 
 }  // namespace
 
-ErrorCode gif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return gif_read(path, bm, targets, prefs, x, y, READER_PLAIN);
-}
-
-ErrorCode gif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return gif_read(path, bm, targets, prefs, x, y, READER_VGA);
-}
-
-ErrorCode gif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return gif_read(path, bm, targets, prefs, x, y, READER_TARGA);
-}
+const ReaderFormat gif_reader = {parse, {}};  // LZW data is never read in place
 
 SourceOpen gif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
                                     uint8_t* grey) {
-  BitMap& source = codec_source_bitmap;
-  bitmap_init(source, 0, 0, 24);
-  codec_source_row = 0;
-  if (gif_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
-  *width = source.Width;
-  *height = source.Height;
-  compress_source_set_order(source, orientation);
-  *grey = (source.Flags & BMF_GREY) ? 1 : 0;
-  return SOURCE_OPENED;
+  if (gif_load(path, compress_source_start(), LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
+  return compress_source_loaded(width, height, orientation, grey, false);
 }
 
 void gif_empty_a() {}

@@ -101,9 +101,8 @@ ErrorCode decode_rows(ReaderLoad& load, const PcxImage& pcx) {
   return ERR_OK;
 }
 
-ErrorCode pcx_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
-  ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (ErrorCode r = reader_open(load, path); r != ERR_OK) return r;
+ErrorCode parse(ReaderLoad& load, const char* path) {
+  const BitMap& bm = load.bitmap;
   PcxImage pcx;
   if (ErrorCode r = read_header(load.handle, pcx); r != ERR_OK) return r;
   if (ErrorCode r = reader_prepare(load, path, pcx.image); r != ERR_OK) return r;
@@ -113,8 +112,7 @@ ErrorCode pcx_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, 
     PcxFileBackedState state{};
     state.data_position = state.file_position = sizeof(PcxHeader);
     state.chunk = bm.BytesPerLine;
-    return reader_keep_in_file(load, {pcx_filebacked_begin, pcx_filebacked_read, pcx_filebacked_end}, &state,
-                               sizeof state, pcx.line_bytes);
+    return reader_keep_in_file(load, pcx_reader.file_backed, &state, sizeof state, pcx.line_bytes);
   }
   if (ErrorCode r = reader_begin_rows(load, bm.BytesPerLine); r != ERR_OK) return r;
   if (ErrorCode r = decode_rows(load, pcx); r != ERR_OK) return r;
@@ -123,17 +121,7 @@ ErrorCode pcx_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, 
 
 }  // namespace
 
-ErrorCode pcx_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return pcx_read(path, bm, targets, prefs, x, y, READER_PLAIN);
-}
-
-ErrorCode pcx_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return pcx_read(path, bm, targets, prefs, x, y, READER_VGA);
-}
-
-ErrorCode pcx_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return pcx_read(path, bm, targets, prefs, x, y, READER_TARGA);
-}
+const ReaderFormat pcx_reader = {parse, {pcx_filebacked_begin, pcx_filebacked_read, pcx_filebacked_end}};
 
 ErrorCode pcx_filebacked_begin() {
   pcx_stream_reset();
@@ -170,22 +158,8 @@ uint16_t pcx_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint
   return delivered;
 }
 
-void pcx_filebacked_end(int handle, void*) { file_close(handle); }
-
 SourceOpen pcx_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
                                     uint8_t* grey) {
-  BitMap& source = codec_source_bitmap;
-  bitmap_init(source, 0, 0, 24);
-  codec_source_row = 0;
-  if (pcx_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
-  *width = source.Width;
-  *height = source.Height;
-  if (source.BitsPerPixel < 8) {
-    bitmap_free(source);
-    codec_source_row = 0;
-    return SOURCE_UNSUITABLE;
-  }
-  compress_source_set_order(source, orientation);
-  *grey = (source.Flags & BMF_GREY) ? 1 : 0;
-  return SOURCE_OPENED;
+  if (pcx_load(path, compress_source_start(), LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
+  return compress_source_loaded(width, height, orientation, grey, true);
 }

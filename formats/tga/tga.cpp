@@ -95,9 +95,7 @@ ErrorCode decode_rows(ReaderLoad& load, const TgaHeader& h, int bytes_per_pixel)
   return reader_finish(load);
 }
 
-ErrorCode tga_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
-  ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (ErrorCode result = reader_open(load, path); result != ERR_OK) return result;
+ErrorCode parse(ReaderLoad& load, const char* path) {
   TgaHeader h;
   if (file_read(load.handle, &h, sizeof h) != sizeof h) return ERR_READ;
   if (!fileinfo_is_tga(h) || !decodable(h)) return ERR_BAD_FORMAT;
@@ -127,46 +125,18 @@ ErrorCode tga_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, 
 
   if (reader_file_backed(load)) {
     const TgaFileBackedState state{static_cast<uint16_t>(run_length(h) ? 1 : 0), data_start};
-    return reader_keep_in_file(load, {tga_filebacked_begin, tga_filebacked_read, tga_filebacked_end}, &state,
-                               sizeof state, static_cast<uint16_t>(h.width * bytes_per_pixel));
+    return reader_keep_in_file(load, tga_reader.file_backed, &state, sizeof state,
+                               static_cast<uint16_t>(h.width * bytes_per_pixel));
   }
   return decode_rows(load, h, bytes_per_pixel);
 }
 
 }  // namespace
 
-ErrorCode tga_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return tga_read(path, bm, targets, prefs, x, y, READER_PLAIN);
-}
-
-ErrorCode tga_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return tga_read(path, bm, targets, prefs, x, y, READER_VGA);
-}
-
-ErrorCode tga_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return tga_read(path, bm, targets, prefs, x, y, READER_TARGA);
-}
-
-ErrorCode tga_filebacked_begin() { return ERR_OK; }
-
-uint16_t tga_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state) {
-  const auto* s = static_cast<const TgaFileBackedState*>(state);
-  if (s == nullptr || s->run_length) return 0;
-  if (position < 0 || !file_seek_to(handle, int64_t{s->data_start} + position)) return 0;
-  return file_read(handle, buffer, count);
-}
-
-void tga_filebacked_end(int handle, void*) { file_close(handle); }
+const ReaderFormat tga_reader = {parse, {tga_filebacked_begin, tga_filebacked_read, tga_filebacked_end}};
 
 SourceOpen tga_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
                                     uint8_t* grey_out) {
-  BitMap& source = codec_source_bitmap;
-  bitmap_init(source, 0, 0, 24);
-  codec_source_row = 0;
-  if (tga_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
-  *width = source.Width;
-  *height = source.Height;
-  compress_source_set_order(source, orientation);
-  *grey_out = (source.Flags & BMF_GREY) ? 1 : 0;
-  return SOURCE_OPENED;
+  if (tga_load(path, compress_source_start(), LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
+  return compress_source_loaded(width, height, orientation, grey_out, false);
 }

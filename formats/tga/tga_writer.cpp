@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include "core/byte_order.h"
 #include "core/color_key.h"
@@ -12,14 +11,9 @@
 #include "core/line_convert.h"
 #include "formats/tga/tga.h"
 #include "formats/writer_source.h"
-#include "platform/heap.h"
+#include "platform/heap_buffer.h"
 
 namespace {
-
-struct HeapFree {
-  void operator()(uint8_t* block) const { platform::heap_free(block); }
-};
-using Buffer = std::unique_ptr<uint8_t, HeapFree>;
 
 struct FileCloser {
   int handle;
@@ -85,20 +79,19 @@ void convert_row(const BitMap& bm, const uint8_t* in, uint8_t* out, int bits) {
 
 ErrorCode write_rows(int handle, BitMap& bm, int bits) {
   const uint32_t width = static_cast<uint32_t>(bm.Width);
-  Buffer in(static_cast<uint8_t*>(platform::heap_alloc(std::max<size_t>(bm.BytesPerLine, width) + 4)));
-  Buffer out(static_cast<uint8_t*>(platform::heap_alloc(size_t{width} * 4 + 4)));
-  if (!in || !out) return ERR_NO_MEMORY;
+  platform::HeapBuffer in(std::max<size_t>(bm.BytesPerLine, width) + 4), out(size_t{width} * 4 + 4);
+  if (!in.ok() || !out.ok()) return ERR_NO_MEMORY;
   const size_t row_bytes = size_t{width} * (bits / 8);
   const bool top_first = bm.Origin & 2;
   for (int i = 0; i < bm.Height; ++i) {
     int row = top_first ? bm.Height - 1 - i : i;
-    int got = bitmap_get_row(bm, in.get(), row, bm.BytesPerLine);
+    int got = bitmap_get_row(bm, in.data(), row, bm.BytesPerLine);
     if (got < bm.BytesPerLine) return got < 0 ? failure_code(got) : ERR_READ;
-    if (bm.BitsPerPixel < 8) line_convert_depth(in.get(), 8, bm.BitsPerPixel, width);
-    convert_row(bm, in.get(), out.get(), bits);
+    if (bm.BitsPerPixel < 8) line_convert_depth(in.data(), 8, bm.BitsPerPixel, width);
+    convert_row(bm, in.data(), out.data(), bits);
     for (size_t done = 0; done < row_bytes;) {
       auto piece = static_cast<uint16_t>(std::min<size_t>(row_bytes - done, 32768));
-      if (file_write(handle, out.get() + done, piece) != piece) return ERR_WRITE;
+      if (file_write(handle, out.data() + done, piece) != piece) return ERR_WRITE;
       done += piece;
     }
   }

@@ -107,9 +107,8 @@ ErrorCode keep_in_file(ReaderLoad& load, IfdOwner& ifd) {
                                  info.strip_offsets, info.strip_byte_counts,
                                  info.strip_offsets_count, tif_rows_per_strip(info),
                                  tif_file_bytes_per_line(info)};
-  const ReaderFileBackedProcs procs{tif_filebacked_begin, tif_filebacked_read, tif_filebacked_end};
-  const ErrorCode result =
-      reader_keep_in_file(load, procs, &state, sizeof state, static_cast<uint16_t>(state.line_bytes));
+  const ErrorCode result = reader_keep_in_file(load, tif_reader.file_backed, &state, sizeof state,
+                                               static_cast<uint16_t>(state.line_bytes));
   if (result == ERR_OK) info.strip_offsets = info.strip_byte_counts = nullptr;  // the record's now
   return result;
 }
@@ -131,9 +130,8 @@ bool known_compression(uint16_t c) {
          c == TIF_COMPRESSION_PACKBITS;
 }
 
-ErrorCode load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
-  ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (ErrorCode result = reader_open(load, path); result != ERR_OK) return result;
+ErrorCode parse(ReaderLoad& load, const char* path) {
+  BitMap& bm = load.bitmap;
   TiffHeader header{};
   if (!tif_read_header(load.handle, &header)) return ERR_BAD_FORMAT;
   if (file_seek(load.handle, 0, FILE_SEEK_CURRENT) < 0) return ERR_SEEK;
@@ -162,22 +160,10 @@ uint32_t row_position(const TifFileBackedState& s, uint32_t row) {
 
 }  // namespace
 
-ErrorCode tif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return load(path, bm, targets, prefs, x, y, READER_PLAIN);
-}
-
-ErrorCode tif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return load(path, bm, targets, prefs, x, y, READER_VGA);
-}
-
-ErrorCode tif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return load(path, bm, targets, prefs, x, y, READER_TARGA);
-}
+const ReaderFormat tif_reader = {parse, {tif_filebacked_begin, tif_filebacked_read, tif_filebacked_end}};
 
 SourceOpen tif_compress_source_open(const char* path, int* width, int* height, StorePrefs, int, uint8_t* grey_out) {
-  BitMap& source = codec_source_bitmap;
-  bitmap_init(source, 0, 0, 24);
-  codec_source_row = 0;
+  BitMap& source = compress_source_start();
   if (tif_load(path, source, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
   const auto* state = static_cast<const TifFileBackedState*>(source.ProcData);
   if ((source.Flags & BMF_FILE_BACKED) && state->compression != TIF_COMPRESSION_NONE) {
@@ -185,19 +171,8 @@ SourceOpen tif_compress_source_open(const char* path, int* width, int* height, S
     bitmap_free(source);
     if (tif_load(path, source, LOAD_TO_BITMAP, STORE_ANY, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
   }
-  *width = source.Width;
-  *height = source.Height;
-  if (source.BitsPerPixel < 8) {
-    bitmap_free(source);
-    codec_source_row = 0;
-    return SOURCE_UNSUITABLE;
-  }
-  compress_source_set_order(source, 0);
-  *grey_out = (source.Flags & BMF_GREY) ? 1 : 0;
-  return SOURCE_OPENED;
+  return compress_source_loaded(width, height, 0, grey_out, true);
 }
-
-ErrorCode tif_filebacked_begin() { return ERR_OK; }
 
 uint16_t tif_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* proc_data) {
   const auto& s = *static_cast<const TifFileBackedState*>(proc_data);
@@ -219,7 +194,7 @@ uint16_t tif_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint
 
 void tif_filebacked_end(int handle, void* proc_data) {
   auto& s = *static_cast<TifFileBackedState*>(proc_data);
-  file_close(handle);
+  reader_filebacked_end(handle, proc_data);
   platform::heap_free(s.strip_offsets);
   platform::heap_free(s.strip_byte_counts);
   s.strip_offsets = s.strip_byte_counts = nullptr;
