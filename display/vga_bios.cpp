@@ -1,6 +1,7 @@
 #include "display/vga_bios.h"
 
 #include "core/errors.h"
+#include "display/hicolor_state.h"
 #include "platform/bios_data_area.h"
 #include "platform/far_buffer.h"
 #include "platform/interrupts.h"
@@ -25,6 +26,7 @@ void read_dac_entry(uint8_t entry, uint8_t* rgb) {
 int16_t vga_set_bios_mode(uint16_t mode) {
   platform::bda_set_equipment_video(mode == 0x07 || mode == 0x0F ? 3 : 2);
   video_bios(static_cast<uint16_t>(mode & 0xFF));
+  vga_hicolor_mode_set = 0;
   if (platform::reg_low(video_bios(0x0F00).ax) != (mode & 0xFF)) return ERR_CREATE;
   video_bios(0x0500);
   return 0;

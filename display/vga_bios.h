@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // Sets the equipment word's display bits (mono for modes 7 and 0Fh, colour
-// otherwise), the mode, and page 0. 0, or ERR_CREATE when the BIOS does not
-// report the mode afterwards.
+// otherwise), the mode, and page 0; no hi-colour mode is on afterwards. 0, or
+// ERR_CREATE when the BIOS does not report the mode afterwards.
 int16_t vga_set_bios_mode(uint16_t mode);
 // All 256 DAC entries from 768 bytes R, G, B at 8 bits a component.
 void vga_load_palette(const uint8_t* palette);
