@@ -26,13 +26,14 @@ struct Screen {
 // Storage rows top line first.
 int storage_row(const BitMap& bm, int i) { return bm.Origin >= ORIGIN_TOP_LEFT ? i : bm.Height - 1 - i; }
 
+// Every line goes to the row writer, which leaves those off the screen: an
+// image reaching past the top still shows its lower lines.
 int16_t paint_same_size(BitMap& bm, const Screen& s, uint8_t* row) {
   const uint32_t size = static_cast<uint16_t>(bm.Width) | static_cast<uint32_t>(bm.Height) << 16;
-  int n = 0;
+  if (s.type != VGA_SCREEN_BANKED && s.type != VGA_SCREEN_MODE13) return ERR_OK;
   for (int i = 0; i < bm.Height; ++i) {
     bitmap_get_row(bm, row, storage_row(bm, i), bm.BytesPerLine);
-    if (bm.YPosition + n < s.height && (s.type == VGA_SCREEN_BANKED || s.type == VGA_SCREEN_MODE13))
-      vga_put_bitmap_row(bm, row, size, n++, s.type, s.width, s.height);
+    vga_put_bitmap_row(bm, row, size, i, s.type, s.width, s.height);
   }
   return ERR_OK;
 }
