@@ -61,13 +61,13 @@ int16_t read_span(const Screen& s, uint8_t* row, int y, int x, int width) {
 
 }  // namespace
 
-int16_t vga_capture_bitmap(BitMap& bm, int16_t x, int16_t y, int16_t width, int16_t height) {
+ErrorCode vga_capture_bitmap(BitMap& bm, int16_t x, int16_t y, int16_t width, int16_t height) {
   Screen s;
   if (!screen_in_force(s) || x < 0 || y < 0 || x >= s.width || y >= s.height) return ERR_OUT_OF_RANGE;
   if (width < 1 || x + width > s.width) width = static_cast<int16_t>(s.width - x);
   if (height < 1 || y + height > s.height) height = static_cast<int16_t>(s.height - y);
   bitmap_init(bm, width, height, s.bits_per_pixel);
-  if (int result = bitmap_allocate(bm, STORE_ANY); result != ERR_OK) return static_cast<int16_t>(result);
+  if (ErrorCode result = bitmap_allocate(bm, STORE_ANY); result != ERR_OK) return result;
   bm.Origin = ORIGIN_TOP_LEFT;
   bm.ColorOrder = COLOR_ORDER_RGB;
   vga_read_palette(bm.Palette.data());
@@ -80,7 +80,7 @@ int16_t vga_capture_bitmap(BitMap& bm, int16_t x, int16_t y, int16_t width, int1
     read_span(s, row.data(), y + i, x, width);
     if (int stored = bitmap_put_row(bm, row.data(), i, bm.BytesPerLine); stored < 0) {
       bitmap_free(bm);
-      return static_cast<int16_t>(stored);
+      return failure_code(stored);
     }
   }
   if (palette_is_grey(bm.Palette.data(), 256)) bm.Flags |= BMF_GREY;

@@ -28,11 +28,11 @@ int storage_row(const BitMap& bm, int i) { return bm.Origin >= ORIGIN_TOP_LEFT ?
 
 // Every line goes to the row writer, which leaves those off the screen: an
 // image reaching past the top still shows its lower lines.
-int16_t paint_same_size(BitMap& bm, const Screen& s, uint8_t* row) {
+ErrorCode paint_same_size(BitMap& bm, const Screen& s, uint8_t* row) {
   const uint32_t size = static_cast<uint16_t>(bm.Width) | static_cast<uint32_t>(bm.Height) << 16;
   if (s.type != VGA_SCREEN_BANKED && s.type != VGA_SCREEN_MODE13) return ERR_OK;
   for (int i = 0; i < bm.Height; ++i) {
-    bitmap_get_row(bm, row, storage_row(bm, i), bm.BytesPerLine);
+    if (int read = bitmap_get_row(bm, row, storage_row(bm, i), bm.BytesPerLine); read < 0) return failure_code(read);
     vga_put_bitmap_row(bm, row, size, i, s.type, s.width, s.height);
   }
   return ERR_OK;
@@ -75,7 +75,7 @@ void expand_row(const BitMap& bm, const uint8_t* source, const Axis& h, uint8_t*
   while (c < h.fitted) copy_pixel(bm, source, last, out, c++);
 }
 
-int16_t paint_scaled(BitMap& bm, const Screen& s, int width, int height, uint8_t* row) {
+ErrorCode paint_scaled(BitMap& bm, const Screen& s, int width, int height, uint8_t* row) {
   if (bm.Width <= 0 || bm.Height <= 0 || width <= 0 || height <= 0) return ERR_OUT_OF_RANGE;
   const Axis h = axis(static_cast<uint32_t>(bm.Width), static_cast<uint32_t>(width));
   const Axis v = axis(static_cast<uint32_t>(bm.Height), static_cast<uint32_t>(height));
@@ -88,7 +88,7 @@ int16_t paint_scaled(BitMap& bm, const Screen& s, int width, int height, uint8_t
   for (int i = 0; i < bm.Height; ++i) {
     uint32_t repeats = v.whole + v.extra[static_cast<uint32_t>(i) % 256];
     if (repeats == 0) continue;
-    bitmap_get_row(bm, row, storage_row(bm, i), bm.BytesPerLine);
+    if (int read = bitmap_get_row(bm, row, storage_row(bm, i), bm.BytesPerLine); read < 0) return failure_code(read);
     expand_row(bm, row, h, line.data());
     for (uint32_t r = 0; r < repeats && j < v.fitted; ++r, ++j)
       vga_put_bitmap_row(bm, line.data(), size, static_cast<int>(j), s.type, s.width, s.height);
@@ -100,7 +100,7 @@ int16_t paint_scaled(BitMap& bm, const Screen& s, int width, int height, uint8_t
 
 }  // namespace
 
-int16_t vga_view_bitmap(BitMap& bm, int16_t width, int16_t height) {
+ErrorCode vga_view_bitmap(BitMap& bm, int16_t width, int16_t height) {
   int w = width == 0 ? bm.Width : width;
   int h = height == 0 ? bm.Height : height;
   Screen s;

@@ -19,13 +19,10 @@
 
 namespace {
 
-using Reader = int (*)(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-
 // A deeper image than the display shows becomes a 256-colour one.
-int16_t reduce(BitMap& bm) {
+ErrorCode reduce(BitMap& bm) {
   BitMap reduced;
-  int result = optimize_bitmap(bm, reduced, bitmap_reduce_method, 256);
-  if (result != ERR_OK) return static_cast<int16_t>(result);
+  if (ErrorCode result = optimize_bitmap(bm, reduced, bitmap_reduce_method, 256); result != ERR_OK) return result;
   bitmap_free(bm);
   bitmap_copy_record(bm, reduced);
   return ERR_OK;
@@ -33,11 +30,12 @@ int16_t reduce(BitMap& bm) {
 
 // The hi-colour viewers try a hi-colour mode first; the others show only
 // 8-bit images as they are read.
-int16_t view_on_vga(Reader reader, bool hicolor_attempt, const char* path, int16_t width, int16_t height, int16_t x,
-                    int16_t y) {
+ErrorCode view_on_vga(ReaderLoadFn reader, bool hicolor_attempt, const char* path, int16_t width, int16_t height,
+                      int16_t x, int16_t y) {
   bool direct = true;
   FileInfo info{};
-  if (path != nullptr) fileinfo_get(path, &info);
+  // A file identification cannot make sense of leads the direct way, to the reader's own verdict.
+  if (path != nullptr) static_cast<void>(fileinfo_get(path, &info));
   uint16_t type = 0, max_width = 0, max_height = 0;
   if (!hicolor_attempt || vga_try_hicolor_mode(&type, &max_width, &max_height) == 0) {
     if (info.BitsPerPixel > 8) direct = false;
@@ -46,8 +44,8 @@ int16_t view_on_vga(Reader reader, bool hicolor_attempt, const char* path, int16
   vga_reader_display_install();
   BitMap bm;
   if (direct && max_width >= info.Width && max_height >= info.Height && width == 0 && height == 0)
-    return static_cast<int16_t>(reader(path, bm, LOAD_TO_VGA, STORE_ANY, x, y));
-  int16_t result = static_cast<int16_t>(reader(path, bm, LOAD_TO_BITMAP, STORE_ANY, x, y));
+    return reader(path, bm, LOAD_TO_VGA, STORE_ANY, x, y);
+  ErrorCode result = reader(path, bm, LOAD_TO_BITMAP, STORE_ANY, x, y);
   if (result != ERR_OK) return result;
   if (bm.BitsPerPixel > 8 && (!direct || !hicolor_attempt)) result = reduce(bm);
   if (x != 0 || y != 0) {
@@ -66,61 +64,62 @@ int16_t view_on_vga(Reader reader, bool hicolor_attempt, const char* path, int16
   return result;
 }
 
-// The board shows every depth the readers deliver: no colour reduction.
-int16_t view_on_targa(Reader reader, const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+// The board shows every depth the readers deliver: no colour reduction. A
+// painter that fails (a size that scales to nothing) is reported, not hidden.
+ErrorCode view_on_targa(ReaderLoadFn reader, const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   FileInfo info{};
-  if (path != nullptr) fileinfo_get(path, &info);
+  // The reader makes its own verdict on the file; identification is not consulted.
+  if (path != nullptr) static_cast<void>(fileinfo_get(path, &info));
   BitMap bm;
-  int result = reader(path, bm, LOAD_TO_BITMAP, STORE_ANY, x, y);
-  if (result != ERR_OK) return static_cast<int16_t>(result);
+  if (ErrorCode result = reader(path, bm, LOAD_TO_BITMAP, STORE_ANY, x, y); result != ERR_OK) return result;
   if (x != 0 || y != 0) {
     bm.XPosition = x;
     bm.YPosition = y;
   }
-  targa_view_bitmap(bm, width, height);
+  const ErrorCode painted = static_cast<ErrorCode>(targa_view_bitmap(bm, width, height));
   bitmap_free(bm);
-  return 1;
+  return painted;
 }
 
 }  // namespace
 
-int16_t view_tga_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_tga_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_vga(tga_load_vga, true, path, width, height, x, y);
 }
 
-int16_t view_tif_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_tif_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_vga(tif_load_vga, true, path, width, height, x, y);
 }
 
-int16_t view_gif_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_gif_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_vga(gif_load_vga, false, path, width, height, x, y);
 }
 
-int16_t view_pcx_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_pcx_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_vga(pcx_load_vga, false, path, width, height, x, y);
 }
 
-int16_t view_bmp_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_bmp_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_vga(bmp_load_vga, true, path, width, height, x, y);
 }
 
-int16_t view_tga_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_tga_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_targa(tga_load_targa, path, width, height, x, y);
 }
 
-int16_t view_tif_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_tif_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_targa(tif_load_targa, path, width, height, x, y);
 }
 
-int16_t view_gif_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_gif_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_targa(gif_load_targa, path, width, height, x, y);
 }
 
-int16_t view_pcx_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_pcx_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_targa(pcx_load_targa, path, width, height, x, y);
 }
 
 // The BMP viewer loads with the VGA variant; only the BitMap target is asked.
-int16_t view_bmp_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_bmp_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_targa(bmp_load_vga, path, width, height, x, y);
 }

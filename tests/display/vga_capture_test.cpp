@@ -37,7 +37,7 @@ class VgaCapture : public AdapterTest {
         row[3 * x + 1] = uint8_t(y);
         row[3 * x + 2] = uint8_t(x ^ y);
       }
-      bitmap_put_row(picture_, row.data(), y, picture_.BytesPerLine);
+      ASSERT_EQ(bitmap_put_row(picture_, row.data(), y, picture_.BytesPerLine), picture_.BytesPerLine);
     }
     ASSERT_EQ(vga_view_bitmap(picture_, 0, 0), 1);
   }
@@ -75,7 +75,7 @@ TEST_F(VgaCapture, ACaptureIsThePaintedPictureAndSetsNoMode) {
     const size_t line = size_t{640} * static_cast<size_t>(c.bits / 8);
     std::vector<uint8_t> row(captured_.BytesPerLine);
     for (int y = 0; y < 480; ++y) {
-      bitmap_get_row(captured_, row.data(), y, captured_.BytesPerLine);
+      ASSERT_EQ(bitmap_get_row(captured_, row.data(), y, captured_.BytesPerLine), captured_.BytesPerLine);
       ASSERT_TRUE(std::equal(row.begin(), row.begin() + static_cast<long>(line), memory.begin() + y * line)) << y;
     }
     console_set_video_mode(3, 0);  // the capture's storage lives on with the machine
@@ -98,7 +98,7 @@ TEST_F(VgaCapture, EightBitScreensKeepTheirPalette) {
     ASSERT_EQ(bitmap_allocate(grey, STORE_ANY), ERR_OK);
     std::vector<uint8_t> row(grey.BytesPerLine);
     for (int x = 0; x < 64; ++x) row[x] = uint8_t(x * 4);
-    for (int y = 0; y < 32; ++y) bitmap_put_row(grey, row.data(), y, grey.BytesPerLine);
+    for (int y = 0; y < 32; ++y) ASSERT_EQ(bitmap_put_row(grey, row.data(), y, grey.BytesPerLine), grey.BytesPerLine);
     ASSERT_EQ(vga_view_bitmap(grey, 0, 0), 1);
     const VgaSize screen = vga().mode->number == 0x13 ? VgaSize{320, 200} : VgaSize{640, 480};
     ASSERT_EQ(vga_capture_bitmap(captured_, 0, int16_t(screen.height - 32), 64, 32), 1);
@@ -106,7 +106,7 @@ TEST_F(VgaCapture, EightBitScreensKeepTheirPalette) {
     EXPECT_TRUE(captured_.Flags & BMF_GREY);
     EXPECT_TRUE(std::equal(grey.Palette.begin(), grey.Palette.end(), captured_.Palette.begin()));
     std::vector<uint8_t> back(captured_.BytesPerLine);
-    bitmap_get_row(captured_, back.data(), 31, captured_.BytesPerLine);
+    ASSERT_EQ(bitmap_get_row(captured_, back.data(), 31, captured_.BytesPerLine), captured_.BytesPerLine);
     EXPECT_TRUE(std::equal(row.begin(), row.begin() + 64, back.begin()));
     bitmap_free(grey);
     bitmap_free(captured_);

@@ -32,7 +32,7 @@ class VgaView : public AdapterTest {
     std::vector<uint8_t> row(bm_.BytesPerLine);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) row[x] = value(x, y);
-      bitmap_put_row(bm_, row.data(), y, bm_.BytesPerLine);
+      EXPECT_EQ(bitmap_put_row(bm_, row.data(), y, bm_.BytesPerLine), bm_.BytesPerLine);
     }
     return bm_;
   }

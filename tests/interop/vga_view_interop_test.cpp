@@ -34,7 +34,6 @@
 
 namespace {
 
-using Loader = int (*)(const char*, BitMap&, int, StorePrefs, int, int);
 
 constexpr int kWidth = 640, kHeight = 480;
 
@@ -45,7 +44,7 @@ const Board kDisplay24{"paradise", "", "", "speedstar"};
 
 const Board& board_of(int display) { return display == 8 ? kDisplay8 : display == 16 ? kDisplay16 : kDisplay24; }
 
-Loader loader_of(const std::string& path) {
+ReaderLoadFn loader_of(const std::string& path) {
   const std::string ext = std::filesystem::path(path).extension().string();
   if (ext == ".bmp") return bmp_load_vga;
   if (ext == ".gif") return gif_load_vga;
@@ -82,7 +81,7 @@ RecordState state_of(BitMap& bm) {
                 bm.Palette, {}};
   std::vector<uint8_t> row(bm.BytesPerLine);
   for (int y = 0; y < bm.Height; ++y) {
-    bitmap_get_row(bm, row.data(), y, bm.BytesPerLine);
+    EXPECT_EQ(bitmap_get_row(bm, row.data(), y, bm.BytesPerLine), bm.BytesPerLine);
     s.pixels.insert(s.pixels.end(), row.begin(), row.end());
   }
   return s;

@@ -82,7 +82,7 @@ int hicolor_screen() {
       row[3 * x + 1] = static_cast<uint8_t>(y * 255 / 479);
       row[3 * x + 2] = static_cast<uint8_t>(x / 80 % 2 ? 255 : y / 2);
     }
-    bitmap_put_row(bm, row.data(), y, bm.BytesPerLine);
+    if (bitmap_put_row(bm, row.data(), y, bm.BytesPerLine) < 0) break;
   }
   int result = vga_view_bitmap(bm, 0, 0);
   bitmap_free(bm);
