@@ -1,6 +1,7 @@
 #include "display/hicolor_detect.h"
 
 #include "display/hicolor_state.h"
+#include "display/vga_bios.h"
 #include "display/vga_detect.h"
 #include "display/vga_ports.h"
 #include "display/vga_rom_text.h"
@@ -11,16 +12,6 @@ namespace {
 
 constexpr uint16_t kRom = 0xC000;
 constexpr uint8_t kTridentHicolorBit = 0x08;  // sequencer 0Eh of the old register set
-
-platform::Registers int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-  platform::Registers r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  platform::interrupt_call(0x10, r);
-  return r;
-}
 
 int16_t found(HicolorChip chip) {
   vga_hicolor_chip = chip;
@@ -46,16 +37,16 @@ int16_t hicolor_detect_trident() {
 int16_t hicolor_detect_speedstar() { return vga_rom_find(kRom, 0x0800, "SpeedStar 24X") ? 1 : -1; }
 
 uint16_t hicolor_everex_query() {
-  platform::Registers r = int10(0x7000);
+  platform::Registers r = vga_int10(0x7000);
   return platform::reg_low(r.ax) == 0x70 ? r.dx : 0;
 }
 
 // A board with 1 MB or more whose DAC shows 32768 colours (class 7).
 int16_t hicolor_detect_everex() {
   if ((hicolor_everex_query() & 0xFFF1) == 0) return 0;
-  platform::Registers board = int10(0x7000);
+  platform::Registers board = vga_int10(0x7000);
   if ((platform::reg_high(board.cx) & 0xC0) < 0x80) return 0;
-  platform::Registers dac = int10(0x7000, 5, 0x0700, platform::reg_low(board.cx));
+  platform::Registers dac = vga_int10(0x7000, 5, 0x0700, platform::reg_low(board.cx));
   return platform::reg_low(dac.cx) >= 1 ? 1 : 0;
 }
 
@@ -67,6 +58,7 @@ int16_t hicolor_detect_chip() {
   VgaAdapterInfo info{};
   vga_detect_adapter(&info);
   if (info.chip == SVGA_CHIP_PARADISE) return hicolor_detect_speedstar() == 1 ? found(HICOLOR_SPEEDSTAR) : -1;
-  if (info.chip == SVGA_CHIP_TSENG4000 && platform::reg_low(int10(0x10F1).bx) == 1) return found(HICOLOR_SIERRA);
+  bool sierra = info.chip == SVGA_CHIP_TSENG4000 && platform::reg_low(vga_int10(0x10F1).bx) == 1;
+  if (sierra) return found(HICOLOR_SIERRA);
   return 0;
 }

@@ -4,17 +4,10 @@
 #include "display/hicolor_detect.h"
 #include "display/hicolor_state.h"
 #include "display/svga_bank.h"
+#include "display/vga_bios.h"
 #include "platform/interrupts.h"
 
 namespace {
-
-platform::Registers int10(uint16_t ax, uint16_t bx = 0) {
-  platform::Registers r;
-  r.ax = ax;
-  r.bx = bx;
-  platform::interrupt_call(0x10, r);
-  return r;
-}
 
 // The family's mode for 800 x 600 (large) or 640 x 480. BIOS modes are set
 // with int 10h function 00h itself; a Sierra DAC's call answers AH 0 when
@@ -22,13 +15,13 @@ platform::Registers int10(uint16_t ax, uint16_t bx = 0) {
 bool set_family_mode(bool large) {
   switch (vga_hicolor_chip) {
     case HICOLOR_SIERRA:
-      return platform::reg_high(int10(0x10F0, large ? 0x30 : 0x2E).ax) == 0;
-    case HICOLOR_ATI: int10(large ? 0x0073 : 0x0072); return true;
-    case HICOLOR_TRIDENT: int10(large ? 0x0076 : 0x0074); return true;
-    case HICOLOR_SPEEDSTAR: int10(large ? 0x0063 : 0x0072); return true;
+      return platform::reg_high(vga_int10(0x10F0, large ? 0x30 : 0x2E).ax) == 0;
+    case HICOLOR_ATI: vga_int10(large ? 0x0073 : 0x0072); return true;
+    case HICOLOR_TRIDENT: vga_int10(large ? 0x0076 : 0x0074); return true;
+    case HICOLOR_SPEEDSTAR: vga_int10(large ? 0x0063 : 0x0072); return true;
     case HICOLOR_EVEREX: {
-      int10(0x0006);
-      int10(0x00F0, large ? 0x72 : 0x71);
+      vga_int10(0x0006);
+      vga_int10(0x00F0, large ? 0x72 : 0x71);
       for (uint16_t bank = 0; bank <= (large ? 10 : 9); ++bank) svga_everex_clear_bank(bank);
       return true;
     }

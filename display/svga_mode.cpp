@@ -13,18 +13,10 @@
 
 namespace {
 
-platform::Registers int10(uint16_t ax, uint16_t bx = 0) {
-  platform::Registers r;
-  r.ax = ax;
-  r.bx = bx;
-  platform::interrupt_call(0x10, r);
-  return r;
-}
-
 // The Everex modes leave their banks cleared, and the text-mode setter
 // clears them again (vga_hicolor_chip 20).
 void set_everex_mode(uint16_t mode) {
-  int10(0x00F0, mode);
+  vga_int10(0x00F0, mode);
   uint16_t last = mode == 0x32 ? 14 : mode == 0x31 ? 11 : 9;
   for (uint16_t bank = 0; bank <= last; ++bank) svga_everex_clear_bank(bank);
   vga_hicolor_chip = HICOLOR_EVEREX_256;
@@ -33,7 +25,7 @@ void set_everex_mode(uint16_t mode) {
 void set_chip_mode(const SvgaModeChoice& choice) {
   switch (choice.through) {
     case SvgaSetThrough::kBios: vga_set_bios_mode(choice.mode); return;
-    case SvgaSetThrough::kVideo7: int10(0x6F05, choice.mode); break;
+    case SvgaSetThrough::kVideo7: vga_int10(0x6F05, choice.mode); break;
     case SvgaSetThrough::kEverex: set_everex_mode(choice.mode); break;
   }
   vga_hicolor_mode_set = 0;
@@ -94,7 +86,7 @@ int16_t svga_pick_mode(uint16_t* type, uint16_t* width, uint16_t* height) {
 }
 
 int16_t vga_set_resolution(int16_t index) {
-  uint8_t mode = platform::reg_low(int10(0x0F00).ax) & 0x7F;
+  uint8_t mode = platform::reg_low(vga_int10(0x0F00).ax) & 0x7F;
   if (vga_max_resolution == -1) index = VGA_RES_640X480;
   if (vga_max_resolution == index && mode >= 0x13 && vga_hicolor_mode_set == 0) return index;
   vga_max_resolution = index;

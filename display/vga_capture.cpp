@@ -11,7 +11,6 @@
 #include "display/vga_detect.h"
 #include "display/vga_spans.h"
 #include "platform/heap_buffer.h"
-#include "platform/interrupts.h"
 
 namespace {
 
@@ -23,13 +22,6 @@ struct Screen {
   int bits_per_pixel = 8;
 };
 
-uint8_t bios_mode() {
-  platform::Registers r;
-  r.ax = 0x0F00;
-  platform::interrupt_call(0x10, r);
-  return platform::reg_low(r.ax) & 0x7F;
-}
-
 // The hi-colour mode on, mode 13h, or a 256-colour mode the chip's set-up
 // knows (which installs its bank routine); false for any other mode.
 bool screen_in_force(Screen& s) {
@@ -40,7 +32,7 @@ bool screen_in_force(Screen& s) {
     s = {VGA_SCREEN_BANKED, size.width, size.height, vga_hicolor_rgb != 0 ? 3 : 2, vga_hicolor_rgb != 0 ? 24 : 16};
     return true;
   }
-  uint8_t mode = bios_mode();
+  uint8_t mode = platform::reg_low(vga_int10(0x0F00).ax) & 0x7F;
   if (mode == 0x13) {
     s = {VGA_SCREEN_MODE13, 320, 200, 1, 8};
     return true;
