@@ -160,6 +160,16 @@ TEST_F(SvgaMode, ResolutionAlreadyInForceWithItsModeOnDoesNothing) {
   EXPECT_EQ(vga_max_resolution, VGA_RES_800X600);
 }
 
+// A text mode set keeping its memory reads back with bit 7 set (83h): it is
+// no graphics mode, so the index's mode is set.
+TEST_F(SvgaMode, ATextModeThatKeptItsMemoryIsNoGraphicsMode) {
+  use_board({"ati"});
+  int10(0x0083);
+  ASSERT_EQ(bios_mode(), 0x83);
+  EXPECT_EQ(vga_set_resolution(VGA_RES_640X480), 1);
+  EXPECT_EQ(bios_mode(), 0x62);
+}
+
 TEST_F(SvgaMode, AStoredIndexOfMinusOneMakesAnyRequestIndexTwo) {
   use_board({"ati"});
   vga_max_resolution = -1;
