@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "core/decode_scale.h"
 #include "core/errors.h"
 #include "core/storage.h"
 #include "display/display_settings.h"
+#include "platform/screen_renderer.h"
 #include "platform/vga.h"
 #include "tests/display/adapter_fixture.h"
 
@@ -135,6 +137,46 @@ TEST_F(VgaView, PositionsMoveTheImageUpAndRightAndClipIt) {
     for (int x = 635; x < 640; ++x) EXPECT_EQ(at(x, y), 9) << x << "," << y;
   EXPECT_EQ(at(634, 0), 0);
   EXPECT_EQ(at(635, 5), 0);
+}
+
+// Every hi-colour board paints a true-colour picture at both sizes through
+// its own bank routine: the screen shows each pixel at the mode's depth.
+TEST_F(VgaView, EveryHicolorBoardShowsATrueColourPictureAtBothSizes) {
+  const Board boards[] = {{"ati", "", "", "hicolor"},     {"trident", "", "", "hicolor"},
+                          {"everex", "", "", "hicolor"},  {"paradise", "", "", "speedstar"},
+                          {"tseng4000", "", "", "sierra"}, {"tseng4000", "", "", "sierra,genoa-16m"}};
+  for (const Board& board : boards) {
+    for (int16_t index : {int16_t{VGA_RES_640X480}, int16_t{VGA_RES_800X600}}) {
+      SCOPED_TRACE(std::string(board.name) + " " + board.variant + " index " + std::to_string(index));
+      use_board(board);
+      vga_max_resolution = index;
+      const VgaSize size = vga_nominal_size(index);
+      BitMap picture;
+      bitmap_init(picture, size.width, size.height, 24);
+      picture.Origin = ORIGIN_TOP_LEFT;
+      ASSERT_EQ(bitmap_allocate(picture, STORE_ANY), ERR_OK);
+      auto colour = [](int x, int y, int c) { return uint8_t(c == 0 ? x * 3 : c == 1 ? y * 5 : (x ^ y) + 7); };
+      std::vector<uint8_t> row(picture.BytesPerLine);
+      for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x)
+          for (int c = 0; c < 3; ++c) row[3 * x + c] = colour(x, y, c);
+        ASSERT_EQ(bitmap_put_row(picture, row.data(), y, picture.BytesPerLine), picture.BytesPerLine);
+      }
+      ASSERT_EQ(vga_view_bitmap(picture, 0, 0), 1);
+      bitmap_free(picture);
+      const ScreenPicture shown = render_screen();
+      ASSERT_EQ(shown.width, size.width);
+      ASSERT_EQ(shown.height, size.height);
+      const bool exact = vga_display_bpp == 24;
+      for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+          for (int c = 0; c < 3; ++c) {
+            uint8_t want = colour(x, y, c);
+            if (!exact) want = uint8_t((want >> 3) << 3 | want >> 5);
+            ASSERT_EQ(shown.rgb[(size_t(y) * size.width + x) * 3 + c], want) << x << "," << y << " " << c;
+          }
+    }
+  }
 }
 
 }  // namespace
