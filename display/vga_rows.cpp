@@ -12,7 +12,9 @@ namespace {
 constexpr int kWorkBytes = 3096;
 constexpr int kMostPixels = 1024;
 
-uint16_t rgb555(uint8_t r, uint8_t g, uint8_t b) { return static_cast<uint16_t>((r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3); }
+uint16_t rgb555(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint16_t>((r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3);
+}
 
 uint8_t palette_index(const uint8_t* row, int bpp, int i) {
   switch (bpp) {

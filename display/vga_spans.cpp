@@ -42,7 +42,8 @@ int16_t banked_span(Byte* buffer, int row, int offset, int count, int bytes_per_
   if (vga_bank.bank_switch == nullptr || window == 0) return ERR_UNSUPPORTED;
   Clipped c = clip(offset, count, bytes_per_line);
   if (row < 0 || row >= height || c.count <= 0) return 0;
-  uint32_t linear = static_cast<uint32_t>(row) * static_cast<uint32_t>(bytes_per_line) + static_cast<uint32_t>(c.offset);
+  uint32_t linear =
+      static_cast<uint32_t>(row) * static_cast<uint32_t>(bytes_per_line) + static_cast<uint32_t>(c.offset);
   auto bank = static_cast<uint16_t>(linear / window);
   uint32_t at = linear % window;
   uint32_t first = std::min<uint32_t>(static_cast<uint32_t>(c.count), window - at);

@@ -84,7 +84,8 @@ std::string SvgaMode::choice_row(const std::string& board, int kb, Request q, in
   EXPECT_EQ(svga_set_mode(&type, &width, &height), 1);
   std::string trace = int10_trace(interrupt_trace_stop());
   std::ostringstream row;
-  row << board << " " << (kb == 0 ? "-" : std::to_string(kb)) << (setting_kb != kb ? " set " + std::to_string(setting_kb) : "")
+  row << board << " " << (kb == 0 ? "-" : std::to_string(kb))
+      << (setting_kb != kb ? " set " + std::to_string(setting_kb) : "")
       << " | " << q.width << "x" << q.height << " @" << q.index
       << " | chip " << info.chip << " | " << trace << " | mode " << hex(bios_mode(), 2) << " | type " << type << " | "
       << width << "x" << height << " | index " << vga_max_resolution
@@ -184,9 +185,9 @@ TEST_F(SvgaMode, HicolorPresentOnlyForIndexesTwoAndThreeOfAHicolorBoard) {
     int16_t index;
     uint8_t present;
   };
-  const Case cases[] = {{{"ati", "", "", "hicolor"}, VGA_RES_640X480, 1}, {{"ati", "", "", "hicolor"}, VGA_RES_800X600, 1},
-                        {{"ati", "", "", "hicolor"}, VGA_RES_1024X768, 0}, {{"ati", "", "", "hicolor"}, VGA_RES_320X200, 0},
-                        {{"ati"}, VGA_RES_640X480, 0}};
+  const Board hicolor{"ati", "", "", "hicolor"};
+  const Case cases[] = {{hicolor, VGA_RES_640X480, 1},  {hicolor, VGA_RES_800X600, 1}, {hicolor, VGA_RES_1024X768, 0},
+                        {hicolor, VGA_RES_320X200, 0}, {{"ati"}, VGA_RES_640X480, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.board.variant) + " index " + std::to_string(c.index));
     use_board(c.board);

@@ -94,7 +94,7 @@ TEST_F(VgaCapture, EightBitScreensKeepTheirPalette) {
     BitMap grey;
     bitmap_init(grey, 64, 32, 8);
     grey.Origin = ORIGIN_TOP_LEFT;
-    for (int i = 0; i < 256; ++i) grey.Palette[3 * i] = grey.Palette[3 * i + 1] = grey.Palette[3 * i + 2] = uint8_t(i & 0xFC);
+    for (int i = 0; i < 768; ++i) grey.Palette[i] = uint8_t(i / 3 & 0xFC);
     ASSERT_EQ(bitmap_allocate(grey, STORE_ANY), ERR_OK);
     std::vector<uint8_t> row(grey.BytesPerLine);
     for (int x = 0; x < 64; ++x) row[x] = uint8_t(x * 4);

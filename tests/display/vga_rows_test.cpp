@@ -46,7 +46,9 @@ class VgaRows : public AdapterTest {
     }
     return bm;
   }
-  static uint32_t size(int width, int height) { return static_cast<uint32_t>(width) | static_cast<uint32_t>(height) << 16; }
+  static uint32_t size(int width, int height) {
+    return static_cast<uint32_t>(width) | static_cast<uint32_t>(height) << 16;
+  }
 };
 
 // Line 102 of a 640-byte screen starts at 65280: the row is split, bank 0
@@ -64,8 +66,9 @@ TEST_F(VgaRows, ARowCrossingABankEndIsSplitThere) {
     std::vector<uint8_t> selects;
     for (const PortAccess& a : port_trace_stop())
       if (a.write && a.port == 0x3CD) selects.push_back(static_cast<uint8_t>(a.value));
-    const std::vector<uint8_t> expected =
-        line == 102 ? std::vector<uint8_t>{0x00, 0x11} : std::vector<uint8_t>{line < 102 ? uint8_t{0x00} : uint8_t{0x11}};
+    const std::vector<uint8_t> expected = line == 102 ? std::vector<uint8_t>{0x00, 0x11}
+                                          : line < 102  ? std::vector<uint8_t>{0x00}
+                                                        : std::vector<uint8_t>{0x11};
     EXPECT_EQ(selects, expected) << line;
     const uint8_t* shown = vga().memory.data() + line * 640;
     EXPECT_TRUE(std::equal(row.begin(), row.end(), shown)) << line;
