@@ -3,10 +3,9 @@
 #include <bit>
 #include <cstdlib>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
+#include "codec/jpeg/coded_words.h"
 #include "codec/jpeg/data_stream.h"
 #include "core/errors.h"
 
@@ -116,64 +115,95 @@ int16_t encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const Huf
 }
 
 
-// Bit k set for every non-zero coefficient k.
-inline uint64_t nonzero_mask(const JpegBlock& block) {
-#if defined(__SSE2__)
-  uint64_t mask = 0;
+// The AC coefficients prepared for the unchecked coder: for each, its size
+// (the category of the clamped value) and its extra bits (v, or v - 1 for a
+// negative v, cut to the size), with bit k of `nonzero` set for every
+// non-zero coefficient k > 0.
+struct PreparedBlock {
+  alignas(16) std::array<uint16_t, 64> size;
+  alignas(16) std::array<uint16_t, 64> extra;
+  uint64_t nonzero;
+};
+
+// The size of eight magnitudes (at most 1023) from the exponents of their float values.
+inline __m128i sizes(__m128i magnitude) {
   const __m128i zero = _mm_setzero_si128();
-  for (int i = 0; i < 4; ++i) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[16 * i]));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[16 * i + 8]));
-    const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
-    mask |= uint64_t{static_cast<uint16_t>(~_mm_movemask_epi8(zeros))} << (16 * i);
-  }
-  return mask;
-#else
-  uint64_t mask = 0;
-  for (int k = 0; k < 64; ++k) mask |= uint64_t{block[k] != 0} << k;
-  return mask;
-#endif
+  const __m128 lo = _mm_cvtepi32_ps(_mm_unpacklo_epi16(magnitude, zero));
+  const __m128 hi = _mm_cvtepi32_ps(_mm_unpackhi_epi16(magnitude, zero));
+  const __m128i bias = _mm_set1_epi32(126);
+  const __m128i e_lo = _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(lo), 23), bias);
+  const __m128i e_hi = _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(hi), 23), bias);
+  return _mm_max_epi16(_mm_packs_epi32(e_lo, e_hi), zero);  // 0.0 has exponent 0
 }
 
-// The unchecked coder collects bits in a 64-bit word and stores whole bytes;
-// its output and final state are those of the byte-wise emitter.
+inline void prepare(const JpegBlock& block, PreparedBlock& p) {
+  const __m128i limit = _mm_set1_epi16(kLargestAcMagnitude), zero = _mm_setzero_si128();
+  uint64_t mask = 0;
+  for (int i = 0; i < 8; ++i) {
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[8 * i]));
+    const __m128i v = _mm_max_epi16(_mm_min_epi16(raw, limit), _mm_sub_epi16(zero, limit));
+    const __m128i sign = _mm_srai_epi16(v, 15);
+    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
+    // Every bit below the magnitude's highest set: the mask of its size.
+    __m128i below = _mm_or_si128(magnitude, _mm_srli_epi16(magnitude, 1));
+    below = _mm_or_si128(below, _mm_srli_epi16(below, 2));
+    below = _mm_or_si128(below, _mm_srli_epi16(below, 4));
+    below = _mm_or_si128(below, _mm_srli_epi16(below, 8));
+    _mm_store_si128(reinterpret_cast<__m128i*>(&p.extra[8 * i]), _mm_and_si128(_mm_add_epi16(v, sign), below));
+    _mm_store_si128(reinterpret_cast<__m128i*>(&p.size[8 * i]), sizes(magnitude));
+    const int zeros = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(v, zero), zero)) & 0xFF;
+    mask |= uint64_t{static_cast<uint8_t>(~zeros)} << (8 * i);
+  }
+  p.nonzero = mask & ~uint64_t{1};
+}
+
+// The unchecked coder collects bits at the top of a 64-bit word and stores
+// the whole word after every second code, moving on by its complete bytes, so
+// that no test but the rare 0xFF decides anything; the partial byte is in
+// place after every store. Its output and final state are those of the
+// byte-wise emitter. The window has room for the stores (HUFF_MAX_BLOCK_BYTES).
 class FastBits {
  public:
-  FastBits() : cursor_(jpeg_bits.cursor), count_(8 - jpeg_bits.bits_left), bits_(*cursor_ >> jpeg_bits.bits_left) {}
+  FastBits()
+      : cursor_(jpeg_bits.cursor),
+        used_(8u - jpeg_bits.bits_left),
+        acc_(uint64_t{*cursor_} << 56),
+        stuff_(jpeg_bits.stuff_ff != 0) {}
 
-  // v holds no bits above its n.
-  void put(uint32_t v, uint32_t n) {
-    bits_ = (bits_ << n) | v;
-    count_ += n;
-    if (count_ >= 32) {
-      count_ -= 32;
-      const auto word = static_cast<uint32_t>(bits_ >> count_);
-      for (int shift = 24; shift >= 0; shift -= 8) store(static_cast<uint8_t>(word >> shift));
+  // v holds no bits above its n; at most two codes (27 bits each) between stores.
+  void put(uint64_t v, uint32_t n) {
+    used_ += n;
+    acc_ |= v << (64 - used_);
+  }
+
+  void store() {
+    const uint32_t whole = used_ / 8;
+    if (stuff_ && coded_word_has_ff(acc_ & kCodedWordLeadingBytes[whole])) {
+      for (uint32_t i = 0; i < whole; ++i) {
+        const auto byte = static_cast<uint8_t>(acc_ >> (56 - 8 * i));
+        *cursor_++ = byte;
+        if (byte == 0xFF) *cursor_++ = 0;
+      }
+      *cursor_ = static_cast<uint8_t>(acc_ >> (56 - 8 * whole));
+    } else {
+      coded_word_store(cursor_, acc_);
+      cursor_ += whole;
     }
-  }
-  // Codes of at most 16 bits with at most 11 extra bits go in one step.
-  void put(uint32_t code, uint32_t length, uint32_t extra, uint32_t size) {
-    put((code << size) | (extra & bit_masks[size]), length + size);
+    acc_ <<= 8 * whole;
+    used_ %= 8;
   }
 
+  // After a store.
   ~FastBits() {
-    while (count_ >= 8) {
-      count_ -= 8;
-      store(static_cast<uint8_t>(bits_ >> count_));
-    }
-    jpeg_bits.bits_left = static_cast<uint16_t>(8 - count_);
-    *cursor_ = static_cast<uint8_t>((bits_ << (8 - count_)) & 0xFF);
+    jpeg_bits.bits_left = static_cast<uint16_t>(8 - used_);
     jpeg_bits.cursor = cursor_;
   }
 
  private:
-  void store(uint8_t byte) {
-    *cursor_++ = byte;
-    if (byte == 0xFF && jpeg_bits.stuff_ff != 0) *cursor_++ = 0;
-  }
   uint8_t* cursor_;
-  uint32_t count_;
-  uint64_t bits_;
+  uint32_t used_;  // bits in acc_ not yet stored as whole bytes
+  uint64_t acc_;
+  bool stuff_;
 };
 
 }  // namespace
@@ -196,24 +226,43 @@ int16_t huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, cons
 
 void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
                             const HuffEncodeAc& ac) {
+  PreparedBlock p;
+  prepare(block, p);
   FastBits out;
   const int16_t diff = clamp(static_cast<int16_t>(block[0] - *dc_pred), kLargestDcDifference);
   *dc_pred = static_cast<int16_t>(*dc_pred + diff);
-  uint16_t s = category(static_cast<uint16_t>(std::abs(diff)));
-  out.put(dc.code[s], dc.length[s], static_cast<uint32_t>(diff < 0 ? diff - 1 : diff), s);
-  // Walk the non-zero coefficients only; the zeros between them are the runs.
+  const uint32_t s = category(static_cast<uint16_t>(std::abs(diff)));
+  const uint32_t dc_bits = static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & bit_masks[s];
+  out.put((uint64_t{dc.code[s]} << s) | dc_bits, dc.length[s] + s);
+  out.store();
+  // Walk the non-zero coefficients only, two codes a store; the zeros
+  // between them are the runs.
   int last = 0;
-  for (uint64_t nonzero = nonzero_mask(block) & ~uint64_t{1}; nonzero != 0; nonzero &= nonzero - 1) {
+  const auto code = [&](uint64_t& nonzero) {
     const int k = std::countr_zero(nonzero);
+    nonzero &= nonzero - 1;
     int run = k - last - 1;
-    for (; run > 15; run -= 16) out.put(ac.code[0xF0], ac.length[0xF0]);
-    const int16_t v = clamp(block[k], kLargestAcMagnitude);
-    s = category(static_cast<uint16_t>(std::abs(v)));
-    const int symbol = run * 16 + s;
-    out.put(ac.code[symbol], ac.length[symbol], static_cast<uint32_t>(v < 0 ? v - 1 : v), s);
     last = k;
+    if (run > 15) {
+      out.store();
+      for (; run > 15; run -= 16) {
+        out.put(ac.code[0xF0], ac.length[0xF0]);
+        out.store();
+      }
+    }
+    const uint32_t size = p.size[k];
+    const uint32_t symbol = static_cast<uint32_t>(run) * 16 + size;
+    out.put((uint64_t{ac.code[symbol]} << size) | p.extra[k], ac.length[symbol] + size);
+  };
+  for (uint64_t nonzero = p.nonzero; nonzero != 0;) {
+    code(nonzero);
+    if (nonzero != 0) code(nonzero);
+    out.store();
   }
-  if (last != 63) out.put(ac.code[0x00], ac.length[0x00]);
+  if (last != 63) {
+    out.put(ac.code[0x00], ac.length[0x00]);
+    out.store();
+  }
 }
 
 bool huff_block_fits() { return jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_BLOCK_BYTES; }

@@ -27,8 +27,8 @@ extern JpegBitIo jpeg_bits;
 extern const std::array<uint16_t, 17> bit_masks;
 
 // Largest output of one block: all codes at their longest, every byte stuffed,
-// plus the current partial byte.
-constexpr uint16_t HUFF_MAX_BLOCK_BYTES = 2 * ((7 + 16 + 12 + 63 * (16 + 10) + 7) / 8) + 1;
+// plus the current partial byte and the reach of the fast coder's eight-byte stores.
+constexpr uint16_t HUFF_MAX_BLOCK_BYTES = 2 * ((7 + 16 + 12 + 63 * (16 + 10) + 7) / 8) + 1 + 8;
 
 // Starts the writer for a scan: takes a window from the sink and restarts the
 // restart-marker count.
