@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "codec/jpeg/coded_words.h"
 #include "codec/jpeg/data_stream.h"
@@ -210,6 +211,7 @@ class FastReader {
     }
   }
   uint32_t peek16() const { return static_cast<uint32_t>(acc_ >> 48); }
+  std::ptrdiff_t ahead() const { return end_ - next_; }
   // The s bits after the first l.
   uint32_t extra(uint32_t l, uint32_t s) const { return static_cast<uint32_t>((acc_ << l) >> (64 - s)); }
   void skip(uint32_t n) {
@@ -246,8 +248,8 @@ class FastReader {
   const uint8_t* end_;
 };
 
-int16_t decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc, const HuffDecodeTable* ac) {
-  FastReader r(bits());
+void decode_block_fast(FastReader& r, JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                       const HuffDecodeTable* ac) {
   clear_block(block);
   r.fill();
   uint16_t e = lookup(dc, r.peek16(), DC_LOOKAHEAD_BITS);
@@ -275,8 +277,19 @@ int16_t decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTa
     if (k > 63) break;  // a run past the block ends it
     block[k++] = v;
   }
+}
+
+// Blocks one after another through one reader, while it stays far enough
+// from the buffer's end that the block-by-block choice would take the fast
+// decoder too (the reader's position is at most 16 bytes behind its loads).
+uint32_t decode_blocks_fast(JpegBlock* blocks, const HuffBlockCoding* coding, uint32_t count) {
+  if (!huff_block_in_buffer()) return 0;
+  FastReader r(bits());
+  uint32_t n = 0;
+  for (; n < count && r.ahead() > HUFF_MAX_CODED_BLOCK_BYTES + 16; ++n)
+    decode_block_fast(r, blocks[n], coding[n].dc_pred, coding[n].dc, coding[n].ac);
   r.leave(bits());
-  return 0;
+  return n;
 }
 
 }  // namespace
@@ -379,7 +392,14 @@ int16_t huff_decode_block_checked(JpegBlock& block, int16_t* dc_pred, const Huff
 
 int16_t huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
                                const HuffDecodeTable* ac) {
-  return decode_block_fast(block, dc_pred, dc, ac);
+  FastReader r(bits());
+  decode_block_fast(r, block, dc_pred, dc, ac);
+  r.leave(bits());
+  return 0;
+}
+
+uint32_t huff_decode_blocks_fast(JpegBlock* blocks, const HuffBlockCoding* coding, uint32_t count) {
+  return decode_blocks_fast(blocks, coding, count);
 }
 
 // After a marker only the checked decoder knows to supply zero bits.

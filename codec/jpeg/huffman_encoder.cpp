@@ -1,5 +1,6 @@
 #include "codec/jpeg/huffman_encoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -9,7 +10,7 @@
 #include "codec/jpeg/data_stream.h"
 #include "core/errors.h"
 
-JpegBitIo jpeg_bits;
+alignas(64) JpegBitIo jpeg_bits;  // a line of its own: worker threads read the data beside it
 
 const std::array<uint16_t, 17> bit_masks = {0x0,   0x1,   0x3,   0x7,   0xF,    0x1F,   0x3F,   0x7F,  0xFF,
                                             0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
@@ -161,14 +162,11 @@ inline void prepare(const JpegBlock& block, PreparedBlock& p) {
 // the whole word after every second code, moving on by its complete bytes, so
 // that no test but the rare 0xFF decides anything; the partial byte is in
 // place after every store. Its output and final state are those of the
-// byte-wise emitter. The window has room for the stores (HUFF_MAX_BLOCK_BYTES).
+// byte-wise emitter. There is room for the stores (HUFF_MAX_BLOCK_BYTES).
 class FastBits {
  public:
-  FastBits()
-      : cursor_(jpeg_bits.cursor),
-        used_(8u - jpeg_bits.bits_left),
-        acc_(uint64_t{*cursor_} << 56),
-        stuff_(jpeg_bits.stuff_ff != 0) {}
+  FastBits(uint8_t* cursor, uint16_t bits_left, bool stuff)
+      : cursor_(cursor), used_(8u - bits_left), acc_(uint64_t{*cursor} << 56), stuff_(stuff) {}
 
   // v holds no bits above its n; at most two codes (27 bits each) between stores.
   void put(uint64_t v, uint32_t n) {
@@ -178,57 +176,48 @@ class FastBits {
 
   void store() {
     const uint32_t whole = used_ / 8;
+    store_bytes(whole);
+    acc_ <<= 8 * whole;
+    used_ %= 8;
+  }
+
+  // Eight more bytes of bits, stored at once.
+  void put_word(uint64_t w) {
+    acc_ |= w >> used_;
+    store_bytes(8);
+    acc_ = used_ == 0 ? 0 : w << (64 - used_);
+    *cursor_ = static_cast<uint8_t>(acc_ >> 56);
+  }
+
+  // After a store.
+  uint8_t* cursor() const { return cursor_; }
+  uint16_t bits_left() const { return static_cast<uint16_t>(8 - used_); }
+
+ private:
+  void store_bytes(uint32_t whole) {
     if (stuff_ && coded_word_has_ff(acc_ & kCodedWordLeadingBytes[whole])) {
       for (uint32_t i = 0; i < whole; ++i) {
         const auto byte = static_cast<uint8_t>(acc_ >> (56 - 8 * i));
         *cursor_++ = byte;
         if (byte == 0xFF) *cursor_++ = 0;
       }
-      *cursor_ = static_cast<uint8_t>(acc_ >> (56 - 8 * whole));
+      if (whole < 8) *cursor_ = static_cast<uint8_t>(acc_ >> (56 - 8 * whole));
     } else {
       coded_word_store(cursor_, acc_);
       cursor_ += whole;
     }
-    acc_ <<= 8 * whole;
-    used_ %= 8;
   }
 
-  // After a store.
-  ~FastBits() {
-    jpeg_bits.bits_left = static_cast<uint16_t>(8 - used_);
-    jpeg_bits.cursor = cursor_;
-  }
-
- private:
   uint8_t* cursor_;
   uint32_t used_;  // bits in acc_ not yet stored as whole bytes
   uint64_t acc_;
   bool stuff_;
 };
 
-}  // namespace
-
-int16_t huff_bitwriter_init() {
-  JpegBitIo& b = jpeg_bits;
-  const int16_t rc = take_window();
-  if (rc != 0) return rc;
-  *b.cursor = 0;
-  b.bits_left = 8;
-  jpeg_scan.restart_countdown = jpeg_scan_params.restart_interval;
-  jpeg_scan.next_rst = 0;
-  return 0;
-}
-
-int16_t huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
-                                  const HuffEncodeAc& ac) {
-  return encode_block_checked(block, dc_pred, dc, ac);
-}
-
-void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
-                            const HuffEncodeAc& ac) {
+void encode_block_fast(FastBits& out, const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
+                       const HuffEncodeAc& ac) {
   PreparedBlock p;
   prepare(block, p);
-  FastBits out;
   const int16_t diff = clamp(static_cast<int16_t>(block[0] - *dc_pred), kLargestDcDifference);
   *dc_pred = static_cast<int16_t>(*dc_pred + diff);
   const uint32_t s = category(static_cast<uint16_t>(std::abs(diff)));
@@ -263,6 +252,65 @@ void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const Huff
     out.put(ac.code[0x00], ac.length[0x00]);
     out.store();
   }
+}
+
+}  // namespace
+
+int16_t huff_bitwriter_init() {
+  JpegBitIo& b = jpeg_bits;
+  const int16_t rc = take_window();
+  if (rc != 0) return rc;
+  *b.cursor = 0;
+  b.bits_left = 8;
+  jpeg_scan.restart_countdown = jpeg_scan_params.restart_interval;
+  jpeg_scan.next_rst = 0;
+  return 0;
+}
+
+int16_t huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
+                                  const HuffEncodeAc& ac) {
+  return encode_block_checked(block, dc_pred, dc, ac);
+}
+
+void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
+                            const HuffEncodeAc& ac) {
+  JpegBitIo& b = jpeg_bits;
+  FastBits out(b.cursor, b.bits_left, b.stuff_ff != 0);
+  encode_block_fast(out, block, dc_pred, dc, ac);
+  b.cursor = out.cursor();
+  b.bits_left = out.bits_left();
+}
+
+void huff_encode_block_apart(HuffBitString& bits, const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
+                             const HuffEncodeAc& ac) {
+  FastBits out(bits.cursor, bits.bits_left, false);
+  encode_block_fast(out, block, dc_pred, dc, ac);
+  bits.cursor = out.cursor();
+  bits.bits_left = out.bits_left();
+}
+
+int16_t huff_append_bits(const uint8_t* data, uint32_t bit_count) {
+  JpegBitIo& b = jpeg_bits;
+  uint32_t whole = bit_count / 8;
+  while (whole > 0) {
+    // Eight bytes at a time while the window holds them even stuffed, and
+    // the stores' reach.
+    const auto room = static_cast<uint32_t>(b.buffer_end - b.cursor);
+    const uint32_t words = std::min(whole / 8, room > 2 * 9 ? (room - 2 * 9) / 16 : 0);
+    if (words > 0) {
+      FastBits out(b.cursor, b.bits_left, b.stuff_ff != 0);
+      for (uint32_t i = 0; i < words; ++i, data += 8) out.put_word(coded_word_load(data));
+      b.cursor = out.cursor();
+      b.bits_left = out.bits_left();
+      whole -= 8 * words;
+      continue;
+    }
+    const int16_t rc = emit(*data++, 8);
+    if (rc != 0) return rc;
+    --whole;
+  }
+  const uint32_t rest = bit_count % 8;
+  return rest == 0 ? 0 : emit(*data >> (8 - rest), rest);
 }
 
 bool huff_block_fits() { return jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_BLOCK_BYTES; }

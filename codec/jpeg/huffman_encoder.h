@@ -38,6 +38,18 @@ int16_t huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, cons
 // Only while huff_block_fits(): no window checks.
 void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc, const HuffEncodeAc& ac);
 bool huff_block_fits();
+// Bits coded apart from the scan, by a worker thread: whole bytes without
+// stuffing, then a current byte with bits_left free bits (its free bits 0).
+struct HuffBitString {
+  uint8_t* cursor;
+  uint16_t bits_left;
+};
+// As huff_encode_block_fast, into the string; room for HUFF_MAX_BLOCK_BYTES after its cursor.
+void huff_encode_block_apart(HuffBitString& bits, const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
+                             const HuffEncodeAc& ac);
+// Appends bit_count bits of data, first bit highest, to the scan: what
+// coding the same blocks in the scan would have written.
+int16_t huff_append_bits(const uint8_t* data, uint32_t bit_count);
 int16_t huff_write_marker(uint16_t code);
 // After each MCU: counts the restart interval down and writes RSTn when it
 // runs out, except after the scan's last MCU.

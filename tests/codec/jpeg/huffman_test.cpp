@@ -371,6 +371,42 @@ class HuffmanFastPaths : public Huffman {
     return {out, states};
   }
 
+  // The same blocks decoded in runs of `run` by huff_decode_blocks_fast, each
+  // run's rest block by block: the blocks, and the reader state after each
+  // run, at the index of the run's last block.
+  std::pair<std::vector<JpegBlock>, std::vector<std::pair<size_t, ReaderState>>> decode_in_runs(
+      const std::vector<uint8_t>& data, size_t count, size_t run) {
+    start_reader(data, 65535);
+    std::vector<JpegBlock> out(count);
+    std::vector<std::pair<size_t, ReaderState>> states;
+    int16_t pred[3] = {};
+    std::vector<HuffBlockCoding> coding(count);
+    for (size_t i = 0; i < count; ++i)
+      coding[i] = {&pred[i % 3], i % 3 == 0 ? dc_dec : dc_chroma_dec, i % 3 == 0 ? ac_dec : ac_chroma_dec};
+    for (size_t first = 0; first < count; first += run) {
+      const auto n = static_cast<uint32_t>(std::min(run, count - first));
+      uint32_t done = huff_decode_blocks_fast(&out[first], &coding[first], n);
+      for (; done < n; ++done) {
+        const HuffBlockCoding& c = coding[first + done];
+        JpegBlock& b = out[first + done];
+        if (huff_block_in_buffer()) EXPECT_EQ(huff_decode_block_fast(b, c.dc_pred, c.dc, c.ac), 0);
+        else EXPECT_EQ(huff_decode_block_checked(b, c.dc_pred, c.dc, c.ac), 0);
+      }
+      states.push_back({first + n - 1, {jpeg_bits.cursor - jpeg_bits.buffer_start, jpeg_bits.window,
+                                        jpeg_bits.bits_left, jpeg_bits.ff_pending}});
+    }
+    return {out, states};
+  }
+  // Runs of every length give the blocks and states of block-by-block decoding.
+  void expect_runs_decode_alike(const std::vector<uint8_t>& data, size_t count) {
+    const auto single = decode_all(data, count, true, 0);
+    for (size_t run : {1, 3, 48, 1000}) {
+      const auto runs = decode_in_runs(data, count, run);
+      ASSERT_EQ(runs.first, single.first) << run;
+      for (const auto& [i, state] : runs.second) ASSERT_EQ(state, single.second[i]) << run << " " << i;
+    }
+  }
+
   void SetUp() override {
     Huffman::SetUp();
     dc_chroma_enc = static_cast<const HuffEncodeDc*>(jpeg_component_table(TABLE_DC, 1, CODEC_MODE_COMPRESS));
@@ -422,6 +458,7 @@ TEST_F(HuffmanFastPaths, FastDecoderEqualsTheCheckedOneOnCodedBlocks) {
     ASSERT_EQ(fast.second, checked.second) << first;
     ASSERT_EQ(fast.first, checked.first) << first;
   }
+  expect_runs_decode_alike(bytes, blocks.size());
 }
 
 // Any bytes: the fast decoder takes every 0xFF as data and passes over the
@@ -445,6 +482,13 @@ TEST_F(HuffmanFastPaths, FastDecoderReadsAnyBytesAsTheCheckedOneReadsThemStuffed
     ASSERT_LT(fast.second.back().offset + HUFF_MAX_CODED_BLOCK_BYTES, static_cast<std::ptrdiff_t>(raw.size()));
     ASSERT_EQ(fast.second, checked.second);
     ASSERT_EQ(fast.first, checked.first);
+    expect_runs_decode_alike(raw, 400);
+    // Past the end, with a marker in the last bytes, which the checked decoder
+    // near the end stops at and the fast one would take for data.
+    std::vector<uint8_t> tail(raw.begin(), raw.begin() + 3000);
+    tail[2900] = 0xFF;
+    tail[2901] = 0xD9;
+    expect_runs_decode_alike(tail, 400);
   }
 }
 
