@@ -121,39 +121,61 @@ int16_t encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const Huf
 // negative v, cut to the size), with bit k of `nonzero` set for every
 // non-zero coefficient k > 0.
 struct PreparedBlock {
-  alignas(16) std::array<uint16_t, 64> size;
-  alignas(16) std::array<uint16_t, 64> extra;
+  alignas(32) std::array<uint16_t, 64> size;
+  alignas(32) std::array<uint16_t, 64> extra;
   uint64_t nonzero;
 };
 
-// The size of eight magnitudes (at most 1023) from the exponents of their float values.
-inline __m128i sizes(__m128i magnitude) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128 lo = _mm_cvtepi32_ps(_mm_unpacklo_epi16(magnitude, zero));
-  const __m128 hi = _mm_cvtepi32_ps(_mm_unpackhi_epi16(magnitude, zero));
-  const __m128i bias = _mm_set1_epi32(126);
-  const __m128i e_lo = _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(lo), 23), bias);
-  const __m128i e_hi = _mm_sub_epi32(_mm_srli_epi32(_mm_castps_si128(hi), 23), bias);
-  return _mm_max_epi16(_mm_packs_epi32(e_lo, e_hi), zero);  // 0.0 has exponent 0
+// Sixteen coefficients at a time in the compiler's vector types: the same
+// source gives the AVX2 and the SSE2 forms.
+using I16x16 = int16_t __attribute__((vector_size(32)));
+using U16x16 = uint16_t __attribute__((vector_size(32)));
+using I32x16 = int32_t __attribute__((vector_size(64)));
+using F32x16 = float __attribute__((vector_size(64)));
+
+// Sizes and extra bits of the 64 coefficients. A size is the exponent of the
+// magnitude's float value (0.0 has exponent 0); the extra bits are cut by
+// the mask of every bit below the magnitude's highest.
+__attribute__((always_inline)) inline void sizes_and_extras(const JpegBlock& block, PreparedBlock& p) {
+  for (int i = 0; i < 4; ++i) {
+    I16x16 v;
+    std::memcpy(&v, &block[16 * i], sizeof v);
+    v = v > kLargestAcMagnitude ? kLargestAcMagnitude : v;
+    v = v < -kLargestAcMagnitude ? -kLargestAcMagnitude : v;
+    const I16x16 sign = v >> 15;
+    const I16x16 magnitude = (v ^ sign) - sign;
+    auto below = (U16x16)magnitude;  // vector casts keep the bits
+    below |= below >> 1;
+    below |= below >> 2;
+    below |= below >> 4;
+    below |= below >> 8;
+    const U16x16 extra = (U16x16)(v + sign) & below;
+    const F32x16 f = __builtin_convertvector(__builtin_convertvector(magnitude, I32x16), F32x16);
+    I32x16 exponent = ((I32x16)f >> 23) - 126;
+    exponent = exponent < 0 ? 0 : exponent;
+    const U16x16 size = __builtin_convertvector(exponent, U16x16);
+    std::memcpy(&p.extra[16 * i], &extra, sizeof extra);
+    std::memcpy(&p.size[16 * i], &size, sizeof size);
+  }
 }
 
+__attribute__((target("avx2"))) void sizes_and_extras_avx2(const JpegBlock& block, PreparedBlock& p) {
+  sizes_and_extras(block, p);
+}
+void sizes_and_extras_sse2(const JpegBlock& block, PreparedBlock& p) { sizes_and_extras(block, p); }
+
+bool use_avx2 = __builtin_cpu_supports("avx2");
+
 inline void prepare(const JpegBlock& block, PreparedBlock& p) {
-  const __m128i limit = _mm_set1_epi16(kLargestAcMagnitude), zero = _mm_setzero_si128();
+  if (use_avx2) sizes_and_extras_avx2(block, p);
+  else sizes_and_extras_sse2(block, p);
+  const __m128i zero = _mm_setzero_si128();
   uint64_t mask = 0;
-  for (int i = 0; i < 8; ++i) {
-    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[8 * i]));
-    const __m128i v = _mm_max_epi16(_mm_min_epi16(raw, limit), _mm_sub_epi16(zero, limit));
-    const __m128i sign = _mm_srai_epi16(v, 15);
-    const __m128i magnitude = _mm_sub_epi16(_mm_xor_si128(v, sign), sign);
-    // Every bit below the magnitude's highest set: the mask of its size.
-    __m128i below = _mm_or_si128(magnitude, _mm_srli_epi16(magnitude, 1));
-    below = _mm_or_si128(below, _mm_srli_epi16(below, 2));
-    below = _mm_or_si128(below, _mm_srli_epi16(below, 4));
-    below = _mm_or_si128(below, _mm_srli_epi16(below, 8));
-    _mm_store_si128(reinterpret_cast<__m128i*>(&p.extra[8 * i]), _mm_and_si128(_mm_add_epi16(v, sign), below));
-    _mm_store_si128(reinterpret_cast<__m128i*>(&p.size[8 * i]), sizes(magnitude));
-    const int zeros = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(v, zero), zero)) & 0xFF;
-    mask |= uint64_t{static_cast<uint8_t>(~zeros)} << (8 * i);
+  for (int i = 0; i < 4; ++i) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[16 * i]));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[16 * i + 8]));
+    const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+    mask |= uint64_t{static_cast<uint16_t>(~_mm_movemask_epi8(zeros))} << (16 * i);
   }
   p.nonzero = mask & ~uint64_t{1};
 }
@@ -311,6 +333,12 @@ int16_t huff_append_bits(const uint8_t* data, uint32_t bit_count) {
   }
   const uint32_t rest = bit_count % 8;
   return rest == 0 ? 0 : emit(*data >> (8 - rest), rest);
+}
+
+bool huff_set_vector_coding(bool on) {
+  const bool was = use_avx2;
+  use_avx2 = on && __builtin_cpu_supports("avx2");
+  return was;
 }
 
 bool huff_block_fits() { return jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_BLOCK_BYTES; }

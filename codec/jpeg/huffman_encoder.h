@@ -37,6 +37,9 @@ int16_t huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, cons
                                   const HuffEncodeAc& ac);
 // Only while huff_block_fits(): no window checks.
 void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc, const HuffEncodeAc& ac);
+// Chooses the AVX2 or the SSE2 form of the fast coder's preparation of a
+// block (the same source; AVX2 when the processor has it); returns the previous choice.
+bool huff_set_vector_coding(bool on);
 bool huff_block_fits();
 // Bits coded apart from the scan, by a worker thread: whole bytes without
 // stuffing, then a current byte with bits_left free bits (its free bits 0).

@@ -433,13 +433,16 @@ std::vector<JpegBlock> mixed_blocks(uint32_t seed) {
 // in the current byte, with luminance and chrominance tables in turn.
 TEST_F(HuffmanFastPaths, FastCoderEqualsTheCheckedOneAfterEveryBlock) {
   const auto blocks = mixed_blocks(21);
-  for (uint16_t bits_left = 1; bits_left <= 8; ++bits_left) {
-    SCOPED_TRACE(bits_left);
-    const auto checked = code_all(blocks, false, bits_left, 0xA5);
-    const auto fast = code_all(blocks, true, bits_left, 0xA5);
-    ASSERT_EQ(fast.second, checked.second);
-    ASSERT_EQ(fast.first, checked.first);
-  }
+  for (bool vector : {true, false})
+    for (uint16_t bits_left = 1; bits_left <= 8; ++bits_left) {
+      SCOPED_TRACE(testing::Message() << "AVX2 " << vector << " bits left " << bits_left);
+      const auto checked = code_all(blocks, false, bits_left, 0xA5);
+      const bool was = huff_set_vector_coding(vector);
+      const auto fast = code_all(blocks, true, bits_left, 0xA5);
+      huff_set_vector_coding(was);
+      ASSERT_EQ(fast.second, checked.second);
+      ASSERT_EQ(fast.first, checked.first);
+    }
   // The test data does reach the stuffing and the clamps.
   const auto bytes = code_all(blocks, false, 8, 0).first;
   size_t stuffed = 0;
