@@ -65,11 +65,14 @@ row() {
 header() { printf '%-34s %9s %9s %6s %11s %11s\n' "$1" ours peer ratio "ours peak" "peer peak"; }
 
 # A processor for the one-core runs: the least busy one now, by the load
-# figures of /proc/stat over a tenth of a second.
+# figures of /proc/stat over a tenth of a second, past processor 0 (which
+# takes most interrupts) when there are others.
 quiet_core() {
   local a b
   a=$(grep '^cpu[0-9]' /proc/stat)
   sleep 0.1
   b=$(grep '^cpu[0-9]' /proc/stat)
-  paste <(echo "$a") <(echo "$b") | awk '{ n = NF / 2; busy = ($(n + 2) + $(n + 4)) - ($2 + $4); id = substr($1, 4) } NR == 1 || busy < best { best = busy; core = id } END { print core }'
+  paste <(echo "$a") <(echo "$b") | awk '{ n = NF / 2; busy = ($(n + 2) + $(n + 4)) - ($2 + $4); id = substr($1, 4) }
+    id == 0 { zero = 1; next } !found || busy < best { best = busy; core = id; found = 1 }
+    END { print found ? core : 0 }'
 }
