@@ -200,7 +200,7 @@ uint16_t mcu_blocks() {
 
 // Chunks in flight at once, or 0 when the band stays on the calling thread.
 uint32_t ring_size(uint32_t chunks, uint32_t slot_bytes, unsigned workers) {
-  if (workers == 0 || jpeg_scan_params.restart_interval != 0 || chunks < 2) return 0;
+  if (workers == 0 || jpeg_scan_params.restart_interval != 0 || chunks < 2 || chunks > WorkerPool::kMaxTasks) return 0;
   const uint32_t ring = std::min({chunks, kMaxRing, 2 * workers + 2, jpeg_tiles.spare_memory / slot_bytes});
   return ring < 2 ? 0 : ring;
 }

@@ -20,7 +20,7 @@ unsigned worker_threads_wanted();
 
 class WorkerPool {
  public:
-  static constexpr uint32_t kMaxTasks = 2048;
+  static constexpr uint32_t kMaxTasks = 256;
 
   WorkerPool() = default;
   WorkerPool(const WorkerPool&) = delete;
@@ -45,7 +45,7 @@ class WorkerPool {
   uint32_t claim(uint32_t batch);
   void run(uint32_t task);
   // A value that threads wait on, with a count of those asleep on it.
-  struct alignas(64) Signal {
+  struct Signal {
     std::atomic<uint32_t> value{0};
     std::atomic<uint32_t> sleepers{0};
   };
@@ -56,7 +56,7 @@ class WorkerPool {
   static constexpr uint32_t kNoTask = 0xFFFFFFFF, kBatchOver = 0xFFFFFFFE;
 
   std::vector<std::thread> threads_;
-  Signal batch_;
+  alignas(64) Signal batch_;  // the signals the threads poll, a line each
   std::atomic<bool> stop_{false};
   WorkerTask task_ = nullptr;
   void* context_ = nullptr;
@@ -64,8 +64,9 @@ class WorkerPool {
   // The batch (high 32 bits) and its next unclaimed task: claims of a batch
   // that has ended fail.
   alignas(64) std::atomic<uint64_t> claims_{0};
-  Signal published_, finished_;
-  std::array<Signal, kMaxTasks> done_{};
+  alignas(64) Signal published_;
+  alignas(64) Signal finished_;
+  alignas(64) std::array<Signal, kMaxTasks> done_{};
 };
 
 // The one pool of the program.
