@@ -19,6 +19,7 @@
 #include "codec/containers/output_format.h"
 #include "codec/jpeg/scan_drivers.h"
 #include "codec/jpeg/strip_planner.h"
+#include "codec/jpeg/worker_pool.h"
 
 // Tests: every program-wide record of the codec back to its start, blocks released.
 void codec_reset();

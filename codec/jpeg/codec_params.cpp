@@ -110,11 +110,12 @@ const std::array<uint16_t, 3> model_channels = {3, 1, 0};
 
 CodecParams jpeg_params;
 JpegScanParams jpeg_scan_params;
-JpegScan jpeg_scan;
-alignas(32) std::array<JpegBlock, JPEG_MCU_BLOCKS> jpeg_mcu_blocks;
-std::array<int16_t, JPEG_MCU_BLOCKS> jpeg_dc_pred;
-alignas(32) std::array<std::array<uint8_t, JPEG_BAND_ROW_BYTES>, JPEG_BAND_ROWS> jpeg_band_rows;
-const std::array<uint8_t*, JPEG_BAND_ROWS> jpeg_band_row_ptrs = [] {
+alignas(64) JpegScan jpeg_scan;  // read by worker threads, apart from jpeg_dc_pred
+alignas(32) thread_local constinit std::array<JpegBlock, JPEG_MCU_BLOCKS> jpeg_mcu_blocks{};
+// Written for every block while worker threads read the scan state: a line of its own.
+alignas(64) std::array<int16_t, JPEG_MCU_BLOCKS> jpeg_dc_pred;
+alignas(32) thread_local constinit std::array<std::array<uint8_t, JPEG_BAND_ROW_BYTES>, JPEG_BAND_ROWS> jpeg_band_rows{};
+thread_local const std::array<uint8_t*, JPEG_BAND_ROWS> jpeg_band_row_ptrs = [] {
   std::array<uint8_t*, JPEG_BAND_ROWS> p{};
   for (int r = 0; r < JPEG_BAND_ROWS; ++r) p[r] = jpeg_band_rows[r].data();
   return p;

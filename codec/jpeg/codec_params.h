@@ -169,10 +169,12 @@ constexpr int JPEG_BAND_ROW_BYTES = 128;
 extern CodecParams jpeg_params;  // the working copy of the running operation
 extern JpegScanParams jpeg_scan_params;
 extern JpegScan jpeg_scan;
-extern std::array<JpegBlock, JPEG_MCU_BLOCKS> jpeg_mcu_blocks;
+// The MCU's blocks and the staging rows are each thread's own: the band
+// coders' worker threads convert MCUs of their own.
+extern thread_local constinit std::array<JpegBlock, JPEG_MCU_BLOCKS> jpeg_mcu_blocks;
 extern std::array<int16_t, JPEG_MCU_BLOCKS> jpeg_dc_pred;
-extern std::array<std::array<uint8_t, JPEG_BAND_ROW_BYTES>, JPEG_BAND_ROWS> jpeg_band_rows;
-extern const std::array<uint8_t*, JPEG_BAND_ROWS> jpeg_band_row_ptrs;
+extern thread_local constinit std::array<std::array<uint8_t, JPEG_BAND_ROW_BYTES>, JPEG_BAND_ROWS> jpeg_band_rows;
+extern thread_local const std::array<uint8_t*, JPEG_BAND_ROWS> jpeg_band_row_ptrs;
 
 void codec_default_params(CodecParams* p);
 void codec_default_params2(CodecParams* p);

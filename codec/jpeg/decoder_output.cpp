@@ -2,18 +2,29 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstring>
 
 #include "codec/drivers/codec_driver_state.h"
 
 namespace {
 
-constexpr YccToRgbTable make_table(double first_scale, int first_round, double second_scale, int second_round) {
+// trunc(offset + c x 32 x i) from the exact binary value of c = m x 2^e:
+// the sum is a fraction over 2^-(e + 5), held exactly in 64 bits, and
+// integer division truncates toward zero.
+constexpr int16_t exact_part(double c, int offset, int i) {
+  const auto bits = std::bit_cast<uint64_t>(c);
+  const auto m = static_cast<int64_t>((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52));
+  const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7FF) - 5;
+  const int64_t one = int64_t{1} << shift;
+  return static_cast<int16_t>((offset * one + (bits >> 63 != 0 ? -m : m) * i) / one);
+}
+
+constexpr YccToRgbTable make_table(double first_scale, int first_offset, double second_scale, int second_offset) {
   YccToRgbTable t{};
   for (int index = 0; index < 1024; ++index) {
     const int i = index < 512 ? index : index - 1024;
-    t[index] = {static_cast<int16_t>(first_round + first_scale * 32 * i),
-                static_cast<int16_t>(second_round + second_scale * 32 * i)};
+    t[index] = {exact_part(first_scale, first_offset, i), exact_part(second_scale, second_offset, i)};
   }
   return t;
 }
@@ -113,7 +124,7 @@ YCC_AVX2 inline void put8(uint8_t* d, const int16_t* y, const int16_t* cb, const
   const __m256i luma_v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
   const __m256i k = _mm256_add_epi32(_mm256_srai_epi32(luma_v, 1), _mm256_set1_epi32(0x4000));
   const __m256i u = chroma_indexes<Repeat>(cb), v = chroma_indexes<Repeat>(cr);
-  const __m256i blue = chroma_part<463995, 524288, 13>(u), red = chroma_part<183763, 262144, 12>(v);
+  const __m256i blue = chroma_part<463995, 524288, 13>(u), red = chroma_part<1470103, 2097152, 15>(v);
   const __m256i green = _mm256_add_epi32(chroma_part<-5631, 32768, 9>(u), chroma_part<-374499, 0, 14>(v));
   const __m256i first = channel_value(k, O == Order::rgb ? red : blue);
   const __m256i third = channel_value(k, O == Order::rgb ? blue : red);
@@ -190,8 +201,8 @@ void grey(McuOutRows rows) {
 
 }  // namespace
 
-const std::array<YccToRgbTable, 2> ycc_to_rgb_tables = {make_table(1.77, 64, -0.3437, 64),
-                                                        make_table(-0.7143, 0, 1.402, 64)};
+constexpr std::array<YccToRgbTable, 2> ycc_to_rgb_tables = {make_table(1.77, 64, -0.3437, 64),
+                                                            make_table(-0.7143, 0, 1.402, 64)};
 
 bool ycc_set_vector_conversion(bool on) {
   const bool was = use_vector;

@@ -1,7 +1,11 @@
 #include "codec/jpeg/huffman_decoder.h"
 
-#include <algorithm>
+#include <emmintrin.h>
 
+#include <algorithm>
+#include <bit>
+
+#include "codec/jpeg/coded_words.h"
 #include "codec/jpeg/data_stream.h"
 #include "core/errors.h"
 
@@ -88,10 +92,24 @@ inline void fast_boundary(JpegBitIo& b) {
   }
 }
 
-// EXTEND of the standard: v of s bits is negative when its top bit is 0.
+// EXTEND of the standard: v of s bits is negative when its top bit is 0,
+// and is then v - (2^s - 1); without a branch on the sign.
 inline int16_t extend(uint32_t v, uint32_t s) {
-  if ((v & (1u << (s - 1))) == 0) return static_cast<int16_t>((v | (0xFFFFu << s)) + 1);
-  return static_cast<int16_t>(v);
+  return static_cast<int16_t>(v - (((v >> (s - 1)) ^ 1) * ((1u << s) - 1)));
+}
+
+// The 0xFF bytes among the top n bytes of w, whose other bytes are 0.
+inline uint32_t count_ff(uint64_t w, uint32_t n) {
+  if (!coded_word_has_ff(w)) return 0;
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < n; ++i) count += ((w >> (56 - 8 * i)) & 0xFF) == 0xFF ? 1 : 0;
+  return count;
+}
+
+// With vector stores: a library fill of 128 bytes takes a slow string instruction.
+inline void clear_block(JpegBlock& block) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(&block[8 * i]), zero);
 }
 
 inline uint16_t lookup(const HuffDecodeTable* table, uint32_t w, uint32_t lookahead) {
@@ -129,44 +147,149 @@ inline void skip_fast(JpegBitIo& b, uint32_t count) {
   }
 }
 
-// b is the reader itself when checked; the fast path works on a copy the
-// compiler can keep in registers (block stores could alias its fields).
-template <bool Checked>
-inline CodecStatus skip(JpegBitIo& b, uint32_t n) {
-  if constexpr (Checked) {
-    return huff_skip_bits_checked(static_cast<uint16_t>(n));
-  } else {
-    skip_fast(b, n);
-    return 0;
-  }
-}
-
-template <bool Checked>
-CodecStatus decode_block(JpegBitIo& b, JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
-                         const HuffDecodeTable* ac) {
+CodecStatus decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc, const HuffDecodeTable* ac) {
+  const JpegBitIo& b = bits();
   block.fill(0);
   uint16_t e = lookup(dc, b.window >> 16, DC_LOOKAHEAD_BITS);
   uint32_t l = e >> 8, s = e & 0xFF;
   if (s != 0) *dc_pred = static_cast<int16_t>(*dc_pred + extend(extra_bits(b, l, s), s));
   block[0] = *dc_pred;
-  CodecStatus rc = skip<Checked>(b, l + s);
+  CodecStatus rc = huff_skip_bits_checked(static_cast<uint16_t>(l + s));
   for (int k = 1; k < 64 && rc == 0;) {
     e = lookup(ac, b.window >> 16, AC_LOOKAHEAD_BITS);
     l = e >> 8;
     const uint32_t rs = e & 0xFF, size = rs & 15;
-    if (rs == 0) return skip<Checked>(b, l);
+    if (rs == 0) return huff_skip_bits_checked(static_cast<uint16_t>(l));
     if (size == 0) {
       k += 16;
-      rc = skip<Checked>(b, l);
+      rc = huff_skip_bits_checked(static_cast<uint16_t>(l));
       continue;
     }
     const int16_t v = extend(extra_bits(b, l, size), size);
     k += static_cast<int>(rs >> 4);
-    if (k > 63) return skip<Checked>(b, l + size);  // a run past the block ends it
+    if (k > 63) return huff_skip_bits_checked(static_cast<uint16_t>(l + size));  // a run past the block ends it
     block[k++] = v;
-    rc = skip<Checked>(b, l + size);
+    rc = huff_skip_bits_checked(static_cast<uint16_t>(l + size));
   }
   return rc;
+}
+
+// The fast decoder's own reader: the window's bits and the ones after them
+// at the top of a 64-bit word, refilled by up to eight bytes at a time when
+// none of them is 0xFF. Bytes are read as huff_skip_bits_fast reads them: a
+// 0xFF is a data byte and the byte after it is passed over. It starts from
+// the reader state and leaves it as huff_skip_bits_fast would have.
+class FastReader {
+ public:
+  explicit FastReader(const JpegBitIo& b) : acc_(uint64_t{b.window} << 32), end_(b.buffer_end) {
+    // The rest of the current byte follows the window.
+    const uint32_t rest = b.bits_left;
+    const uint32_t byte = b.ff_pending != 0 ? 0xFF : *b.cursor;
+    next_ = b.ff_pending != 0 ? b.cursor : b.cursor + 1;
+    acc_ |= uint64_t{byte & bit_masks[rest]} << (32 - rest);
+    count_ = 32 + rest;
+  }
+
+  // At least 32 bits ahead afterwards, while the buffer lasts.
+  void fill() {
+    if (count_ >= 32) return;
+    if (next_ + 8 <= end_) {
+      const uint32_t whole = (64 - count_) / 8;
+      const uint64_t taken = coded_word_load(next_) & kCodedWordLeadingBytes[whole];
+      if (!coded_word_has_ff(taken)) {
+        acc_ |= taken >> count_;
+        count_ += 8 * whole;
+        next_ += whole;
+        return;
+      }
+    }
+    while (count_ <= 56 && next_ < end_) {
+      const uint8_t byte = *next_;
+      next_ += byte == 0xFF ? 2 : 1;
+      acc_ |= uint64_t{byte} << (56 - count_);
+      count_ += 8;
+    }
+  }
+  uint32_t peek16() const { return static_cast<uint32_t>(acc_ >> 48); }
+  std::ptrdiff_t ahead() const { return end_ - next_; }
+  // The s bits after the first l.
+  uint32_t extra(uint32_t l, uint32_t s) const { return static_cast<uint32_t>((acc_ << l) >> (64 - s)); }
+  void skip(uint32_t n) {
+    acc_ <<= n;
+    count_ -= n;
+  }
+
+  // The window is the next 32 bits; the reader stands at the bit after them,
+  // in the byte (one from the word's bytes after bit 32, or the next one to
+  // load) whose memory position follows from the bytes after it: a 0xFF took two.
+  void leave(JpegBitIo& b) {
+    fill();
+    b.window = static_cast<uint32_t>(acc_ >> 32);
+    const uint32_t beyond = count_ - 32, held = (beyond + 7) / 8;
+    if (held == 0) {
+      const bool ff = next_ < end_ && *next_ == 0xFF;
+      b.ff_pending = ff ? 1 : 0;
+      b.cursor = const_cast<uint8_t*>(next_ + (ff ? 2 : 0));
+      b.bits_left = 8;
+      return;
+    }
+    const uint64_t tail = acc_ << (count_ - 8 * held);  // from the byte holding bit 32 on
+    const uint32_t stuffed = count_ff(tail & kCodedWordLeadingBytes[held], held);
+    const bool ff = (tail >> 56) == 0xFF;
+    b.ff_pending = ff ? 1 : 0;
+    b.cursor = const_cast<uint8_t*>(next_ - held - stuffed + (ff ? 2 : 0));
+    b.bits_left = static_cast<uint16_t>(beyond % 8 == 0 ? 8 : beyond % 8);
+  }
+
+ private:
+  uint64_t acc_;
+  uint32_t count_;  // bits of acc_ that hold data
+  const uint8_t* next_;
+  const uint8_t* end_;
+};
+
+void decode_block_fast(FastReader& r, JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                       const HuffDecodeTable* ac) {
+  clear_block(block);
+  r.fill();
+  uint16_t e = lookup(dc, r.peek16(), DC_LOOKAHEAD_BITS);
+  uint32_t l = e >> 8, s = e & 0xFF;
+  if (s != 0) *dc_pred = static_cast<int16_t>(*dc_pred + extend(r.extra(l, s), s));
+  block[0] = *dc_pred;
+  r.skip(l + s);
+  for (int k = 1; k < 64;) {
+    r.fill();
+    e = lookup(ac, r.peek16(), AC_LOOKAHEAD_BITS);
+    l = e >> 8;
+    const uint32_t rs = e & 0xFF, size = rs & 15;
+    if (rs == 0) {
+      r.skip(l);
+      break;
+    }
+    if (size == 0) {
+      k += 16;
+      r.skip(l);
+      continue;
+    }
+    const int16_t v = extend(r.extra(l, size), size);
+    r.skip(l + size);
+    k += static_cast<int>(rs >> 4);
+    if (k > 63) break;  // a run past the block ends it
+    block[k++] = v;
+  }
+}
+
+// Blocks one after another through one reader, while it stays far enough
+// from the buffer's end that the block-by-block choice would take the fast
+// decoder too (the reader's position is at most 16 bytes behind its loads).
+uint32_t decode_blocks_fast(JpegBlock* blocks, const HuffBlockCoding* coding, uint32_t count) {
+  if (!huff_block_in_buffer()) return 0;
+  FastReader r(bits());
+  uint32_t n = 0;
+  for (; n < count && r.ahead() > HUFF_MAX_CODED_BLOCK_BYTES + 16; ++n)
+    decode_block_fast(r, blocks[n], coding[n].dc_pred, coding[n].dc, coding[n].ac);
+  r.leave(bits());
+  return n;
 }
 
 }  // namespace
@@ -263,16 +386,20 @@ CodecStatus huff_read_stream_byte(uint16_t* out) {
 }
 
 CodecStatus huff_decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
-                                      const HuffDecodeTable* ac) {
-  return decode_block<true>(bits(), block, dc_pred, dc, ac);
+                                  const HuffDecodeTable* ac) {
+  return decode_block_checked(block, dc_pred, dc, ac);
 }
 
 CodecStatus huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
-                                   const HuffDecodeTable* ac) {
-  JpegBitIo local = bits();
-  const CodecStatus rc = decode_block<false>(local, block, dc_pred, dc, ac);
-  bits() = local;
-  return rc;
+                               const HuffDecodeTable* ac) {
+  FastReader r(bits());
+  decode_block_fast(r, block, dc_pred, dc, ac);
+  r.leave(bits());
+  return 0;
+}
+
+uint32_t huff_decode_blocks_fast(JpegBlock* blocks, const HuffBlockCoding* coding, uint32_t count) {
+  return decode_blocks_fast(blocks, coding, count);
 }
 
 // After a marker only the checked decoder knows to supply zero bits.

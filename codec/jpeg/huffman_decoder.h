@@ -26,6 +26,17 @@ CodecStatus huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const Huf
                                    const HuffDecodeTable* ac);
 bool huff_block_in_buffer();
 
+// Where a block of a run of blocks decoded together belongs.
+struct HuffBlockCoding {
+  int16_t* dc_pred;
+  const HuffDecodeTable* dc;
+  const HuffDecodeTable* ac;
+};
+// Without restart intervals: decodes blocks 0, 1, ... in order, as
+// huff_decode_block_fast would decode each while huff_block_in_buffer()
+// holds, and returns how many; the rest need the block-by-block choice.
+uint32_t huff_decode_blocks_fast(JpegBlock* blocks, const HuffBlockCoding* coding, uint32_t count);
+
 // Scan start: first chunk, window filled, predictors and restart count reset.
 CodecStatus huff_bitreader_start_scan();
 // Before each MCU: when a restart interval has run out, the reader must stand

@@ -1,16 +1,16 @@
 #include "codec/jpeg/huffman_encoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
-#if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
 
+#include "codec/jpeg/coded_words.h"
 #include "codec/jpeg/data_stream.h"
 #include "core/errors.h"
 
-JpegBitIo jpeg_bits;
+alignas(64) JpegBitIo jpeg_bits;  // a line of its own: worker threads read the data beside it
 
 const std::array<uint16_t, 17> bit_masks = {0x0,   0x1,   0x3,   0x7,   0xF,    0x1F,   0x3F,   0x7F,  0xFF,
                                             0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
@@ -90,8 +90,7 @@ inline int16_t clamp(int32_t v, int16_t limit) {
   return static_cast<int16_t>(v > limit ? limit : v < -limit ? -limit : v);
 }
 
-CodecStatus encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
-                                 const HuffEncodeAc& ac) {
+CodecStatus encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc, const HuffEncodeAc& ac) {
   const int16_t diff = clamp(static_cast<int16_t>(block[0] - *dc_pred), kLargestDcDifference);
   *dc_pred = static_cast<int16_t>(*dc_pred + diff);
   uint16_t s = category(static_cast<uint16_t>(std::abs(diff)));
@@ -116,65 +115,166 @@ CodecStatus encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const
   return rc;
 }
 
-// Bit k set for every non-zero coefficient k.
-inline uint64_t nonzero_mask(const JpegBlock& block) {
-#if defined(__SSE2__)
-  uint64_t mask = 0;
+
+// The AC coefficients prepared for the unchecked coder: for each, its size
+// (the category of the clamped value) and its extra bits (v, or v - 1 for a
+// negative v, cut to the size), with bit k of `nonzero` set for every
+// non-zero coefficient k > 0.
+struct PreparedBlock {
+  alignas(32) std::array<uint16_t, 64> size;
+  alignas(32) std::array<uint16_t, 64> extra;
+  uint64_t nonzero;
+};
+
+// Sixteen coefficients at a time in the compiler's vector types: the same
+// source gives the AVX2 and the SSE2 forms.
+using I16x16 = int16_t __attribute__((vector_size(32)));
+using U16x16 = uint16_t __attribute__((vector_size(32)));
+using I32x16 = int32_t __attribute__((vector_size(64)));
+using F32x16 = float __attribute__((vector_size(64)));
+
+// Sizes and extra bits of the 64 coefficients. A size is the exponent of the
+// magnitude's float value (0.0 has exponent 0); the extra bits are cut by
+// the mask of every bit below the magnitude's highest.
+__attribute__((always_inline)) inline void sizes_and_extras(const JpegBlock& block, PreparedBlock& p) {
+  for (int i = 0; i < 4; ++i) {
+    I16x16 v;
+    std::memcpy(&v, &block[16 * i], sizeof v);
+    v = v > kLargestAcMagnitude ? kLargestAcMagnitude : v;
+    v = v < -kLargestAcMagnitude ? -kLargestAcMagnitude : v;
+    const I16x16 sign = v >> 15;
+    const I16x16 magnitude = (v ^ sign) - sign;
+    auto below = (U16x16)magnitude;  // vector casts keep the bits
+    below |= below >> 1;
+    below |= below >> 2;
+    below |= below >> 4;
+    below |= below >> 8;
+    const U16x16 extra = (U16x16)(v + sign) & below;
+    const F32x16 f = __builtin_convertvector(__builtin_convertvector(magnitude, I32x16), F32x16);
+    I32x16 exponent = ((I32x16)f >> 23) - 126;
+    exponent = exponent < 0 ? 0 : exponent;
+    const U16x16 size = __builtin_convertvector(exponent, U16x16);
+    std::memcpy(&p.extra[16 * i], &extra, sizeof extra);
+    std::memcpy(&p.size[16 * i], &size, sizeof size);
+  }
+}
+
+__attribute__((target("avx2"))) void sizes_and_extras_avx2(const JpegBlock& block, PreparedBlock& p) {
+  sizes_and_extras(block, p);
+}
+void sizes_and_extras_sse2(const JpegBlock& block, PreparedBlock& p) { sizes_and_extras(block, p); }
+
+bool use_avx2 = __builtin_cpu_supports("avx2");
+
+inline void prepare(const JpegBlock& block, PreparedBlock& p) {
+  if (use_avx2) sizes_and_extras_avx2(block, p);
+  else sizes_and_extras_sse2(block, p);
   const __m128i zero = _mm_setzero_si128();
+  uint64_t mask = 0;
   for (int i = 0; i < 4; ++i) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[16 * i]));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&block[16 * i + 8]));
     const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
     mask |= uint64_t{static_cast<uint16_t>(~_mm_movemask_epi8(zeros))} << (16 * i);
   }
-  return mask;
-#else
-  uint64_t mask = 0;
-  for (int k = 0; k < 64; ++k) mask |= uint64_t{block[k] != 0} << k;
-  return mask;
-#endif
+  p.nonzero = mask & ~uint64_t{1};
 }
 
-// The unchecked coder collects bits in a 64-bit word and stores whole bytes;
-// its output and final state are those of the byte-wise emitter.
+// The unchecked coder collects bits at the top of a 64-bit word and stores
+// the whole word after every second code, moving on by its complete bytes, so
+// that no test but the rare 0xFF decides anything; the partial byte is in
+// place after every store. Its output and final state are those of the
+// byte-wise emitter. There is room for the stores (HUFF_MAX_BLOCK_BYTES).
 class FastBits {
  public:
-  FastBits() : cursor_(jpeg_bits.cursor), count_(8 - jpeg_bits.bits_left), bits_(*cursor_ >> jpeg_bits.bits_left) {}
+  FastBits(uint8_t* cursor, uint16_t bits_left, bool stuff)
+      : cursor_(cursor), used_(8u - bits_left), acc_(uint64_t{*cursor} << 56), stuff_(stuff) {}
 
-  // v holds no bits above its n.
-  void put(uint32_t v, uint32_t n) {
-    bits_ = (bits_ << n) | v;
-    count_ += n;
-    if (count_ >= 32) {
-      count_ -= 32;
-      const auto word = static_cast<uint32_t>(bits_ >> count_);
-      for (int shift = 24; shift >= 0; shift -= 8) store(static_cast<uint8_t>(word >> shift));
-    }
-  }
-  // Codes of at most 16 bits with at most 11 extra bits go in one step.
-  void put(uint32_t code, uint32_t length, uint32_t extra, uint32_t size) {
-    put((code << size) | (extra & bit_masks[size]), length + size);
+  // v holds no bits above its n; at most two codes (27 bits each) between stores.
+  void put(uint64_t v, uint32_t n) {
+    used_ += n;
+    acc_ |= v << (64 - used_);
   }
 
-  ~FastBits() {
-    while (count_ >= 8) {
-      count_ -= 8;
-      store(static_cast<uint8_t>(bits_ >> count_));
-    }
-    jpeg_bits.bits_left = static_cast<uint16_t>(8 - count_);
-    *cursor_ = static_cast<uint8_t>((bits_ << (8 - count_)) & 0xFF);
-    jpeg_bits.cursor = cursor_;
+  void store() {
+    const uint32_t whole = used_ / 8;
+    store_bytes(whole);
+    acc_ <<= 8 * whole;
+    used_ %= 8;
   }
+
+  // Eight more bytes of bits, stored at once.
+  void put_word(uint64_t w) {
+    acc_ |= w >> used_;
+    store_bytes(8);
+    acc_ = used_ == 0 ? 0 : w << (64 - used_);
+    *cursor_ = static_cast<uint8_t>(acc_ >> 56);
+  }
+
+  // After a store.
+  uint8_t* cursor() const { return cursor_; }
+  uint16_t bits_left() const { return static_cast<uint16_t>(8 - used_); }
 
  private:
-  void store(uint8_t byte) {
-    *cursor_++ = byte;
-    if (byte == 0xFF && jpeg_bits.stuff_ff != 0) *cursor_++ = 0;
+  void store_bytes(uint32_t whole) {
+    if (stuff_ && coded_word_has_ff(acc_ & kCodedWordLeadingBytes[whole])) {
+      for (uint32_t i = 0; i < whole; ++i) {
+        const auto byte = static_cast<uint8_t>(acc_ >> (56 - 8 * i));
+        *cursor_++ = byte;
+        if (byte == 0xFF) *cursor_++ = 0;
+      }
+      if (whole < 8) *cursor_ = static_cast<uint8_t>(acc_ >> (56 - 8 * whole));
+    } else {
+      coded_word_store(cursor_, acc_);
+      cursor_ += whole;
+    }
   }
+
   uint8_t* cursor_;
-  uint32_t count_;
-  uint64_t bits_;
+  uint32_t used_;  // bits in acc_ not yet stored as whole bytes
+  uint64_t acc_;
+  bool stuff_;
 };
+
+void encode_block_fast(FastBits& out, const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
+                       const HuffEncodeAc& ac) {
+  PreparedBlock p;
+  prepare(block, p);
+  const int16_t diff = clamp(static_cast<int16_t>(block[0] - *dc_pred), kLargestDcDifference);
+  *dc_pred = static_cast<int16_t>(*dc_pred + diff);
+  const uint32_t s = category(static_cast<uint16_t>(std::abs(diff)));
+  const uint32_t dc_bits = static_cast<uint32_t>(diff < 0 ? diff - 1 : diff) & bit_masks[s];
+  out.put((uint64_t{dc.code[s]} << s) | dc_bits, dc.length[s] + s);
+  out.store();
+  // Walk the non-zero coefficients only, two codes a store; the zeros
+  // between them are the runs.
+  int last = 0;
+  const auto code = [&](uint64_t& nonzero) {
+    const int k = std::countr_zero(nonzero);
+    nonzero &= nonzero - 1;
+    int run = k - last - 1;
+    last = k;
+    if (run > 15) {
+      out.store();
+      for (; run > 15; run -= 16) {
+        out.put(ac.code[0xF0], ac.length[0xF0]);
+        out.store();
+      }
+    }
+    const uint32_t size = p.size[k];
+    const uint32_t symbol = static_cast<uint32_t>(run) * 16 + size;
+    out.put((uint64_t{ac.code[symbol]} << size) | p.extra[k], ac.length[symbol] + size);
+  };
+  for (uint64_t nonzero = p.nonzero; nonzero != 0;) {
+    code(nonzero);
+    if (nonzero != 0) code(nonzero);
+    out.store();
+  }
+  if (last != 63) {
+    out.put(ac.code[0x00], ac.length[0x00]);
+    out.store();
+  }
+}
 
 }  // namespace
 
@@ -190,30 +290,55 @@ CodecStatus huff_bitwriter_init() {
 }
 
 CodecStatus huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
-                                      const HuffEncodeAc& ac) {
+                                  const HuffEncodeAc& ac) {
   return encode_block_checked(block, dc_pred, dc, ac);
 }
 
 void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
                             const HuffEncodeAc& ac) {
-  FastBits out;
-  const int16_t diff = clamp(static_cast<int16_t>(block[0] - *dc_pred), kLargestDcDifference);
-  *dc_pred = static_cast<int16_t>(*dc_pred + diff);
-  uint16_t s = category(static_cast<uint16_t>(std::abs(diff)));
-  out.put(dc.code[s], dc.length[s], static_cast<uint32_t>(diff < 0 ? diff - 1 : diff), s);
-  // Walk the non-zero coefficients only; the zeros between them are the runs.
-  int last = 0;
-  for (uint64_t nonzero = nonzero_mask(block) & ~uint64_t{1}; nonzero != 0; nonzero &= nonzero - 1) {
-    const int k = std::countr_zero(nonzero);
-    int run = k - last - 1;
-    for (; run > 15; run -= 16) out.put(ac.code[0xF0], ac.length[0xF0]);
-    const int16_t v = clamp(block[k], kLargestAcMagnitude);
-    s = category(static_cast<uint16_t>(std::abs(v)));
-    const int symbol = run * 16 + s;
-    out.put(ac.code[symbol], ac.length[symbol], static_cast<uint32_t>(v < 0 ? v - 1 : v), s);
-    last = k;
+  JpegBitIo& b = jpeg_bits;
+  FastBits out(b.cursor, b.bits_left, b.stuff_ff != 0);
+  encode_block_fast(out, block, dc_pred, dc, ac);
+  b.cursor = out.cursor();
+  b.bits_left = out.bits_left();
+}
+
+void huff_encode_block_apart(HuffBitString& bits, const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
+                             const HuffEncodeAc& ac) {
+  FastBits out(bits.cursor, bits.bits_left, false);
+  encode_block_fast(out, block, dc_pred, dc, ac);
+  bits.cursor = out.cursor();
+  bits.bits_left = out.bits_left();
+}
+
+CodecStatus huff_append_bits(const uint8_t* data, uint32_t bit_count) {
+  JpegBitIo& b = jpeg_bits;
+  uint32_t whole = bit_count / 8;
+  while (whole > 0) {
+    // Eight bytes at a time while the window holds them even stuffed, and
+    // the stores' reach.
+    const auto room = static_cast<uint32_t>(b.buffer_end - b.cursor);
+    const uint32_t words = std::min(whole / 8, room > 2 * 9 ? (room - 2 * 9) / 16 : 0);
+    if (words > 0) {
+      FastBits out(b.cursor, b.bits_left, b.stuff_ff != 0);
+      for (uint32_t i = 0; i < words; ++i, data += 8) out.put_word(coded_word_load(data));
+      b.cursor = out.cursor();
+      b.bits_left = out.bits_left();
+      whole -= 8 * words;
+      continue;
+    }
+    const CodecStatus rc = emit(*data++, 8);
+    if (rc != 0) return rc;
+    --whole;
   }
-  if (last != 63) out.put(ac.code[0x00], ac.length[0x00]);
+  const uint32_t rest = bit_count % 8;
+  return rest == 0 ? CodecStatus(0) : emit(*data >> (8 - rest), rest);
+}
+
+bool huff_set_vector_coding(bool on) {
+  const bool was = use_avx2;
+  use_avx2 = on && __builtin_cpu_supports("avx2");
+  return was;
 }
 
 bool huff_block_fits() { return jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_BLOCK_BYTES; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <optional>
 
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/jpeg/coding_tables.h"
@@ -10,11 +12,15 @@
 #include "codec/jpeg/encoder_input.h"
 #include "codec/jpeg/huffman_decoder.h"
 #include "codec/jpeg/huffman_encoder.h"
+#include "codec/jpeg/strip_planner.h"
+#include "codec/jpeg/worker_pool.h"
 #include "core/errors.h"
 
 namespace {
 
 using RowTable = std::array<uint8_t*, JPEG_BAND_ROWS>;
+
+unsigned band_threads = 1;  // for the run, the calling thread included
 
 // A one-component run is coded in 8 x 8 units whatever its factors say.
 CodecStatus start_common(const JpegScanParams* params, uint16_t mode) {
@@ -36,6 +42,7 @@ CodecStatus start_common(const JpegScanParams* params, uint16_t mode) {
   }
   jpeg_scan.next_rst = 0;
   jpeg_scan.restart_countdown = s.restart_interval;
+  band_threads = worker_threads_wanted();
   return 0;
 }
 
@@ -80,24 +87,74 @@ CodecStatus code_blocks(uint16_t components, const ComponentTables& t) {
   return 0;
 }
 
-CodecStatus decode_blocks(uint16_t components, const ComponentTables& t) {
+// The pixels of one band unit being coded: MCU k starts k MCU widths into
+// the rows, and only the first `width` pixels are the image's.
+struct BandPixels {
+  uint16_t width, rows, components;
+  RowTable at;
+  const ComponentTables* tables;
+};
+
+// Extracts MCU k into this thread's blocks, through the padded staging rows
+// unless the MCU lies wholly inside the rows.
+void extract_mcu(const BandPixels& b, uint32_t k) {
+  const uint16_t W = jpeg_scan.mcu_width, H = jpeg_scan.mcu_height;
+  const uint32_t first = k * W;
+  const auto valid = static_cast<uint16_t>(first < b.width ? std::min<uint32_t>(W, b.width - first) : 0);
+  RowTable rows{};
+  if (valid != 0)
+    for (uint16_t i = 0; i < b.rows; ++i) rows[i] = b.at[i] + size_t{k} * jpeg_scan.mcu_row_bytes;
+  if (valid == W && b.rows == H) {
+    ycc_extract_mcu(rows.data(), b.components);
+  } else {
+    ycc_load_band(rows.data(), valid, b.rows);
+    ycc_extract_mcu(jpeg_band_row_ptrs.data(), b.components);
+  }
+}
+
+CodecStatus code_mcu(const BandPixels& b, uint32_t k) {
+  extract_mcu(b, k);
+  encode_blocks(b.components, *b.tables);
+  return code_blocks(b.components, *b.tables);
+}
+
+bool tables_present(uint16_t components, const ComponentTables& t) {
+  for (uint16_t c = 0; c < components; ++c)
+    if (t.quant[c] == nullptr || t.dc[c] == nullptr || t.ac[c] == nullptr) return false;
+  return true;
+}
+
+// The coding of each block of an MCU, in order; returns the block count.
+uint16_t block_codings(uint16_t components, const ComponentTables& t, HuffBlockCoding* out) {
+  uint16_t n = 0;
+  for (uint16_t c = 0; c < components; ++c)
+    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k)
+      out[n++] = {&jpeg_dc_pred[c], static_cast<const HuffDecodeTable*>(t.dc[c]),
+                  static_cast<const HuffDecodeTable*>(t.ac[c])};
+  return n;
+}
+
+// Huffman-decodes the MCU's blocks into this thread's blocks: together
+// through the fast decoder while the buffer allows, then one by one.
+CodecStatus decode_mcu(const HuffBlockCoding* coding, uint16_t blocks) {
   const bool checked_only = jpeg_scan_params.restart_interval != 0;
-  int block = 0;
-  for (uint16_t c = 0; c < components; ++c) {
-    const auto* q = static_cast<const QuantDecodeTable*>(t.quant[c]);
-    const auto* dc = static_cast<const HuffDecodeTable*>(t.dc[c]);
-    const auto* ac = static_cast<const HuffDecodeTable*>(t.ac[c]);
-    if (q == nullptr || dc == nullptr || ac == nullptr) return ERR_BAD_FORMAT;
-    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k, ++block) {
-      JpegBlock& b = jpeg_mcu_blocks[block];
-      const CodecStatus rc = checked_only || !huff_block_in_buffer()
-                                 ? huff_decode_block_checked(b, &jpeg_dc_pred[c], dc, ac)
-                                 : huff_decode_block_fast(b, &jpeg_dc_pred[c], dc, ac);
-      if (rc != 0) return rc;
-      dct_dequantize_inverse(b, *q);
-    }
+  uint32_t i = checked_only ? 0 : huff_decode_blocks_fast(jpeg_mcu_blocks.data(), coding, blocks);
+  for (; i < blocks; ++i) {
+    const HuffBlockCoding& c = coding[i];
+    JpegBlock& b = jpeg_mcu_blocks[i];
+    const CodecStatus rc = checked_only || !huff_block_in_buffer() ? huff_decode_block_checked(b, c.dc_pred, c.dc, c.ac)
+                                                               : huff_decode_block_fast(b, c.dc_pred, c.dc, c.ac);
+    if (rc != 0) return rc;
   }
   return 0;
+}
+
+void inverse_blocks(uint16_t components, const ComponentTables& t) {
+  int block = 0;
+  for (uint16_t c = 0; c < components; ++c) {
+    const auto& q = *static_cast<const QuantDecodeTable*>(t.quant[c]);
+    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k, ++block) dct_dequantize_inverse(jpeg_mcu_blocks[block], q);
+  }
 }
 
 // Writes the decoded MCU k's part of the rectangle.
@@ -117,6 +174,150 @@ void write_mcu(uint16_t k, const BandUnitRect& r, uint8_t* const* row_ptrs, uint
   const StripRect staged = {static_cast<uint16_t>(x0 - left), r.y0, static_cast<uint16_t>(x1 - left),
                             static_cast<uint16_t>(r.y0 + rows - 1)};
   ycc_copy_strip_to_lines(out.data(), staged);
+}
+
+
+// Band units on the worker threads ------------------------------------------
+//
+// The MCUs of a band unit go in chunks to the workers and the calling
+// thread. Each chunk is coded apart into a buffer of its own, with the DC
+// predictors taken from the quantised MCU before it, and spliced into the
+// scan in order; a chunk whose predictors prove wrong, or whose buffer fills,
+// is coded in the scan instead, so the bytes are those of one thread. The
+// buffers come out of the memory the run's plan leaves spare, and a restart
+// interval keeps a band on one thread. (Decoding stays on one thread: its
+// Huffman decoding is the longer part and cannot be split, and handing the
+// coefficients to other threads costs more than the transforms it moves.)
+
+constexpr uint32_t kChunkMcus = 16;
+constexpr uint32_t kMaxRing = 64;
+
+uint16_t mcu_blocks() {
+  uint16_t n = 0;
+  for (uint16_t c = 0; c < jpeg_coded_components(); ++c) n = static_cast<uint16_t>(n + jpeg_scan.blocks[c]);
+  return n;
+}
+
+// Chunks in flight at once, or 0 when the band stays on the calling thread.
+uint32_t ring_size(uint32_t chunks, uint32_t slot_bytes, unsigned workers) {
+  if (workers == 0 || jpeg_scan_params.restart_interval != 0 || chunks < 2 || chunks > WorkerPool::kMaxTasks) return 0;
+  const uint32_t ring = std::min({chunks, kMaxRing, 2 * workers + 2, jpeg_tiles.spare_memory / slot_bytes});
+  return ring < 2 ? 0 : ring;
+}
+
+struct CodedChunk {
+  uint32_t bits;
+  uint32_t mcus;  // coded before the buffer filled
+  std::array<int16_t, 3> first_pred, last_pred;
+};
+
+struct EncodeWork {
+  const BandPixels* pixels;
+  uint32_t across;
+  std::array<int16_t, 3> band_pred;
+  uint8_t* slots;
+  uint32_t slot_bytes, ring, mcu_bytes;
+  std::array<CodedChunk, kMaxRing> chunks;
+  std::atomic<bool> abandoned{false};
+};
+
+// Each component's predictor after MCU k: the DC of its last block.
+std::array<int16_t, 3> predictors_after(const BandPixels& b, uint32_t k) {
+  extract_mcu(b, k);
+  encode_blocks(b.components, *b.tables);
+  std::array<int16_t, 3> pred{};
+  int block = 0;
+  for (uint16_t c = 0; c < b.components; ++c) {
+    block += jpeg_scan.blocks[c];
+    pred[c] = jpeg_mcu_blocks[block - 1][0];
+  }
+  return pred;
+}
+
+void code_chunk_apart(void* context, uint32_t chunk) {
+  auto& w = *static_cast<EncodeWork*>(context);
+  if (w.abandoned.load()) return;
+  const BandPixels& b = *w.pixels;
+  CodedChunk& out = w.chunks[chunk % w.ring];
+  uint8_t* start = w.slots + size_t{chunk % w.ring} * w.slot_bytes;
+  const uint32_t first = chunk * kChunkMcus, end = std::min(w.across, first + kChunkMcus);
+  std::array<int16_t, 3> pred = first == 0 ? w.band_pred : predictors_after(b, first - 1);
+  out.first_pred = pred;
+  HuffBitString bits = {start, 8};
+  *start = 0;
+  uint32_t k = first;
+  for (; k < end && start + w.slot_bytes - bits.cursor > w.mcu_bytes; ++k) {
+    extract_mcu(b, k);
+    encode_blocks(b.components, *b.tables);
+    int block = 0;
+    for (uint16_t c = 0; c < b.components; ++c) {
+      const auto& dc = *static_cast<const HuffEncodeDc*>(b.tables->dc[c]);
+      const auto& ac = *static_cast<const HuffEncodeAc*>(b.tables->ac[c]);
+      for (uint16_t n = 0; n < jpeg_scan.blocks[c]; ++n, ++block)
+        huff_encode_block_apart(bits, jpeg_mcu_blocks[block], &pred[c], dc, ac);
+    }
+  }
+  out.mcus = k - first;
+  out.last_pred = pred;
+  out.bits = static_cast<uint32_t>(bits.cursor - start) * 8 + (8u - bits.bits_left);
+}
+
+bool predictors_are(const std::array<int16_t, 3>& pred, uint16_t components) {
+  for (uint16_t c = 0; c < components; ++c)
+    if (jpeg_dc_pred[c] != pred[c]) return false;
+  return true;
+}
+
+// Splices chunk c into the scan, coding in the scan what it could not take.
+CodecStatus splice_chunk(EncodeWork& w, uint32_t chunk) {
+  const BandPixels& b = *w.pixels;
+  const CodedChunk& coded = w.chunks[chunk % w.ring];
+  uint32_t k = chunk * kChunkMcus;
+  const uint32_t end = std::min(w.across, k + kChunkMcus);
+  if (predictors_are(coded.first_pred, b.components)) {
+    const CodecStatus rc = huff_append_bits(w.slots + size_t{chunk % w.ring} * w.slot_bytes, coded.bits);
+    if (rc != 0) return rc;
+    std::copy_n(coded.last_pred.begin(), b.components, jpeg_dc_pred.begin());
+    k += coded.mcus;
+  }
+  for (; k < end; ++k)
+    if (const CodecStatus rc = code_mcu(b, k); rc != 0) return rc;
+  return 0;
+}
+
+// Nothing when the band unit is not for the workers (nothing is done then).
+std::optional<CodecStatus> encode_band_on_workers(const BandPixels& b) {
+  const uint32_t across = jpeg_scan_params.mcus_across, chunks = (across + kChunkMcus - 1) / kChunkMcus;
+  const uint32_t mcu_bytes = uint32_t{mcu_blocks()} * HUFF_MAX_BLOCK_BYTES;
+  // Room for twice the average a block of a fine photograph takes, and one MCU at its largest.
+  const uint32_t slot_bytes = kChunkMcus * mcu_blocks() * 64 + mcu_bytes;
+  const unsigned workers = band_threads - 1;
+  const uint32_t ring = ring_size(chunks, slot_bytes, workers);
+  if (ring == 0) return std::nullopt;
+  WorkerPool& pool = worker_pool();
+  pool.reserve(workers);
+  auto* slots = static_cast<uint8_t*>(jpeg_alloc(ring * slot_bytes));
+  if (slots == nullptr) return std::nullopt;
+  EncodeWork w;
+  w.pixels = &b;
+  w.across = across;
+  std::copy_n(jpeg_dc_pred.begin(), 3, w.band_pred.begin());
+  w.slots = slots;
+  w.slot_bytes = slot_bytes;
+  w.ring = ring;
+  w.mcu_bytes = mcu_bytes;
+  pool.begin(chunks, code_chunk_apart, &w);
+  pool.publish(ring);
+  CodecStatus rc = 0;
+  for (uint32_t c = 0; c < chunks && rc == 0; ++c) {
+    pool.wait(c);
+    rc = splice_chunk(w, c);
+    pool.publish(c + 1 + ring);
+  }
+  if (rc != 0) w.abandoned.store(true);
+  pool.end();
+  jpeg_free(slots);
+  return rc;
 }
 
 }  // namespace
@@ -140,30 +341,19 @@ CodecStatus jpeg_encoder_start_scan() {
 }
 
 CodecStatus jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_ptrs) {
-  const uint16_t W = jpeg_scan.mcu_width, H = jpeg_scan.mcu_height, components = jpeg_coded_components();
+  const uint16_t H = jpeg_scan.mcu_height, components = jpeg_coded_components();
   if (rows > H) return ERR_BAND_ROW;
-  RowTable local{};
-  std::copy_n(row_ptrs, rows, local.begin());
-  uint16_t left = width;
-  const uint16_t across = jpeg_scan_params.mcus_across;
   const ComponentTables tables = component_tables(components, CODEC_MODE_COMPRESS);
-  for (uint16_t k = 0; k < across; ++k) {
-    const uint16_t valid = std::min(W, left);
-    if (valid == W && rows == H) {
-      ycc_extract_mcu(local.data(), components);
-    } else {
-      ycc_load_band(local.data(), valid, rows);
-      ycc_extract_mcu(jpeg_band_row_ptrs.data(), components);
-    }
-    encode_blocks(components, tables);
-    CodecStatus rc = code_blocks(components, tables);
-    if (rc == 0) rc = huff_restart_after_mcu(jpeg_scan.calls_left == 1 && k + 1 == across);
-    if (rc != 0) return rc;
-    if (W < left) {
-      for (uint16_t i = 0; i < rows; ++i) local[i] += jpeg_scan.mcu_row_bytes;
-      left = static_cast<uint16_t>(left - W);
-    } else {
-      left = 0;
+  BandPixels pixels{width, rows, components, {}, &tables};
+  std::copy_n(row_ptrs, rows, pixels.at.begin());
+  const uint16_t across = jpeg_scan_params.mcus_across;
+  if (const std::optional<CodecStatus> rc = encode_band_on_workers(pixels); rc.has_value()) {
+    if (*rc != 0) return *rc;
+  } else {
+    for (uint16_t k = 0; k < across; ++k) {
+      CodecStatus mcu = code_mcu(pixels, k);
+      if (mcu == 0) mcu = huff_restart_after_mcu(jpeg_scan.calls_left == 1 && k + 1 == across);
+      if (mcu != 0) return mcu;
     }
   }
   if (--jpeg_scan.calls_left == 0) return huff_bitwriter_flush();
@@ -185,13 +375,16 @@ CodecStatus jpeg_decoder_start_scan() {
 CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs) {
   const uint16_t components = jpeg_coded_components();
   const ComponentTables tables = component_tables(components, CODEC_MODE_DECOMPRESS);
+  std::array<HuffBlockCoding, JPEG_MCU_BLOCKS> coding;
+  const uint16_t blocks = block_codings(components, tables, coding.data());
   for (uint16_t k = 0; k < jpeg_scan_params.mcus_across; ++k) {
     CodecStatus rc = huff_restart_before_mcu();
-    if (rc != 0) return rc;
     // No data bits are left: a marker or the end of the data came before the MCU.
-    if (jpeg_bits.zero_bits >= 32) return ERR_END_OF_DATA;
-    rc = decode_blocks(components, tables);
+    if (rc == 0 && jpeg_bits.zero_bits >= 32) rc = ERR_END_OF_DATA;
+    if (rc == 0 && !tables_present(components, tables)) rc = ERR_BAD_FORMAT;
+    if (rc == 0) rc = decode_mcu(coding.data(), blocks);
     if (rc != 0) return rc;
+    inverse_blocks(components, tables);
     write_mcu(k, rect, row_ptrs, components);
   }
   --jpeg_scan.calls_left;

@@ -175,8 +175,12 @@ CodecStatus jpeg_plan_strips() {
   const bool callers_strip = p.strip_width != 0 && p.strip_height != 0;
   rc = callers_strip ? plan_callers_strip(p, a, b) : plan_by_memory(p, a, b);
   if (rc != 0) return rc;
+  // Strip rows with a row-table entry and padding to 4 bytes each.
+  const int64_t strip_bytes = int64_t{p.strip_height} * (rowbytes(p.strip_width) + 8);
+  t.spare_memory = callers_strip ? 0 : static_cast<uint32_t>(std::max<int64_t>(0, int64_t{p.memory} - strip_bytes));
   bool by_memory = !callers_strip;
   while (rowbytes(p.strip_width) > 65536) {
+    t.spare_memory = 0;
     p.memory = static_cast<uint32_t>(std::min<int64_t>(int64_t{p.strip_height} * 65536, INT32_MAX));
     p.strip_width = p.strip_height = 0;
     by_memory = true;

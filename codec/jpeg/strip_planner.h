@@ -34,6 +34,7 @@ struct JpegTilePlan {
   uint32_t tiles_allocated;
   uint32_t tiles_to_come;
   uint32_t contiguous_run;
+  uint32_t spare_memory;  // of the allowance planned by, beyond the strip's rows
 };
 
 extern JpegTilePlan jpeg_tiles;

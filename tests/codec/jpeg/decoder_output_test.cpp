@@ -2,6 +2,7 @@
 // pixel layouts and the strip copy.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "codec/codec.h"
@@ -37,6 +38,35 @@ TEST_F(DecoderOutput, TablesHoldTheTruncatedProducts) {
   EXPECT_EQ(ycc_to_rgb_tables[1][100].second, 4550);
   // Negative indexes sit at i + 1024.
   EXPECT_EQ(ycc_to_rgb_tables[1][1023].first, 22);
+}
+
+// Every entry against trunc(offset + c x 32 x i) formed in 128-bit integers
+// from the coefficient's exact binary value c = f x 2^e.
+TEST_F(DecoderOutput, EveryEntryIsTheExactTruncatedProduct) {
+  struct Column {
+    int table;
+    bool second;
+    double c;
+    int offset;
+  };
+  const Column columns[] = {{0, false, 1.77, 64}, {0, true, -0.3437, 64}, {1, false, -0.7143, 0}, {1, true, 1.402, 64}};
+  for (const Column& col : columns) {
+    int e = 0;
+    const auto m = static_cast<__int128>(std::ldexp(std::frexp(col.c, &e), 53));  // c = m x 2^(e - 53)
+    const __int128 denominator = __int128{1} << (53 - e);
+    for (int index = 0; index < 1024; ++index) {
+      const int i = index < 512 ? index : index - 1024;
+      const auto exact = static_cast<int>((col.offset * denominator + m * 32 * i) / denominator);
+      const YccToRgbEntry& entry = ycc_to_rgb_tables[col.table][index];
+      ASSERT_EQ(col.second ? entry.second : entry.first, exact) << "column " << col.c << " i " << i;
+    }
+  }
+  // The red part where a rounded double product lands on the integer: 1.402
+  // lies just below its decimal value, so 64 + 44.864 x 125 stays short of 5672.
+  for (int i : {125, 250, 375, 500}) {
+    EXPECT_EQ(ycc_to_rgb_tables[1][i].second, 64 + 5608 * i / 125 - 1) << i;
+    EXPECT_EQ(ycc_to_rgb_tables[1][1024 - i].second, 64 - 5608 * i / 125 + 1) << -i;
+  }
 }
 
 TEST_F(DecoderOutput, SaturatesForAnyOvershoot) {

@@ -278,3 +278,221 @@ TEST_F(Huffman, FastAndCheckedDecodersAgreeOnAnyStuffedData) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blocks that reach the coders' edges: clamped values, every category and
+// size, zero runs around the ZRL lengths, coefficient 63 set or not, and
+// values whose extra bits are all 1s (so that many output bytes are 0xFF).
+std::vector<JpegBlock> adversarial_blocks() {
+  std::vector<JpegBlock> blocks;
+  const int16_t extremes[] = {32767, -32768, 1023, -1023, 1024, -1024, 2047, -2048, 1, -1};
+  for (int16_t v : extremes) {
+    JpegBlock b;
+    b.fill(v);
+    blocks.push_back(b);
+    for (int k = 1; k < 64; k += 2) b[k] = static_cast<int16_t>(-v);
+    blocks.push_back(b);
+  }
+  for (int run : {14, 15, 16, 17, 31, 32, 33, 47, 48, 49, 61, 62}) {
+    for (int tail : {0, 1}) {
+      JpegBlock b{};
+      b[0] = static_cast<int16_t>(run * 37);
+      b[1 + run] = static_cast<int16_t>(run % 2 == 0 ? 5 : -600);
+      if (tail != 0) b[63] = 1;
+      blocks.push_back(b);
+    }
+  }
+  for (int s = 1; s <= 11; ++s) {
+    JpegBlock b{};
+    b[0] = static_cast<int16_t>((1 << s) - 1);  // DC differences at each category's edges
+    for (int k = 1; k < 64; ++k) b[k] = static_cast<int16_t>(s <= 10 ? (1 << s) - 1 : 1023);
+    blocks.push_back(b);
+    b[0] = static_cast<int16_t>(-(1 << (s - 1)));
+    blocks.push_back(b);
+  }
+  JpegBlock zero{};
+  blocks.push_back(zero);
+  blocks.push_back(zero);
+  return blocks;
+}
+
+class HuffmanFastPaths : public Huffman {
+ protected:
+  struct WriterState {
+    std::ptrdiff_t offset;
+    uint16_t bits_left;
+    uint8_t partial;
+    bool operator==(const WriterState&) const = default;
+  };
+  // Codes the blocks from a current byte with free bits `bits_left` holding
+  // `partial`: the bytes and the writer state after every block.
+  std::pair<std::vector<uint8_t>, std::vector<WriterState>> code_all(const std::vector<JpegBlock>& blocks, bool fast,
+                                                                      uint16_t bits_left, uint8_t partial) {
+    start_writer(65535);
+    *jpeg_bits.cursor = static_cast<uint8_t>(partial & ~bit_masks[bits_left]);
+    jpeg_bits.bits_left = bits_left;
+    std::vector<WriterState> states;
+    int16_t pred[3] = {};
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      const HuffEncodeDc& dc = i % 3 == 0 ? *dc_enc : *dc_chroma_enc;
+      const HuffEncodeAc& ac = i % 3 == 0 ? *ac_enc : *ac_chroma_enc;
+      if (fast && huff_block_fits()) huff_encode_block_fast(blocks[i], &pred[i % 3], dc, ac);
+      else EXPECT_EQ(huff_encode_block_checked(blocks[i], &pred[i % 3], dc, ac), 0);
+      states.push_back({jpeg_bits.cursor - jpeg_bits.buffer_start, jpeg_bits.bits_left, *jpeg_bits.cursor});
+    }
+    return {finish_writer(), states};
+  }
+
+  struct ReaderState {
+    std::ptrdiff_t offset;
+    uint32_t window;
+    uint16_t bits_left, ff_pending;
+    bool operator==(const ReaderState&) const = default;
+  };
+  // Decodes `count` blocks, the first `checked_first` with the checked decoder
+  // and the rest with the decoder chosen: the blocks and the reader state after each.
+  std::pair<std::vector<JpegBlock>, std::vector<ReaderState>> decode_all(const std::vector<uint8_t>& data, size_t count,
+                                                                         bool fast, size_t checked_first) {
+    start_reader(data, 65535);
+    std::vector<JpegBlock> out(count);
+    std::vector<ReaderState> states;
+    int16_t pred[3] = {};
+    for (size_t i = 0; i < count; ++i) {
+      const HuffDecodeTable* dc = i % 3 == 0 ? dc_dec : dc_chroma_dec;
+      const HuffDecodeTable* ac = i % 3 == 0 ? ac_dec : ac_chroma_dec;
+      if (fast && i >= checked_first && huff_block_in_buffer())
+        EXPECT_EQ(huff_decode_block_fast(out[i], &pred[i % 3], dc, ac), 0);
+      else
+        EXPECT_EQ(huff_decode_block_checked(out[i], &pred[i % 3], dc, ac), 0);
+      states.push_back({jpeg_bits.cursor - jpeg_bits.buffer_start, jpeg_bits.window, jpeg_bits.bits_left,
+                        jpeg_bits.ff_pending});
+    }
+    return {out, states};
+  }
+
+  // The same blocks decoded in runs of `run` by huff_decode_blocks_fast, each
+  // run's rest block by block: the blocks, and the reader state after each
+  // run, at the index of the run's last block.
+  std::pair<std::vector<JpegBlock>, std::vector<std::pair<size_t, ReaderState>>> decode_in_runs(
+      const std::vector<uint8_t>& data, size_t count, size_t run) {
+    start_reader(data, 65535);
+    std::vector<JpegBlock> out(count);
+    std::vector<std::pair<size_t, ReaderState>> states;
+    int16_t pred[3] = {};
+    std::vector<HuffBlockCoding> coding(count);
+    for (size_t i = 0; i < count; ++i)
+      coding[i] = {&pred[i % 3], i % 3 == 0 ? dc_dec : dc_chroma_dec, i % 3 == 0 ? ac_dec : ac_chroma_dec};
+    for (size_t first = 0; first < count; first += run) {
+      const auto n = static_cast<uint32_t>(std::min(run, count - first));
+      uint32_t done = huff_decode_blocks_fast(&out[first], &coding[first], n);
+      for (; done < n; ++done) {
+        const HuffBlockCoding& c = coding[first + done];
+        JpegBlock& b = out[first + done];
+        if (huff_block_in_buffer()) EXPECT_EQ(huff_decode_block_fast(b, c.dc_pred, c.dc, c.ac), 0);
+        else EXPECT_EQ(huff_decode_block_checked(b, c.dc_pred, c.dc, c.ac), 0);
+      }
+      states.push_back({first + n - 1, {jpeg_bits.cursor - jpeg_bits.buffer_start, jpeg_bits.window,
+                                        jpeg_bits.bits_left, jpeg_bits.ff_pending}});
+    }
+    return {out, states};
+  }
+  // Runs of every length give the blocks and states of block-by-block decoding.
+  void expect_runs_decode_alike(const std::vector<uint8_t>& data, size_t count) {
+    const auto single = decode_all(data, count, true, 0);
+    for (size_t run : {1, 3, 48, 1000}) {
+      const auto runs = decode_in_runs(data, count, run);
+      ASSERT_EQ(runs.first, single.first) << run;
+      for (const auto& [i, state] : runs.second) ASSERT_EQ(state, single.second[i]) << run << " " << i;
+    }
+  }
+
+  void SetUp() override {
+    Huffman::SetUp();
+    dc_chroma_enc = static_cast<const HuffEncodeDc*>(jpeg_component_table(TABLE_DC, 1, CODEC_MODE_COMPRESS));
+    ac_chroma_enc = static_cast<const HuffEncodeAc*>(jpeg_component_table(TABLE_AC, 1, CODEC_MODE_COMPRESS));
+    dc_chroma_dec = static_cast<const uint16_t*>(jpeg_component_table(TABLE_DC, 1, CODEC_MODE_DECOMPRESS));
+    ac_chroma_dec = static_cast<const uint16_t*>(jpeg_component_table(TABLE_AC, 1, CODEC_MODE_DECOMPRESS));
+  }
+  const HuffEncodeDc* dc_chroma_enc = nullptr;
+  const HuffEncodeAc* ac_chroma_enc = nullptr;
+  const uint16_t* dc_chroma_dec = nullptr;
+  const uint16_t* ac_chroma_dec = nullptr;
+};
+
+std::vector<JpegBlock> mixed_blocks(uint32_t seed) {
+  std::vector<JpegBlock> blocks = random_blocks(600, seed, 1200);
+  const auto small = random_blocks(600, seed + 1, 4);
+  blocks.insert(blocks.end(), small.begin(), small.end());
+  const auto edges = adversarial_blocks();
+  for (size_t i = 0; i < edges.size(); ++i) blocks.insert(blocks.begin() + static_cast<long>(i * 17 % blocks.size()), edges[i]);
+  return blocks;
+}
+
+// Byte for byte and state for state after every block, from every position
+// in the current byte, with luminance and chrominance tables in turn.
+TEST_F(HuffmanFastPaths, FastCoderEqualsTheCheckedOneAfterEveryBlock) {
+  const auto blocks = mixed_blocks(21);
+  for (bool vector : {true, false})
+    for (uint16_t bits_left = 1; bits_left <= 8; ++bits_left) {
+      SCOPED_TRACE(testing::Message() << "AVX2 " << vector << " bits left " << bits_left);
+      const auto checked = code_all(blocks, false, bits_left, 0xA5);
+      const bool was = huff_set_vector_coding(vector);
+      const auto fast = code_all(blocks, true, bits_left, 0xA5);
+      huff_set_vector_coding(was);
+      ASSERT_EQ(fast.second, checked.second);
+      ASSERT_EQ(fast.first, checked.first);
+    }
+  // The test data does reach the stuffing and the clamps.
+  const auto bytes = code_all(blocks, false, 8, 0).first;
+  size_t stuffed = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) stuffed += bytes[i] == 0xFF && bytes[i + 1] == 0 ? 1 : 0;
+  EXPECT_GT(stuffed, 100u);
+}
+
+// Valid scans: the blocks come back, and the fast decoder leaves the reader
+// as the checked one does after every block, whichever block it starts at.
+TEST_F(HuffmanFastPaths, FastDecoderEqualsTheCheckedOneOnCodedBlocks) {
+  const auto blocks = mixed_blocks(22);
+  const auto bytes = code_all(blocks, false, 8, 0).first;
+  const auto checked = decode_all(bytes, blocks.size(), false, 0);
+  for (size_t first : {0, 1, 2, 5}) {
+    const auto fast = decode_all(bytes, blocks.size(), true, first);
+    ASSERT_EQ(fast.second, checked.second) << first;
+    ASSERT_EQ(fast.first, checked.first) << first;
+  }
+  expect_runs_decode_alike(bytes, blocks.size());
+}
+
+// Any bytes: the fast decoder takes every 0xFF as data and passes over the
+// byte after it, so it reads a stream as the checked decoder reads the same
+// stream with each such byte made a stuffed 0x00.
+TEST_F(HuffmanFastPaths, FastDecoderReadsAnyBytesAsTheCheckedOneReadsThemStuffed) {
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (int density : {0, 8, 40, 128, 255}) {
+    SCOPED_TRACE(density);
+    std::vector<uint8_t> raw(30000);
+    for (uint8_t& b : raw) b = static_cast<uint8_t>(byte(rng) < density ? 0xFF : byte(rng));
+    // The scan start fills the window with the checked reader, which stops at markers.
+    std::fill_n(raw.begin(), 8, 0x5A);
+    std::vector<uint8_t> stuffed = raw;
+    for (size_t i = 0; i < stuffed.size(); ++i)
+      if (stuffed[i] == 0xFF && i + 1 < stuffed.size()) stuffed[++i] = 0;
+    const auto checked = decode_all(stuffed, 400, false, 0);
+    const auto fast = decode_all(raw, 400, true, 0);
+    // Every block went through the fast decoder.
+    ASSERT_LT(fast.second.back().offset + HUFF_MAX_CODED_BLOCK_BYTES, static_cast<std::ptrdiff_t>(raw.size()));
+    ASSERT_EQ(fast.second, checked.second);
+    ASSERT_EQ(fast.first, checked.first);
+    expect_runs_decode_alike(raw, 400);
+    // Past the end, with a marker in the last bytes, which the checked decoder
+    // near the end stops at and the fast one would take for data.
+    std::vector<uint8_t> tail(raw.begin(), raw.begin() + 3000);
+    tail[2900] = 0xFF;
+    tail[2901] = 0xD9;
+    expect_runs_decode_alike(tail, 400);
+  }
+}
+
+}  // namespace

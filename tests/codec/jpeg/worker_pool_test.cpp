@@ -1,0 +1,54 @@
+// Worker pool: every task of a batch runs once, only after it is published,
+// whoever takes it; batches follow each other with workers added between them.
+#include "codec/jpeg/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+struct Record {
+  std::vector<std::atomic<int>> runs;
+  std::atomic<uint32_t> published{0};
+  std::atomic<int> early{0};
+  explicit Record(size_t n) : runs(n) {}
+};
+
+void count_run(void* context, uint32_t task) {
+  auto& r = *static_cast<Record*>(context);
+  if (task >= r.published.load()) r.early.fetch_add(1);
+  r.runs[task].fetch_add(1);
+}
+
+TEST(WorkerPool, EveryTaskRunsOnceAfterItIsPublished) {
+  WorkerPool pool;
+  for (unsigned workers : {0u, 1u, 3u, 7u}) {
+    pool.reserve(workers);
+    for (uint32_t count : {1u, 2u, 37u, WorkerPool::kMaxTasks}) {
+      Record r(count);
+      pool.begin(count, count_run, &r);
+      for (uint32_t p = 0; p < count; p += 5) {
+        r.published.store(std::min(count, p + 5));
+        pool.publish(p + 5);
+        if (p % 3 == 0) pool.wait(p);  // helps when no worker has taken it
+      }
+      pool.end();
+      for (uint32_t t = 0; t < count; ++t) ASSERT_EQ(r.runs[t].load(), 1) << workers << " " << count << " " << t;
+      EXPECT_EQ(r.early.load(), 0);
+    }
+  }
+  EXPECT_EQ(pool.size(), 7u);
+}
+
+TEST(WorkerPool, ThreadsWantedComeFromTheSetting) {
+  setenv("IMGPC_THREADS", "3", 1);
+  EXPECT_EQ(worker_threads_wanted(), 3u);
+  setenv("IMGPC_THREADS", "0", 1);
+  EXPECT_EQ(worker_threads_wanted(), 1u);
+  unsetenv("IMGPC_THREADS");
+  EXPECT_GE(worker_threads_wanted(), 1u);
+}
+
+}  // namespace
