@@ -1,37 +1,16 @@
 // The built programs as processes: what a shell sees of them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
+#include "tests/support/process_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
-struct Finished {
-  int status;
-  std::string output;
-};
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 // Runs program in directory with no keyboard and the virtual clock.
 Finished run_in(const std::string& directory, const char* program, std::initializer_list<std::string> arguments) {
-  std::string command = "cd " + quoted(directory) + " && IMGPC_CLOCK=virtual " + quoted(program);
-  for (const std::string& a : arguments) command += " " + quoted(a);
-  command += " </dev/null 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  int wait_status = pclose(pipe);
-  return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, output};
+  return run_process(directory, {"IMGPC_CLOCK=virtual"}, program, arguments);
 }
 
 TEST(UtilityProcess, UsageAndRejectionsExitWithZero) {
