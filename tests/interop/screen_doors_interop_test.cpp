@@ -137,7 +137,9 @@ class ScreenDoorsInterop : public AdapterTest {
     else
       EXPECT_EQ(targa_view_bitmap(bm, width, height), 1);
     bitmap_free(bm);
-    return frame(board != "none");
+    peers::Rgb picture = frame(board != "none");
+    EXPECT_GT(lit_pixels(picture), 0u);
+    return picture;
   }
   peers::Rgb by_vga_door(const Board& adapter, const std::string& file, int16_t x, int16_t y) {
     start(adapter);

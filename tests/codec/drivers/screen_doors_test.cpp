@@ -18,6 +18,7 @@
 #include "display/svga_mode.h"
 #include "display/targa_driver.h"
 #include "display/targa_view.h"
+#include "display/text_console.h"
 #include "display/vga_view.h"
 #include "platform/screen_renderer.h"
 #include "platform/targa_picture.h"
@@ -80,7 +81,9 @@ class ScreenDoors : public AdapterTest {
     else
       EXPECT_EQ(vga_view_bitmap(bm, width, height), ERR_OK);
     bitmap_free(bm);
-    return board ? platform::render_targa_picture() : platform::render_screen();
+    platform::ScreenPicture picture = board ? platform::render_targa_picture() : platform::render_screen();
+    EXPECT_TRUE(std::any_of(picture.rgb.begin(), picture.rgb.end(), [](uint8_t c) { return c != 0; }));
+    return picture;
   }
 
   ScratchDir dir_;
@@ -97,6 +100,30 @@ TEST_F(ScreenDoors, PositionsOutsideTheDoorsRangeAndAMissingBoardAreRefused) {
   EXPECT_EQ(decompress_to_targa(jfif.c_str(), 0, 0), ERR_UNSUPPORTED);  // no board started
   start(kHicolor16, "8");
   EXPECT_EQ(decompress_to_targa(jfif.c_str(), 0, 0), ERR_BAD_FORMAT);
+  // An EGA shows no pictures.
+  start(Board{"ega"});
+  const std::string grey = dir_.file("g.jpg");
+  BitMap bm;
+  make_indexed(bm, 16, 16, 8, 256);
+  for (int i = 0; i < 256; ++i) std::fill_n(&bm.Palette[3 * i], 3, static_cast<uint8_t>(i));
+  bm.Flags |= BMF_GREY;
+  ASSERT_EQ(compress_bitmap(bm, grey.c_str(), COMPRESS_FORMAT_JFIF, 20, 0), ERR_OK);
+  bitmap_free(bm);
+  EXPECT_EQ(decompress_to_vga(grey.c_str(), 0, 0), ERR_UNSUPPORTED);
+}
+
+// R, G, B order is the SpeedStar mode's alone: the board, decoded after it
+// (and text mode, which hands the board its window again), still takes its
+// pixels blue first.
+TEST_F(ScreenDoors, TheBoardTakesBlueFirstAfterAnRgbScreen) {
+  start(kHicolor24, "32");
+  const std::string jfif = file("p.jpg", 64, 48, COMPRESS_FORMAT_JFIF, 20);
+  ASSERT_EQ(decompress_to_vga(jfif.c_str(), 0, 0), ERR_OK);
+  ASSERT_EQ(vga_hicolor_rgb, 1);
+  console_set_video_mode(3, 0);
+  ASSERT_EQ(decompress_to_targa(jfif.c_str(), 0, 0), ERR_OK);
+  const platform::ScreenPicture shown = platform::render_targa_picture();
+  EXPECT_EQ(shown, painted(jfif, DECOMPRESS_DEPTH_24, 0, 0, true));
 }
 
 // A machine with a hi-colour adapter but no hi-colour mode at the resolution
