@@ -76,3 +76,20 @@ quiet_core() {
     id == 0 { zero = 1; next } !found || busy < best { best = busy; core = id; found = 1 }
     END { print found ? core : 0 }'
 }
+
+# bench_start BUILD: the run's settings (build, here, runs, and work, a
+# directory removed at exit), the large sample picture as $work/in.ppm, and
+# core for the one-core runs; prints the picture's line of the report.
+bench_start() {
+  local picture w h
+  build=$(cd "$1" && pwd)
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  runs=${BENCH_RUNS:-11}
+  picture=$(bash "$here/sample_picture.sh")
+  /usr/bin/convert "$picture" -depth 8 "$work/in.ppm"
+  read -r w h < <(head -c 40 "$work/in.ppm" | sed -n 2p)
+  core=$(quiet_core)
+  echo "picture: $(basename "$(dirname "$(dirname "$(dirname "$picture")")")") ${w}x${h}; $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg); medians of $runs alternating runs"
+}

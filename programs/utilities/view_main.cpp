@@ -52,36 +52,31 @@ struct SavedMode {
 };
 
 using ViewFn = ErrorCode (*)(const char*, int16_t, int16_t, int16_t, int16_t);
+using DoorFn = ErrorCode (*)(const char*, int16_t, int16_t);
 
-ErrorCode view_with(ViewFn view, const std::string& path) {
+// The viewers of one screen, by the format they show.
+struct Viewers {
+  ViewFn tga, tif, bmp, pcx, gif;
+  DoorFn compressed;  // KORV, JFIF and JTIF files
+};
+constexpr Viewers kOnVga = {view_tga_on_vga, view_tif_on_vga, view_bmp_on_vga,
+                            view_pcx_on_vga, view_gif_on_vga, decompress_to_vga};
+constexpr Viewers kOnTarga = {view_tga_on_targa, view_tif_on_targa, view_bmp_on_targa,
+                              view_pcx_on_targa, view_gif_on_targa, decompress_to_targa};
+
+ErrorCode view_with(const Viewers& v, uint8_t format, const std::string& path) {
   const ViewerOptions& o = viewer_options;
+  ViewFn view = nullptr;
+  switch (format) {
+    case FMT_TGA: view = v.tga; break;
+    case FMT_TIF: view = v.tif; break;
+    case FMT_BMP: case FMT_BMP_OS2: view = v.bmp; break;
+    case FMT_PCX: view = v.pcx; break;
+    case FMT_GIF: view = v.gif; break;
+    case FMT_KORV: case FMT_JFIF: case FMT_JTIF: return v.compressed(path.c_str(), o.pos_x, o.pos_y);
+    default: return ERR_UNSUPPORTED;
+  }
   return view(path.c_str(), o.view_width, o.view_height, o.pos_x, o.pos_y);
-}
-
-ErrorCode view_on_vga(uint8_t format, const std::string& path) {
-  switch (format) {
-    case FMT_TGA: return view_with(view_tga_on_vga, path);
-    case FMT_TIF: return view_with(view_tif_on_vga, path);
-    case FMT_BMP: case FMT_BMP_OS2: return view_with(view_bmp_on_vga, path);
-    case FMT_PCX: return view_with(view_pcx_on_vga, path);
-    case FMT_GIF: return view_with(view_gif_on_vga, path);
-    case FMT_KORV: case FMT_JFIF: case FMT_JTIF:
-      return decompress_to_vga(path.c_str(), viewer_options.pos_x, viewer_options.pos_y);
-    default: return ERR_UNSUPPORTED;
-  }
-}
-
-ErrorCode view_on_targa(uint8_t format, const std::string& path) {
-  switch (format) {
-    case FMT_TGA: return view_with(view_tga_on_targa, path);
-    case FMT_TIF: return view_with(view_tif_on_targa, path);
-    case FMT_BMP: case FMT_BMP_OS2: return view_with(view_bmp_on_targa, path);
-    case FMT_PCX: return view_with(view_pcx_on_targa, path);
-    case FMT_GIF: return view_with(view_gif_on_targa, path);
-    case FMT_KORV: case FMT_JFIF: case FMT_JTIF:
-      return decompress_to_targa(path.c_str(), viewer_options.pos_x, viewer_options.pos_y);
-    default: return ERR_UNSUPPORTED;
-  }
 }
 
 void view_file(const SavedMode& saved, const std::string& path, const std::string& found_name) {
@@ -99,11 +94,11 @@ void view_file(const SavedMode& saved, const std::string& path, const std::strin
     saved.restore();
     print_title();
     platform::dos_print("Viewing image file %s to VGA screen", path.c_str());
-    result = view_on_vga(info.Format, path);
+    result = view_with(kOnVga, info.Format, path);
   } else {
     print_title();
     platform::dos_print("Viewing image file %s to TARGA screen", found_name.c_str());
-    result = view_on_targa(info.Format, path);
+    result = view_with(kOnTarga, info.Format, path);
   }
   if (result == ERR_OK) {
     console_wait_seconds(viewer_options.show_seconds);

@@ -335,16 +335,7 @@ TEST_F(ScreenDoorsInterop, TheBoardReducesClipsAndPlaces) {
     start(kSuperVga8, board);
     BitMap bm, corner;
     ASSERT_EQ(decompress_to_bitmap(jfif.c_str(), &bm, DECOMPRESS_DEPTH_24), ERR_OK);
-    bitmap_init(corner, 502, 470, 24);
-    corner.ColorOrder = bm.ColorOrder;
-    corner.Origin = ORIGIN_TOP_LEFT;
-    ASSERT_EQ(bitmap_allocate(corner, STORE_ANY), ERR_OK);
-    std::vector<uint8_t> row(bm.BytesPerLine);
-    const bool top = bm.Origin == ORIGIN_TOP_LEFT;
-    for (int y = 0; y < 470; ++y) {
-      ASSERT_GE(bitmap_get_row(bm, row.data(), top ? 768 - 470 + y : 469 - y, bm.BytesPerLine), 0);
-      ASSERT_GE(bitmap_put_row(corner, row.data(), y, corner.BytesPerLine), 0);
-    }
+    make_bottom_left(bm, 502, 470, corner);
     bitmap_free(bm);
     corner.XPosition = corner.YPosition = 10;
     ASSERT_EQ(targa_view_bitmap(corner, 0, 0), ERR_OK);

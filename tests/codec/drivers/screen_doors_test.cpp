@@ -69,6 +69,17 @@ class ScreenDoors : public AdapterTest {
     EXPECT_EQ(compress_tga_file(tga.c_str(), path.c_str(), format, qfactor, save_palette), ERR_OK);
     return path;
   }
+  // A file of a grey picture.
+  std::string grey_file(const std::string& name, int width, int height, int16_t format) {
+    const std::string path = dir_.file(name);
+    BitMap bm;
+    make_indexed(bm, width, height, 8, 256);
+    for (int i = 0; i < 256; ++i) std::fill_n(&bm.Palette[3 * i], 3, static_cast<uint8_t>(i));
+    bm.Flags |= BMF_GREY;
+    EXPECT_EQ(compress_bitmap(bm, path.c_str(), format, 20, 0), ERR_OK);
+    bitmap_free(bm);
+    return path;
+  }
   // What painting the file's BitMap decode at (x, y) shows on the screen or the board.
   static platform::ScreenPicture painted(const std::string& path, int16_t code, int16_t x, int16_t y, bool board,
                                          int16_t width = 0, int16_t height = 0) {
@@ -102,13 +113,7 @@ TEST_F(ScreenDoors, PositionsOutsideTheDoorsRangeAndAMissingBoardAreRefused) {
   EXPECT_EQ(decompress_to_targa(jfif.c_str(), 0, 0), ERR_BAD_FORMAT);
   // An EGA shows no pictures.
   start(Board{"ega"});
-  const std::string grey = dir_.file("g.jpg");
-  BitMap bm;
-  make_indexed(bm, 16, 16, 8, 256);
-  for (int i = 0; i < 256; ++i) std::fill_n(&bm.Palette[3 * i], 3, static_cast<uint8_t>(i));
-  bm.Flags |= BMF_GREY;
-  ASSERT_EQ(compress_bitmap(bm, grey.c_str(), COMPRESS_FORMAT_JFIF, 20, 0), ERR_OK);
-  bitmap_free(bm);
+  const std::string grey = grey_file("g.jpg", 16, 16, COMPRESS_FORMAT_JFIF);
   EXPECT_EQ(decompress_to_vga(grey.c_str(), 0, 0), ERR_UNSUPPORTED);
 }
 
@@ -147,13 +152,7 @@ TEST_F(ScreenDoors, GreyPicturesArePlacedByTheModeThatWasSet) {
   for (const Board& adapter : {Board{"ati"}, Board{"vga"}}) {
     SCOPED_TRACE(adapter.name);
     start(adapter);
-    const std::string grey = dir_.file("g.cmp");
-    BitMap bm;
-    make_indexed(bm, 180, 120, 8, 256);
-    for (int i = 0; i < 256; ++i) std::fill_n(&bm.Palette[3 * i], 3, static_cast<uint8_t>(i));
-    bm.Flags |= BMF_GREY;
-    ASSERT_EQ(compress_bitmap(bm, grey.c_str(), COMPRESS_FORMAT_KORV, 20, 0), ERR_OK);
-    bitmap_free(bm);
+    const std::string grey = grey_file("g.cmp", 180, 120, COMPRESS_FORMAT_KORV);
     ASSERT_EQ(codec_decompress_init(grey), ERR_OK);
     ASSERT_TRUE(codec_driver.korv_flags & KORV_FLAG_GREY);
     vga_set_resolution(VGA_RES_640X350);
@@ -205,16 +204,7 @@ TEST_F(ScreenDoors, ATallPaletteKorvShowsItsBottomLines) {
     start(kSuperVga8);
     BitMap bm, bottom;
     ASSERT_EQ(decompress_to_bitmap(tall.c_str(), &bm, DECOMPRESS_DEPTH_8), ERR_OK);
-    bitmap_init(bottom, 300, 480, 8);
-    bottom.Palette = bm.Palette;
-    bottom.Origin = ORIGIN_TOP_LEFT;
-    ASSERT_EQ(bitmap_allocate(bottom, STORE_ANY), ERR_OK);
-    std::vector<uint8_t> row(bm.BytesPerLine);
-    const bool top = bm.Origin == ORIGIN_TOP_LEFT;
-    for (int y = 0; y < 480; ++y) {
-      ASSERT_GE(bitmap_get_row(bm, row.data(), top ? 160 + y : 479 - y, bm.BytesPerLine), 0);
-      ASSERT_GE(bitmap_put_row(bottom, row.data(), y, bottom.BytesPerLine), 0);
-    }
+    make_bottom_left(bm, 300, 480, bottom);
     bitmap_free(bm);
     bottom.XPosition = 40;
     ASSERT_EQ(vga_view_bitmap(bottom, 0, 0), ERR_OK);
