@@ -57,10 +57,11 @@ TEST(MenuProcess, TheFirstScreenIsTheMenuAndItem100Exits) {
 
 TEST(MenuProcess, WrongSelectionsRingTheBell) {
   ScratchDir dir;
-  // 65636 and 65537 were 100 and 1 in 16 bits.
-  for (const char* answer : {"0", "52", "98", "101", "-5", "", "abc", "65636", "65537"}) {
+  // 65636 and 65537 were 100 and 1 in 16 bits; a fifth character ends the answer.
+  for (const std::string answer : {"0{Enter}", "52{Enter}", "98{Enter}", "101{Enter}", "-5{Enter}", "{Enter}",
+                                   "abc{Enter}", "65636", "65537"}) {
     SCOPED_TRACE(answer);
-    const MenuRun run = run_menu(dir, menu_answers({answer}) + kMenuNextKey + kMenuExit);
+    const MenuRun run = run_menu(dir, answer + kMenuNextKey + kMenuExit);
     EXPECT_EQ(run.status, 0) << run.errors;
     const MenuRun::Screen* message = run.screen_with("Wrong selection!");
     ASSERT_NE(message, nullptr);
