@@ -3,21 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/programs/menu_run.h"
 #include "tests/support/peer_tools.h"
 
 namespace {
-
-std::string bytes_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class MenuCompress : public ::testing::Test {
  protected:
@@ -32,7 +23,7 @@ class MenuCompress : public ::testing::Test {
   std::string imgpack(const std::string& source, const std::string& options) {
     EXPECT_TRUE(peers::run("cd '" + dir_.path().string() + "' && '" IMGPACK_PATH "' " + source + " want.cmp " +
                            options + " >/dev/null; test -f WANT.CMP"));
-    std::string bytes = bytes_of(dir_.path() / "WANT.CMP");
+    std::string bytes = file_bytes(dir_.path() / "WANT.CMP");
     std::filesystem::remove(dir_.path() / "WANT.CMP");
     return bytes;
   }
@@ -71,7 +62,7 @@ TEST_F(MenuCompress, FilesEqualImgpacksWithTheMatchingOptions) {
     EXPECT_TRUE(run.shows(std::string(success).replace(std::string(success).find("%s"), 2, c.source) +
                           " to out.cmp. Press any key to continue."));
     EXPECT_EQ(run.bells(), 0u);
-    const std::string made = bytes_of(dir_.path() / "out.cmp");
+    const std::string made = file_bytes(dir_.path() / "out.cmp");
     EXPECT_FALSE(made.empty());
     EXPECT_TRUE(made == imgpack(c.source, c.options));
     std::filesystem::remove(dir_.path() / "out.cmp");
@@ -88,7 +79,7 @@ TEST_F(MenuCompress, ThePaletteQuestionComesBackUntil0Or1) {
     const char* prompt =
         std::string(item) == "34" ? "Save VGA palette? 0 - No, 1 - YES: 5" : "Save VGA palette? te? 0 - No, 1 - YES: 5";
     EXPECT_TRUE(run.shows(prompt));
-    EXPECT_TRUE(bytes_of(dir_.path() / "out.cmp") == imgpack(source, "/KP /PQ1"));
+    EXPECT_TRUE(file_bytes(dir_.path() / "out.cmp") == imgpack(source, "/KP /PQ1"));
   }
 }
 
@@ -126,7 +117,7 @@ TEST_F(MenuCompress, TheCurrentImageCompressesAsItsFileDoes) {
   const MenuRun jfif = run_menu(dir_, load + menu_answers({"12", "out.cmp", "1", "75"}) + kMenuNextKey + kMenuExit);
   EXPECT_EQ(jfif.status, 0) << jfif.errors;
   EXPECT_TRUE(jfif.shows("BitMap compressed. Press any key to continue."));
-  EXPECT_TRUE(bytes_of(dir_.path() / "out.cmp") == imgpack("pic.tga", "/JFIF /75"));
+  EXPECT_TRUE(file_bytes(dir_.path() / "out.cmp") == imgpack("pic.tga", "/JFIF /75"));
 
   // The Qfactor is judged at once: no palette question follows it.
   const MenuRun bad = run_menu(dir_, load + menu_answers({"12", "bad.cmp", "0", "abc"}) + kMenuNextKey + kMenuExit);
@@ -146,14 +137,14 @@ TEST_F(MenuCompress, TheCurrentImageCompressesAsItsFileDoes) {
 }
 
 TEST_F(MenuCompress, TheSourceIsNeverTheTarget) {
-  const std::string before = bytes_of(dir_.path() / "pic.tga");
+  const std::string before = file_bytes(dir_.path() / "pic.tga");
   for (const char* target : {"pic.tga", "PIC.TGA", "./pic.tga"}) {
     SCOPED_TRACE(target);
     const MenuRun run = run_menu(dir_, menu_answers({"34", "pic.tga", target, "1", "75"}) + kMenuNextKey + kMenuExit);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.shows("Error: -43 compressing pic.tga. Press any key to continue."));
     EXPECT_EQ(run.bells(), 1u);
-    EXPECT_TRUE(bytes_of(dir_.path() / "pic.tga") == before);
+    EXPECT_TRUE(file_bytes(dir_.path() / "pic.tga") == before);
   }
 }
 

@@ -3,21 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/programs/menu_run.h"
 #include "tests/support/peer_tools.h"
 
 namespace {
-
-std::string bytes_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class MenuDecompress : public ::testing::Test {
  protected:
@@ -31,7 +22,7 @@ class MenuDecompress : public ::testing::Test {
   std::string imgunpack(const std::string& source, const std::string& option) {
     EXPECT_TRUE(peers::run("cd '" + dir_.path().string() + "' && '" IMGUNPACK_PATH "' " + source + " want " + option +
                            " >/dev/null; test -f WANT"));
-    std::string bytes = bytes_of(dir_.path() / "WANT");
+    std::string bytes = file_bytes(dir_.path() / "WANT");
     std::filesystem::remove(dir_.path() / "WANT");
     return bytes;
   }
@@ -60,7 +51,7 @@ TEST_F(MenuDecompress, FilesEqualImgunpacksWithTheMatchingOption) {
       EXPECT_TRUE(run.shows(std::string(source) + " ")) << run.screens.back().text();
       EXPECT_TRUE(run.shows(" to out.img (")) << run.screens.back().text();
       EXPECT_EQ(run.bells(), 0u);
-      const std::string made = bytes_of(dir_.path() / "out.img");
+      const std::string made = file_bytes(dir_.path() / "out.img");
       EXPECT_FALSE(made.empty());
       EXPECT_TRUE(made == imgunpack(source, c.option));
       std::filesystem::remove(dir_.path() / "out.img");
@@ -96,14 +87,14 @@ TEST_F(MenuDecompress, KindsTheItemOrTheLibraryRefuse) {
       {menu_answers({"39", "KP.CMP", "KP.CMP"}), "Error: -43 Decompressing to GIF. Press any key to continue. "},
       {menu_answers({"35", "KP.CMP", "kp.cmp", "2"}), "Error: -43 Decompressing to TGA. Press any key to continue. "},
   };
-  const std::string source = bytes_of(dir_.path() / "KP.CMP");
+  const std::string source = file_bytes(dir_.path() / "KP.CMP");
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.text);
     const MenuRun run = run_menu(dir_, c.keys + kMenuNextKey + kMenuExit);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.shows(c.text)) << run.screens.back().text();
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.img"));
-    EXPECT_TRUE(bytes_of(dir_.path() / "KP.CMP") == source);
+    EXPECT_TRUE(file_bytes(dir_.path() / "KP.CMP") == source);
   }
 }
 

@@ -4,21 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/programs/menu_run.h"
 #include "tests/support/peer_tools.h"
 
 namespace {
-
-std::string bytes_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class MenuFiles : public ::testing::Test {
  protected:
@@ -29,7 +20,7 @@ class MenuFiles : public ::testing::Test {
     const std::string out = dir_.file("identify.txt");
     EXPECT_TRUE(peers::run(std::string(peers::kIdentify) + " -format '%m %w %h' '" + dir_.file(name) + "' > '" + out +
                            "' 2>/dev/null"));
-    return bytes_of(out);
+    return file_bytes(out);
   }
   peers::Rgb decoded(const std::string& name) {
     peers::Rgb image;
@@ -147,7 +138,7 @@ struct Refusal {
 
 TEST_F(MenuFiles, ConversionsThatAreRefused) {
   make("ppmtotga -rgb src.ppm > a.tga && echo not an image > notes.txt");
-  const std::string source = bytes_of(dir_.path() / "a.tga");
+  const std::string source = file_bytes(dir_.path() / "a.tga");
   const Refusal cases[] = {
       {{"notes.txt"}, "Error: notes.txt Unknown file format.  Press any key to continue."},
       {{"a.tga", "out.img", "5"}, "Error: Unknown file format. Press any key to continue."},
@@ -172,7 +163,7 @@ TEST_F(MenuFiles, ConversionsThatAreRefused) {
     EXPECT_EQ(message->rows[24], c.text);
     EXPECT_EQ(run.bells(), 1u);
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.img"));
-    EXPECT_TRUE(bytes_of(dir_.path() / "a.tga") == source);
+    EXPECT_TRUE(file_bytes(dir_.path() / "a.tga") == source);
   }
 }
 

@@ -15,22 +15,22 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 MenuRun::Screen read_frame(const std::filesystem::path& path) {
   MenuRun::Screen screen;
-  std::istringstream lines(file_text(path));
+  std::istringstream lines(file_bytes(path));
   std::getline(lines, screen.head);
   for (std::string row; std::getline(lines, row);) screen.rows.push_back(row);
   return screen;
 }
 
 }  // namespace
+
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 std::string MenuRun::Screen::text() const {
   std::string out;
@@ -66,7 +66,7 @@ MenuRun run_menu(const ScratchDir& dir, const std::string& keys, const std::stri
   while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
   const int wait_status = pclose(pipe);
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  run.errors = file_text(errors);
+  run.errors = file_bytes(errors);
   std::vector<std::filesystem::path> texts;
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(frames, ignored))

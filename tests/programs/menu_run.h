@@ -3,6 +3,7 @@
 // wait. A run gives its exit status, its standard output (where the screen's
 // bells go), its standard error, and the screens of its frames.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct MenuRun {
   const Screen* screen_with(const std::string& text) const;
   bool shows(const std::string& text) const { return screen_with(text) != nullptr; }
 };
+
+// A whole file's bytes; empty when it cannot be read.
+std::string file_bytes(const std::filesystem::path& path);
 
 // The answers, each followed by Enter.
 std::string menu_answers(const std::vector<std::string>& answers);
