@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/errors.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
@@ -24,11 +25,22 @@ platform::DosOpenMode open_mode(int flags) {
   }
 }
 
+unsigned create_mode(int permission) { return (permission & FILE_PERM_WRITE) ? 0644 : 0444; }
+
 }  // namespace
 
 int file_open(const std::string& path, int flags, int permission) {
-  unsigned mode = (permission & FILE_PERM_WRITE) ? 0644 : 0444;
-  return platform::dos_open(path, open_mode(flags), mode);
+  return platform::dos_open(path, open_mode(flags), create_mode(permission));
+}
+
+int file_open_output(const std::string& path, int flags, int permission) {
+  return platform::dos_create_output(path, open_mode(flags), create_mode(permission));
+}
+
+bool file_commit(int handle) { return platform::dos_commit(handle); }
+
+int file_commit_result(int handle, int result) {
+  return result == ERR_OK && !file_commit(handle) ? ERR_WRITE : result;
 }
 
 uint16_t file_read_dos(int handle, void* buffer, uint16_t count) {

@@ -28,6 +28,16 @@ extern int16_t codec_esc_abort;
 
 // DOS handle above 0, or -1.
 int file_open(const std::string& path, int flags, int permission);
+// The file a write produces, at the path the caller names (flags and
+// permission as for file_open): written beside the target, which it replaces
+// only at file_commit. Closing it before that removes what was written and
+// leaves the target as it was, so a failed write costs no file.
+int file_open_output(const std::string& path, int flags, int permission);
+// Puts an output in place after its last write; the handle stays open.
+bool file_commit(int handle);
+// result, or ERR_WRITE when result is ERR_OK and the output cannot be put in place.
+int file_commit_result(int handle, int result);
+
 uint16_t file_read(int handle, void* buffer, uint16_t count);
 uint16_t file_read_dos(int handle, void* buffer, uint16_t count);
 uint16_t file_write(int handle, const void* buffer, uint16_t count);

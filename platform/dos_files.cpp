@@ -7,7 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
 #include <vector>
+
+#include "platform/temp_files.h"
 
 namespace platform {
 namespace {
@@ -59,6 +64,32 @@ int retry_open(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
+// Outputs not yet put in place, by handle.
+struct PendingOutput {
+  std::string name;
+  std::string target;
+};
+
+std::map<int, PendingOutput>& pending_outputs() {
+  static std::map<int, PendingOutput> outputs;
+  return outputs;
+}
+
+// A target the caller could not have written over stays refused.
+bool may_write(const std::string& host, DosOpenMode mode) {
+  int probe = retry_open(host.c_str(), (mode == DosOpenMode::kCreateWrite ? O_WRONLY : O_RDWR) | O_CLOEXEC, 0);
+  if (probe < 0) return false;
+  ::close(probe);
+  return true;
+}
+
+// The file a rename must replace: a link's own file, so that the link stays.
+std::string rename_target(const std::string& host, const struct stat& link) {
+  if (!S_ISLNK(link.st_mode)) return host;
+  char real[PATH_MAX];
+  return realpath(host.c_str(), real) != nullptr ? real : host;
+}
+
 }  // namespace
 
 std::string dos_host_path(const std::string& dos_path) {
@@ -93,8 +124,39 @@ int dos_open(const std::string& path, DosOpenMode mode, unsigned create_mode) {
   return fd < 0 ? -1 : fd;
 }
 
-int dos_create_new(const std::string& host_path) {
-  int fd = retry_open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+int dos_create_output(const std::string& path, DosOpenMode mode, unsigned create_mode) {
+  const std::string host = dos_host_path(path);
+  struct stat link, st;
+  std::string target = host;
+  bool existing = lstat(host.c_str(), &link) == 0;
+  if (existing) {
+    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return dos_open(path, mode, create_mode);
+    if (!may_write(host, mode)) return -1;
+    target = rename_target(host, link);
+  }
+  std::string name;
+  int fd = temp_file_create_beside(target, existing ? 0600 : create_mode, name);
+  if (fd < 0) return -1;
+  if (existing && fchmod(fd, st.st_mode & 0777) != 0) {
+    ::close(fd);
+    temp_file_delete(name);
+    return -1;
+  }
+  pending_outputs()[fd] = {name, target};
+  return fd;
+}
+
+bool dos_commit(int handle) {
+  auto& outputs = pending_outputs();
+  auto it = outputs.find(handle);
+  if (it == outputs.end()) return true;
+  if (!temp_file_rename(it->second.name, it->second.target)) return false;
+  outputs.erase(it);
+  return true;
+}
+
+int dos_create_new(const std::string& host_path, unsigned mode) {
+  int fd = retry_open(host_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   return fd < 0 ? -1 : fd;
 }
 
@@ -130,7 +192,17 @@ int64_t dos_seek(int handle, int64_t offset, DosSeekFrom from) {
   return pos < 0 ? -1 : static_cast<int64_t>(pos);
 }
 
-bool dos_close(int handle) { return handle > 0 && ::close(handle) == 0; }
+bool dos_close(int handle) {
+  if (handle <= 0) return false;
+  auto& outputs = pending_outputs();
+  auto it = outputs.find(handle);
+  if (it == outputs.end()) return ::close(handle) == 0;
+  const std::string name = it->second.name;
+  outputs.erase(it);
+  bool closed = ::close(handle) == 0;
+  temp_file_delete(name);
+  return closed;
+}
 
 bool dos_delete(const std::string& path) { return ::unlink(dos_host_path(path).c_str()) == 0; }
 

@@ -21,8 +21,18 @@ std::string dos_host_path(const std::string& dos_path);
 // Handle above 0, or -1 when the file cannot be opened or created.
 // A created file gets the access bits in create_mode.
 int dos_open(const std::string& path, DosOpenMode mode, unsigned create_mode = 0644);
-// Creates a file that must not exist yet (mode 0600); -1 when it exists or fails.
-int dos_create_new(const std::string& host_path);
+// A file that the caller names as the result of a write. It is written as a
+// new file beside the target, with the access bits the target would get (an
+// existing one's own), and replaces the target only at dos_commit; closing the
+// handle before that removes the new file and leaves the target as it was. A
+// target that exists and is no regular file (a device) is opened in place.
+int dos_create_output(const std::string& path, DosOpenMode mode, unsigned create_mode = 0644);
+// Puts an output in place after its last write; the handle stays open. True
+// for any other handle; false when the rename fails.
+bool dos_commit(int handle);
+// Creates a file that must not exist yet, read and write, with the access
+// bits in mode (less the umask); -1 when it exists or fails.
+int dos_create_new(const std::string& host_path, unsigned mode = 0600);
 // Bytes moved, or -1 on a DOS error.
 int64_t dos_read(int handle, void* buffer, uint32_t count);
 int64_t dos_write(int handle, const void* buffer, uint32_t count);

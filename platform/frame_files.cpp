@@ -50,13 +50,16 @@ bool write_png(const std::string& path, const ScreenPicture& picture) {
   return true;
 }
 
-void frame_files_write(const std::string& directory, const ScreenPicture& picture, const TextScreen* text) {
+void frame_files_write(const std::string& directory, const ScreenPicture& picture, const TextScreen* text,
+                       const ScreenPicture* board) {
   mkdir(directory.c_str(), 0777);  // an existing directory is fine
   char name[16];
   std::snprintf(name, sizeof name, "/%04u", ++frame_number);
   std::string base = directory + name;
   if (picture.width > 0 && !write_png(base + ".png", picture))
     std::fprintf(stderr, "stand-in PC: cannot write frame %s.png\n", base.c_str());
+  if (board != nullptr && !write_png(base + "-targa.png", *board))
+    std::fprintf(stderr, "stand-in PC: cannot write frame %s-targa.png\n", base.c_str());
   if (text == nullptr) return;
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen((base + ".txt").c_str(), "wb"), std::fclose);
   std::string body = text_frame(*text);

@@ -7,6 +7,7 @@
 #include "platform/address_space.h"
 #include "platform/ems_manager.h"
 #include "platform/port_bus.h"
+#include "platform/targa_board.h"
 #include "platform/video_machine.h"
 #include "platform/xms_manager.h"
 
@@ -46,6 +47,7 @@ void start_devices() {
   ems_manager_install();
   xms_manager_install();
   video_machine_install();
+  targa_board_install();
 }
 
 }  // namespace

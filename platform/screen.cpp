@@ -8,9 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/frame_files.h"
 #include "platform/settings.h"
+#include "platform/targa_board.h"
+#include "platform/targa_picture.h"
 #include "platform/terminal_presenter.h"
 #include "platform/vga.h"
 #include "platform/video_bios.h"
@@ -33,6 +36,9 @@ struct Screen {
   TextScreen text;
   std::optional<ScreenPicture> presented, framed;
   std::optional<std::string> framed_text;
+  uint32_t board_generation = 0;
+  ScreenPicture board;  // empty until a program starts the board
+  std::optional<ScreenPicture> board_presented, board_framed;
   Clock::time_point last_poll{};
 };
 
@@ -58,48 +64,76 @@ std::unique_ptr<Presenter> choose_presenter(bool& takes_events) {
   return nullptr;
 }
 
-// True once the screen is in use; starts it on the first call after a program set a mode.
+bool adapter_in_use() { return video_bios_mode_set_by_program(); }
+bool board_in_use() { return targa_board_state().started; }
+
+// True once the screen is in use; starts it on the first call after a
+// program set a mode or started the board.
 bool in_use() {
   Screen& s = screen();
   if (s.started) return true;
-  if (!video_bios_mode_set_by_program()) return false;
+  if (!adapter_in_use() && !board_in_use()) return false;
   s.started = true;
   s.frames = setting_text("FRAMES");
   s.presenter = choose_presenter(s.takes_events);
   s.rendered_generation = vga().generation - 1;
+  s.board_generation = targa_board_state().generation - 1;
   static bool hooked = false;
   if (!hooked) std::atexit(screen_shutdown);
   hooked = true;
   return true;
 }
 
+// The adapter's picture stays empty until a program sets a mode, the board's
+// until a program starts it.
 void render_if_changed() {
   Screen& s = screen();
-  if (s.rendered_generation == vga().generation) return;
-  s.rendered_generation = vga().generation;
-  s.picture = render_screen();
-  s.is_text = capture_text_screen(s.text);
+  if (s.rendered_generation != vga().generation && adapter_in_use()) {
+    s.rendered_generation = vga().generation;
+    s.picture = render_screen();
+    s.is_text = capture_text_screen(s.text);
+  }
+  if (s.board_generation != targa_board_state().generation && board_in_use()) {
+    s.board_generation = targa_board_state().generation;
+    s.board = render_targa_picture();
+  }
+}
+
+std::optional<ScreenPicture> board_shown() {
+  const ScreenPicture& board = screen().board;
+  return board.width > 0 ? std::optional(board) : std::nullopt;
 }
 
 void present() {
   Screen& s = screen();
   if (!s.presenter) return;
   render_if_changed();
-  if (s.presented && *s.presented == s.picture) return;
-  s.presenter->show(s.picture, s.is_text ? &s.text : nullptr);
+  std::optional<ScreenPicture> board = board_shown();
+  if (s.presented && *s.presented == s.picture && s.board_presented == board) return;
+  s.presenter->show(s.picture, s.is_text ? &s.text : nullptr, board ? &s.board : nullptr);
   s.presented = s.picture;
+  s.board_presented = std::move(board);
 }
 
+// A frame number for each wait at which either picture changed, with the
+// files of what changed.
 void write_frame() {
   Screen& s = screen();
   if (!s.frames) return;
   render_if_changed();
   std::optional<std::string> text;
   if (s.is_text) text = text_frame(s.text);
-  if (s.framed && *s.framed == s.picture && s.framed_text == text) return;
-  frame_files_write(*s.frames, s.picture, s.is_text ? &s.text : nullptr);
-  s.framed = s.picture;
-  s.framed_text = text;
+  bool screen_changed = s.picture.width > 0 && !(s.framed && *s.framed == s.picture && s.framed_text == text);
+  std::optional<ScreenPicture> board = board_shown();
+  bool board_changed = board && s.board_framed != board;
+  if (!screen_changed && !board_changed) return;
+  frame_files_write(*s.frames, screen_changed ? s.picture : ScreenPicture{},
+                    screen_changed && s.is_text ? &s.text : nullptr, board_changed ? &s.board : nullptr);
+  if (screen_changed) {
+    s.framed = s.picture;
+    s.framed_text = text;
+  }
+  if (board_changed) s.board_framed = std::move(board);
 }
 
 }  // namespace

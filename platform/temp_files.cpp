@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -21,6 +22,7 @@ std::vector<std::string>& registry() {
 }
 
 unsigned next_counter = 0;
+unsigned next_beside = 0;
 
 // Holds SIGINT, SIGTERM and SIGHUP back while the registry changes.
 class SignalBlock {
@@ -62,16 +64,15 @@ std::string temp_directory() {
   return "./";
 }
 
-}  // namespace
-
-int temp_file_create(std::string& name_out) {
+// The first name of make_name(counter) that can be created, registered for clean-up.
+// A name that exists is skipped, never reused.
+template <typename MakeName>
+int create_registered(unsigned& counter, unsigned mode, std::string& name_out, MakeName make_name) {
   install_cleanup_once();
-  std::string dir = temp_directory();
-  // A name that exists is skipped, never reused.
   for (int tries = 0; tries < 100000; ++tries) {
-    std::string name = dir + "KV" + std::to_string(next_counter++);
+    std::string name = make_name(counter++);
     SignalBlock block;
-    int fd = dos_create_new(name);
+    int fd = dos_create_new(name, mode);
     if (fd >= 0) {
       registry().push_back(name);
       name_out = name;
@@ -80,6 +81,31 @@ int temp_file_create(std::string& name_out) {
     if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+}  // namespace
+
+int temp_file_create(std::string& name_out) {
+  const std::string dir = temp_directory();
+  return create_registered(next_counter, 0600, name_out,
+                           [&](unsigned n) { return dir + "KV" + std::to_string(n); });
+}
+
+int temp_file_create_beside(const std::string& target, unsigned mode, std::string& name_out) {
+  const size_t cut = target.find_last_of('/');
+  const std::string dir = cut == std::string::npos ? "" : target.substr(0, cut + 1);
+  // Room for the suffix within a name's 255 bytes.
+  const std::string stem = "." + target.substr(dir.size()).substr(0, 200) + ".";
+  return create_registered(next_beside, mode, name_out,
+                           [&](unsigned n) { return dir + stem + std::to_string(n); });
+}
+
+bool temp_file_rename(const std::string& name, const std::string& target) {
+  SignalBlock block;
+  if (::rename(name.c_str(), target.c_str()) != 0) return false;
+  auto& files = registry();
+  files.erase(std::remove(files.begin(), files.end(), name), files.end());
+  return true;
 }
 
 bool temp_file_delete(const std::string& name) {

@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr int kSideBySideColumns = 120;
 
 void write_all(const char* data, size_t n) {
   while (n > 0) {
@@ -34,7 +35,7 @@ void colour(std::string& out, bool background, Rgb c) {
 }
 
 void move_to(std::string& out, int row, int column) {
-  char csi[24];
+  char csi[32];
   std::snprintf(csi, sizeof csi, "\x1b[%d;%dH", row + 1, column + 1);
   out += csi;
 }
@@ -54,14 +55,17 @@ class TerminalPresenter : public Presenter {
   }
   ~TerminalPresenter() override { leave_screen(); }
 
-  void show(const ScreenPicture& picture, const TextScreen* text) override {
+  void show(const ScreenPicture& picture, const TextScreen* text, const ScreenPicture* board) override {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) ws = {25, 80, 0, 0};
+    Area screen{0, 0, ws.ws_row, ws.ws_col}, board_area{};
+    if (board != nullptr) split(picture, text, screen, board_area);
     std::string out = "\x1b[?25l\x1b[0m\x1b[2J";
+    if (board != nullptr) draw_blocks(out, *board, board_area);
     if (text != nullptr)
-      draw_text(out, *text, ws.ws_row, ws.ws_col);
+      draw_text(out, *text, screen.rows, screen.columns);
     else
-      draw_blocks(out, picture, ws.ws_row, ws.ws_col);
+      draw_blocks(out, picture, screen);
     write_all(out.data(), out.size());
   }
 
@@ -90,13 +94,36 @@ class TerminalPresenter : public Presenter {
     }
   }
 
+  struct Area {
+    int top, left, rows, columns;
+  };
+
+  // The board beside the adapter's screen on a wide terminal, below it on a
+  // narrow one; the whole terminal when the adapter shows nothing yet.
+  static void split(const ScreenPicture& picture, const TextScreen* text, Area& screen, Area& board) {
+    board = screen;
+    if (picture.width == 0 && text == nullptr) {
+      screen = {0, 0, 0, 0};
+    } else if (screen.columns >= kSideBySideColumns) {
+      int width = text != nullptr ? std::min<int>(text->columns, screen.columns / 2) : screen.columns / 2;
+      board.left = width + 1;
+      board.columns = screen.columns - width - 1;
+      screen.columns = width;
+    } else {
+      int height = text != nullptr ? std::min<int>(text->rows, screen.rows) : screen.rows / 2;
+      board.top = height + 1;
+      board.rows = screen.rows - height - 1;
+      screen.rows = height;
+    }
+  }
+
   // Nearest pixels on a grid of columns x 2 rows, the picture's shape kept.
-  static void draw_blocks(std::string& out, const ScreenPicture& p, int rows, int columns) {
-    if (p.width == 0 || p.height == 0) return;
-    double scale = std::min(static_cast<double>(columns) / p.width, 2.0 * rows / p.height);
+  static void draw_blocks(std::string& out, const ScreenPicture& p, const Area& area) {
+    if (p.width == 0 || p.height == 0 || area.rows <= 0 || area.columns <= 0) return;
+    double scale = std::min(static_cast<double>(area.columns) / p.width, 2.0 * area.rows / p.height);
     int w = std::max(1, static_cast<int>(p.width * scale)), h = std::max(2, static_cast<int>(p.height * scale));
     for (int row = 0; row < (h + 1) / 2; ++row) {
-      move_to(out, row, 0);
+      move_to(out, area.top + row, area.left);
       for (int x = 0; x < w; ++x) {
         int sx = std::min<int>(p.width - 1, static_cast<int>(x / scale));
         int top = std::min<int>(p.height - 1, static_cast<int>(2 * row / scale));

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "platform/keyboard.h"
@@ -24,15 +25,23 @@ constexpr std::array<std::pair<SDL_Keycode, uint16_t>, 25> kKeys = {{
     {SDLK_DELETE, 0x5300},
 }};
 
-class WindowPresenter : public Presenter {
- public:
-  explicit WindowPresenter(SDL_Window* window) : window_(window) {}
-  ~WindowPresenter() override {
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+int scale_for(const ScreenPicture& p) {
+  int64_t wanted = setting_number("SCALE", 0);
+  if (wanted >= 1 && wanted <= 8) return static_cast<int>(wanted);
+  SDL_Rect bounds{0, 0, 1280, 1024};
+  SDL_GetDisplayUsableBounds(0, &bounds);
+  return std::clamp(std::min(bounds.w / p.width, bounds.h / p.height), 1, 4);
+}
 
-  void show(const ScreenPicture& p, const TextScreen*) override {
+// One SDL window showing one picture at an integer scale.
+class PictureWindow {
+ public:
+  explicit PictureWindow(SDL_Window* window) : window_(window) {}
+  ~PictureWindow() { SDL_DestroyWindow(window_); }
+  PictureWindow(const PictureWindow&) = delete;
+  PictureWindow& operator=(const PictureWindow&) = delete;
+
+  void draw(const ScreenPicture& p) {
     if (p.width == 0 || p.height == 0) return;
     int scale = scale_for(p);
     int w = 0, h = 0;
@@ -54,6 +63,47 @@ class WindowPresenter : public Presenter {
     SDL_UpdateWindowSurface(window_);
   }
 
+  // Where a window beside this one, to its right, goes.
+  SDL_Point beside() const {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &w, &h);
+    return {x + w + 8, y};
+  }
+
+  void expose(Uint32 id) {
+    if (id == SDL_GetWindowID(window_)) SDL_UpdateWindowSurface(window_);
+  }
+
+ private:
+  SDL_Window* window_;
+};
+
+SDL_Window* create_window(const char* title, SDL_Point at = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED}) {
+  return SDL_CreateWindow(title, at.x, at.y, 640, 400, 0);
+}
+
+// The adapter's window, and the board's own beside it once a program starts the board.
+class WindowPresenter : public Presenter {
+ public:
+  explicit WindowPresenter(SDL_Window* window) : screen_(std::make_unique<PictureWindow>(window)) {}
+  ~WindowPresenter() override {
+    screen_.reset();
+    board_.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void show(const ScreenPicture& p, const TextScreen*, const ScreenPicture* board) override {
+    screen_->draw(p);
+    if (board == nullptr) return;
+    if (!board_) {
+      SDL_Window* window = create_window("imgpc-targa", screen_->beside());
+      if (window == nullptr) return;
+      board_ = std::make_unique<PictureWindow>(window);
+    }
+    board_->draw(*board);
+  }
+
   void pump() override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -61,7 +111,10 @@ class WindowPresenter : public Presenter {
       if (e.type == SDL_KEYDOWN) key_down(e.key.keysym);
       if (e.type == SDL_TEXTINPUT && static_cast<uint8_t>(e.text.text[0]) < 0x80 && e.text.text[1] == '\0')
         keyboard_push_key(static_cast<uint8_t>(e.text.text[0]));
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) SDL_UpdateWindowSurface(window_);
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        screen_->expose(e.window.windowID);
+        if (board_) board_->expose(e.window.windowID);
+      }
     }
   }
 
@@ -72,15 +125,8 @@ class WindowPresenter : public Presenter {
       if (code == k.sym) keyboard_push_key(key);
   }
 
-  static int scale_for(const ScreenPicture& p) {
-    int64_t wanted = setting_number("SCALE", 0);
-    if (wanted >= 1 && wanted <= 8) return static_cast<int>(wanted);
-    SDL_Rect bounds{0, 0, 1280, 1024};
-    SDL_GetDisplayUsableBounds(0, &bounds);
-    return std::clamp(std::min(bounds.w / p.width, bounds.h / p.height), 1, 4);
-  }
-
-  SDL_Window* window_;
+  std::unique_ptr<PictureWindow> screen_;
+  std::unique_ptr<PictureWindow> board_;
 };
 
 }  // namespace
@@ -89,7 +135,7 @@ std::unique_ptr<Presenter> open_window_presenter() {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return nullptr;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C keeps the program's own clean-up
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  SDL_Window* window = SDL_CreateWindow("imgpc", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 400, 0);
+  SDL_Window* window = create_window("imgpc");
   if (window == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;

@@ -134,8 +134,9 @@ int16_t fill_group(DriverRun& r, uint8_t* const* rows, uint32_t n) {
   return 0;
 }
 
-// The pixel layout the encoder reads, by bits per pixel: false for another depth.
-bool set_pixel_format(CodecParams& p, uint16_t bits) {
+}  // namespace
+
+bool compress_pixel_format(CodecParams& p, uint16_t bits) {
   switch (bits) {
     case 8: p.color_model = 1, p.channel_bits = {8, 0, 0, 0}, p.channel_padding = {0, 0, 0, 0}; return true;
     case 16: p.color_model = 0, p.channel_bits = {5, 5, 5, 0}, p.channel_padding = {0, 0, 1, 0}; return true;
@@ -145,7 +146,7 @@ bool set_pixel_format(CodecParams& p, uint16_t bits) {
   }
 }
 
-void set_sampling(CodecParams& p, bool grey) {
+void compress_first_sampling(CodecParams& p, bool grey) {
   const CodecDriverState& d = codec_driver;
   if (d.sample_1x1 != 0 || grey) {
     p.sampling_h[0] = 1;
@@ -155,6 +156,8 @@ void set_sampling(CodecParams& p, bool grey) {
     p.sampling_h[0] = 1;
   }
 }
+
+namespace {
 
 // Reads a TGA source's header and moves to its pixels: 0 or ERR_READ.
 int16_t open_tga_pixels(DriverRun& r, std::array<uint8_t, kTgaHeaderBytes>& tga) {
@@ -201,7 +204,7 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
     r.source_handle = handle;
     d.src_handle = static_cast<int16_t>(r.source_handle);
   }
-  const int target = file_open(target_path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
+  const int target = file_open_output(target_path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
   if (target <= 0) return ERR_CREATE_OUTPUT;
   r.target_handle = target;
   d.out_handle = static_cast<int16_t>(r.target_handle);
@@ -212,7 +215,7 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
   }
   CodecParams params;
   codec_default_params(&params);
-  set_sampling(params, grey);
+  compress_first_sampling(params, grey);
   const KorvImage image = {tga_file ? tga.data() : nullptr,
                            static_cast<uint16_t>(size & 0xFFFF),
                            static_cast<uint16_t>(size >> 16),
@@ -248,7 +251,7 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
   params.restart_interval = 0;
   params.memory = budget - d.io_capacity;
   // The encoder's own codes stop here: the run reports that it could not start.
-  if (!set_pixel_format(params, header.bits) || codec_compress_start(&params) != 0) return ERR_NO_MEMORY;
+  if (!compress_pixel_format(params, header.bits) || codec_compress_start(&params) != 0) return ERR_NO_MEMORY;
   uint32_t allowance = params.memory;
   r.strip_rows = params.strip_height;
   if (codec_alloc_strips(&r.strips, &params, &allowance, header.bits, &r.blocks, &r.rows_per_block) != 0)
@@ -273,7 +276,7 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
     if (int16_t rc = codec_compress_band(r.strips, &band); rc != 0) return rc;
     if (abort_check()) return ERR_ABORTED;
   }
-  return 0;
+  return file_commit(r.target_handle) ? 0 : ERR_WRITE;
 }
 
 void end_run(DriverRun& r, int16_t rc) {

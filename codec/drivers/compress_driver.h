@@ -15,3 +15,12 @@ void korv_drop_odd_lines_in_place(uint8_t* band, uint32_t bytes_per_line, uint16
 // Copies source lines 0, 2, 4, ... to destination lines 0, 1, 2, ... (line_count / 2 lines).
 void korv_copy_even_lines(const uint8_t* source, uint8_t* destination, uint32_t bytes_per_line,
                           uint16_t line_count);
+
+struct CodecParams;
+
+// The pixel layout the encoder reads, by bits per pixel (8 grey, 16 as
+// 5-5-5, 24 and 32 as B, G, R): false for another depth.
+bool compress_pixel_format(CodecParams& p, uint16_t bits);
+// The first component's sampling from the quality flags and the format
+// (1x1 for a grey source).
+void compress_first_sampling(CodecParams& p, bool grey);

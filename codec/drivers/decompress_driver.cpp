@@ -75,6 +75,7 @@ class DecompressRun {
   int16_t deliver_to_bitmap(uint8_t* const* rows, uint16_t count, uint32_t bytes);
   int16_t deliver_to_writer(uint8_t* const* rows, uint16_t count);
   int16_t deliver_to_tga(uint8_t* const* rows, uint16_t count);
+  int16_t put_in_place();
   int16_t finish(int16_t rc);
 
   const char* source_;
@@ -109,7 +110,7 @@ int16_t DecompressRun::open_files() {
   if (in_ <= 0) return ERR_OPEN_SOURCE;
   d.in_handle = static_cast<int16_t>(in_);
   if (!uses_writer() && output_ != nullptr) {
-    out_ = file_open(output_, FILE_CREATE_WRITE, FILE_PERM_WRITE);
+    out_ = file_open_output(output_, FILE_CREATE_WRITE, FILE_PERM_WRITE);
     if (out_ <= 0) return ERR_CREATE_OUTPUT;
     d.out_handle = static_cast<int16_t>(out_);
   }
@@ -427,7 +428,16 @@ int16_t DecompressRun::set_up_and_decode() {
   BandRect band{};
   if (int16_t rc = codec_decompress_band(strips_, &band); rc != 0) return rc;
   if (int16_t rc = prepare_target(); rc != ERR_OK) return rc;
-  return decode_bands(band);
+  if (int16_t rc = decode_bands(band); rc != ERR_OK) return rc;
+  return put_in_place();
+}
+
+// The streamed file, or the TGA file that holds the rows, replaces the target;
+// an 8-bit door writes the target itself from the BitMap.
+int16_t DecompressRun::put_in_place() {
+  const bool tga_rows = out_ > 0 && !to_screen() && codec_driver.to_bitmap != 1;
+  if ((writer_ > 0 && !file_commit(writer_)) || (tga_rows && !file_commit(out_))) return ERR_WRITE;
+  return ERR_OK;
 }
 
 int16_t DecompressRun::finish(int16_t rc) {

@@ -8,7 +8,8 @@
 
 #include "core/bitmap.h"
 
-// A streaming writer of 24-bit rows: open gives a handle above 0 or a code.
+// A streaming writer of 24-bit rows: open gives a DOS handle above 0 or a
+// code; the driver commits the handle's file after a run that succeeded.
 using RowWriterOpenFn = int (*)(const char* path, int width, int height, int bits, const uint8_t* palette,
                                 int row_step);
 using RowWriterWriteRowsFn = int (*)(int handle, const uint8_t* rows, int count, int bits);

@@ -149,16 +149,16 @@ int bmp_save(const char* path, BitMap& bm, int bits, int kind) {
   if (bits != 4 && bits != 8 && bits != 24) return ERR_UNSUPPORTED;
   if (bits == 24 && bm.BitsPerPixel == 2) return ERR_UNSUPPORTED;
   if (path == nullptr) return ERR_NO_NAME;
-  int handle = file_open(path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
+  int handle = file_open_output(path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
   if (handle <= 0) return ERR_CREATE;
-  int result = save(handle, bm, bits, kind);
+  int result = file_commit_result(handle, save(handle, bm, bits, kind));
   file_close(handle);
   return result;
 }
 
 int bmp_writer_open(const char* path, int width, int height, int kind) {
   if (path == nullptr) return ERR_NO_NAME;
-  int handle = file_open(path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
+  int handle = file_open_output(path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
   if (handle <= 0) return ERR_CREATE;
   bmp_writer_state.width = width;
   bmp_writer_state.row_bytes = row_bytes_for(width, 24);

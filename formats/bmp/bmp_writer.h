@@ -21,6 +21,8 @@ struct BmpWriterState {
 extern BmpWriterState bmp_writer_state;
 
 // A 24-bit bottom-up file: its DOS handle, ERR_NO_NAME, ERR_CREATE or ERR_WRITE.
+// The file takes the target's place only when file_commit is called on the
+// handle after the last row; a close before that leaves the target as it was.
 int bmp_writer_open(const char* path, int width, int height, int kind);
 // count rows of row_bytes each, B, G, R, one after the other: ERR_OK or ERR_WRITE.
 int bmp_writer_write_rows(int handle, const uint8_t* rows, int count);

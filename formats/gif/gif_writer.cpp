@@ -54,9 +54,9 @@ int gif_save(const char* path, BitMap& bm, int bits) {
   if (bits != 8 || bm.Width < 1 || bm.Height < 1) return ERR_UNSUPPORTED;
   if (!(bm.Flags & BMF_ALLOCATED)) return ERR_NO_STORAGE;
   if (path == nullptr) return ERR_NO_NAME;
-  int handle = file_open(path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
+  int handle = file_open_output(path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
   if (handle <= 0) return ERR_CREATE;
-  int result = save(handle, bm);
+  int result = file_commit_result(handle, save(handle, bm));
   file_close(handle);
   return result;
 }

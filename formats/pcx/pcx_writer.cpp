@@ -151,9 +151,9 @@ uint16_t pcx_plane_bytes(int width, int bits) {
 int pcx_save(const char* path, BitMap& bm, int bits) {
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return ERR_UNSUPPORTED;
   if (path == nullptr) return ERR_NO_NAME;
-  int handle = file_open(path, FILE_CREATE_READ_WRITE, FILE_PERM_READ_WRITE);
+  int handle = file_open_output(path, FILE_CREATE_READ_WRITE, FILE_PERM_READ_WRITE);
   if (handle <= 0) return ERR_CREATE;
-  int result = save(handle, bm, bits);
+  int result = file_commit_result(handle, save(handle, bm, bits));
   file_close(handle);
   return result;
 }
@@ -170,7 +170,7 @@ int pcx_write_header(int handle, int width, int height, int bits, const uint8_t*
 int pcx_writer24_open(const char* path, int width, int height, int bits, const uint8_t* palette) {
   if (path == nullptr) return ERR_NO_NAME;
   pcx_writer24_width = static_cast<uint16_t>(width);
-  int handle = file_open(path, FILE_CREATE_READ_WRITE, FILE_PERM_READ_WRITE);
+  int handle = file_open_output(path, FILE_CREATE_READ_WRITE, FILE_PERM_READ_WRITE);
   if (handle <= 0) return ERR_CREATE;
   if (pcx_write_header(handle, width, height, bits, palette) != ERR_OK) {
     file_close(handle);

@@ -23,6 +23,8 @@ int pcx_write_header(int handle, int width, int height, int bits, const uint8_t*
 // Program-wide state of the one three-plane writer.
 extern uint16_t pcx_writer24_width;
 // A 24-bit file: its DOS handle, ERR_NO_NAME, ERR_CREATE, ERR_WRITE or ERR_NO_MEMORY.
+// The file takes the target's place only when file_commit is called on the
+// handle after the last row; a close before that leaves the target as it was.
 int pcx_writer24_open(const char* path, int width, int height, int bits, const uint8_t* palette);
 // Rows of width B, G, R pixels one after the other: ERR_OK or ERR_WRITE.
 int pcx_writer24_write_rows(int handle, const uint8_t* rows, int count);

@@ -119,7 +119,7 @@ int write_colour_map(int handle, const BitMap& bm) {
 int tga_save(const char* path, BitMap& bm, int bits) {
   if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return ERR_UNSUPPORTED;
   if (path == nullptr) return ERR_NO_NAME;
-  int handle = file_open(path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
+  int handle = file_open_output(path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
   if (handle <= 0) return ERR_CREATE;
   FileCloser closer{handle};
   WriterSource source(bm);
@@ -132,5 +132,5 @@ int tga_save(const char* path, BitMap& bm, int bits) {
   if (bits == 8) {
     if (int result = write_colour_map(handle, image); result != ERR_OK) return result;
   }
-  return write_rows(handle, image, bits);
+  return file_commit_result(handle, write_rows(handle, image, bits));
 }

@@ -194,7 +194,7 @@ int write_rows(int handle, BitMap& bm, int bits) {
 
 int create(const char* path) {
   if (path == nullptr) return ERR_NO_NAME;
-  int handle = file_open(path, FILE_CREATE_READ_WRITE, FILE_PERM_READ_WRITE);
+  int handle = file_open_output(path, FILE_CREATE_READ_WRITE, FILE_PERM_READ_WRITE);
   return handle > 0 ? handle : ERR_CREATE;
 }
 
@@ -265,7 +265,7 @@ int tif_save(const char* path, BitMap& bm, int bits) {
   }
   BitMap& image = source.record();
   if (int r = write_layout(handle, image.Width, image.Height, bits, file_palette(image, bits)); r != ERR_OK) return r;
-  return write_rows(handle, image, bits);
+  return file_commit_result(handle, write_rows(handle, image, bits));
 }
 
 int tif_writer_open(const char* path, int width, int height, int bits, const uint8_t* palette, int) {

@@ -39,6 +39,8 @@ int tif_save(const char* path, BitMap& bm, int bits);
 
 // bits 8 or 24; the row step is ignored, rows are written as they arrive.
 // A handle above 0, or a negative code.
+// The file takes the target's place only when file_commit is called on the
+// handle after the last row; a close before that leaves the target as it was.
 int tif_writer_open(const char* path, int width, int height, int bits, const uint8_t* palette, int row_step);
 // row_count rows of tif_writer_row_bytes each, one after the other: ERR_OK or ERR_WRITE.
 int tif_writer_write_rows(int handle, const uint8_t* rows, int row_count, int bits);

@@ -213,6 +213,7 @@ TEST_F(WritersTest, RowWritersMatchTheWholeImageWriters) {
     int h = bmp_writer_open(streamed.c_str(), 5, 3, kind);
     ASSERT_GT(h, 0);
     EXPECT_EQ(bmp_writer_write_rows(h, rows.data(), 3), ERR_OK);
+    EXPECT_TRUE(file_commit(h));
     bmp_writer_close(h);
     EXPECT_EQ(slurp(whole), slurp(streamed)) << kind;
   }
@@ -224,6 +225,7 @@ TEST_F(WritersTest, RowWritersMatchTheWholeImageWriters) {
   int h = pcx_writer24_open(streamed.c_str(), 5, 3, 24, nullptr);
   ASSERT_GT(h, 0);
   EXPECT_EQ(pcx_writer24_write_rows(h, top_first.data(), 3), ERR_OK);
+  EXPECT_TRUE(file_commit(h));
   pcx_writer24_close(h);
   EXPECT_EQ(slurp(whole), slurp(streamed));
 }

@@ -7,6 +7,7 @@
 
 #include "core/bitmap.h"
 #include "core/errors.h"
+#include "core/file_io.h"
 #include "core/storage.h"
 #include "formats/tiff/tiff_writer.h"
 #include "tests/support/peer_tools.h"
@@ -96,6 +97,7 @@ TEST(TiffWriterInterop, RowWriterFileReadsBack) {
   const int handle = tif_writer_open(tif.c_str(), picture.width, picture.height, 24, nullptr, 1);
   ASSERT_GT(handle, 0);
   ASSERT_EQ(tif_writer_write_rows(handle, picture.pixels.data(), picture.height, 24), ERR_OK);
+  ASSERT_TRUE(file_commit(handle));
   tif_writer_close(handle);
   ASSERT_TRUE(peers::run("tifftopnm " + tif + " 2>/dev/null > " + ppm));
   peers::Rgb back;

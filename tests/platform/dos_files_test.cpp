@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "platform/dos_directory.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -81,6 +86,111 @@ TEST(DosFiles, HandlesNeverTakeTheStandardStreams) {
   int status = -1;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+unsigned mode_of(const std::filesystem::path& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// The new file is hidden beside the target, even from a batch's directory
+// search, until the commit puts it in place with the mode the target would
+// get: an existing target's own, else the creation mode less the umask.
+TEST(DosOutput, ReplacesTheTargetOnlyAtTheCommit) {
+  const mode_t mask = umask(022);
+  umask(mask);
+  for (bool present : {false, true}) {
+    ScratchDir dir;
+    const std::filesystem::path target = dir.path() / "Out.tga";
+    if (present) {
+      dir.write("Out.tga", "earlier picture");
+      std::filesystem::permissions(target, std::filesystem::perms(0640));
+    }
+    const int h = platform::dos_create_output(dir.file("OUT.TGA"), platform::DosOpenMode::kCreateWrite);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(platform::dos_write(h, "new picture", 11), 11);
+    const std::string name = present ? "Out.tga" : "OUT.TGA";
+    const std::vector<std::string> during = names_in(dir.path());
+    ASSERT_EQ(during.size(), present ? 2u : 1u);
+    EXPECT_EQ(during[0].rfind("." + name + ".", 0), 0u) << during[0];
+    if (present) {
+      EXPECT_EQ(contents(target), "earlier picture");
+    }
+    platform::DosFindRecord record;
+    platform::dos_set_dta(&record);
+    EXPECT_EQ(platform::dos_find_first(dir.file("*.*")), present ? 0 : platform::DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(record.matches, present ? std::vector<std::string>{"Out.tga"} : std::vector<std::string>{});
+    platform::dos_directory_reset();
+
+    EXPECT_TRUE(platform::dos_commit(h));
+    EXPECT_TRUE(platform::dos_close(h));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name});
+    EXPECT_EQ(contents(dir.path() / name), "new picture");
+    EXPECT_EQ(mode_of(dir.path() / name), present ? 0640u : 0644u & ~mask);
+  }
+}
+
+TEST(DosOutput, ACloseBeforeTheCommitLeavesTheTargetAsItWas) {
+  for (bool present : {false, true}) {
+    ScratchDir dir;
+    if (present) dir.write("OUT.TGA", "earlier picture");
+    const int h = platform::dos_create_output(dir.file("OUT.TGA"), platform::DosOpenMode::kCreateReadWrite);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(platform::dos_write(h, "half a picture", 14), 14);
+    EXPECT_TRUE(platform::dos_close(h));
+    EXPECT_EQ(names_in(dir.path()), present ? std::vector<std::string>{"OUT.TGA"} : std::vector<std::string>{});
+    if (present) {
+      EXPECT_EQ(contents(dir.path() / "OUT.TGA"), "earlier picture");
+    }
+  }
+}
+
+// What an open would refuse stays refused, and makes no file.
+TEST(DosOutput, RefusesWhatAnOpenRefuses) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "sub");
+  EXPECT_EQ(platform::dos_create_output(dir.file("sub"), platform::DosOpenMode::kCreateWrite), -1);
+  EXPECT_EQ(platform::dos_create_output(dir.file("none/OUT.TGA"), platform::DosOpenMode::kCreateWrite), -1);
+  if (geteuid() != 0) {  // root writes over read-only files
+    dir.write("ro.tga", "kept");
+    std::filesystem::permissions(dir.path() / "ro.tga", std::filesystem::perms(0444));
+    EXPECT_EQ(platform::dos_create_output(dir.file("ro.tga"), platform::DosOpenMode::kCreateWrite), -1);
+  }
+  EXPECT_EQ(names_in(dir.path()).size(), geteuid() != 0 ? 2u : 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "sub"));
+}
+
+// A device is written in place; through a link the linked file is replaced and the link stays.
+TEST(DosOutput, DevicesInPlaceAndLinksKept) {
+  const int null = platform::dos_create_output("/dev/null", platform::DosOpenMode::kCreateWrite);
+  ASSERT_GT(null, 0);
+  EXPECT_EQ(platform::dos_write(null, "x", 1), 1);
+  EXPECT_TRUE(platform::dos_commit(null));
+  EXPECT_TRUE(platform::dos_close(null));
+
+  ScratchDir dir;
+  dir.write("real.tga", "earlier picture");
+  std::filesystem::create_symlink("real.tga", dir.path() / "link.tga");
+  const int h = platform::dos_create_output(dir.file("link.tga"), platform::DosOpenMode::kCreateWrite);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(platform::dos_write(h, "new picture", 11), 11);
+  EXPECT_TRUE(platform::dos_commit(h));
+  EXPECT_TRUE(platform::dos_close(h));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.tga"));
+  EXPECT_EQ(contents(dir.path() / "real.tga"), "new picture");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link.tga", "real.tga"}));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/port_bus.h"
+#include "platform/targa_board.h"
 #include "tests/platform/video_fixture.h"
 #include "tests/support/scratch_dir.h"
 
@@ -86,6 +88,25 @@ TEST_F(ScreenHub, AKeyWaitAndTheExitWriteFramesToo) {
   screen_shutdown();
   EXPECT_EQ(read("0001.txt"), "mode 03h page 0 cursor 1,0\nA\n" + std::string(24, '\n'));
   EXPECT_EQ(read("0002.txt").substr(0, 30), "mode 03h page 0 cursor 2,0\nAB\n");
+}
+
+// The board's monitor gets its own frames once a program switches it on:
+// one number a wait, with the files of whatever changed.
+TEST_F(ScreenHub, BoardPictureBecomesItsOwnFrameFile) {
+  port_out16(0x220 + 0xC00, 0x0000);  // touched, still off: no frames
+  console_wait_seconds(0);
+  EXPECT_TRUE(files().empty());
+  port_out16(0x220 + 0xC00, 0x0001);
+  console_wait_seconds(0);
+  EXPECT_EQ(files(), (std::set<std::string>{"0001-targa.png"}));
+  int10(0x0003);
+  dos_print("Hi");
+  console_wait_seconds(0);
+  address_poke16(0xA000, 0, 0x7FFF);  // the board's window beneath the text mode
+  console_wait_seconds(0);
+  console_wait_seconds(0);
+  EXPECT_EQ(files(), (std::set<std::string>{"0001-targa.png", "0002.png", "0002.txt", "0003-targa.png"}));
+  EXPECT_EQ(targa_board_state().memory[0], 0xFF);
 }
 
 }  // namespace

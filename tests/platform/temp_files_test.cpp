@@ -80,19 +80,21 @@ TEST_F(TempFiles, UnusableTmpFallsBackToTheCurrentDirectory) {
   platform::temp_file_delete(name);
 }
 
-// A child process makes a temporary file and ends in the given way; the file must be gone.
-std::string file_left_by_child(bool by_signal) {
+// A child process makes a temporary file, or a new file beside dir/OUT.TGA,
+// and ends by exit or by the signal; the file must be gone.
+std::string file_left_by_child(int sig, const std::string& beside_dir = "") {
   int fds[2];
   if (pipe(fds) != 0) return "pipe failed";
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
     std::string name;
-    int fd = platform::temp_file_create(name);
+    int fd = beside_dir.empty() ? platform::temp_file_create(name)
+                                : platform::temp_file_create_beside(beside_dir + "/OUT.TGA", 0644, name);
     if (fd < 0) _exit(3);
     name += '\n';
     if (write(fds[1], name.data(), name.size()) < 0) _exit(4);
-    if (by_signal) raise(SIGTERM);
+    if (sig != 0) raise(sig);
     exit(0);  // runs the exit-time clean-up
   }
   close(fds[1]);
@@ -101,17 +103,31 @@ std::string file_left_by_child(bool by_signal) {
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (by_signal && !(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)) return "child not ended by SIGTERM";
+  if (sig != 0 && !(WIFSIGNALED(status) && WTERMSIG(status) == sig)) return "child not ended by the signal";
   if (n <= 1) return "no name from child";
   return std::string(buf, static_cast<size_t>(n) - 1);
 }
 
 TEST_F(TempFiles, GoneAfterExitAndAfterSigterm) {
-  for (bool by_signal : {false, true}) {
-    std::string name = file_left_by_child(by_signal);
+  for (int sig : {0, SIGTERM}) {
+    std::string name = file_left_by_child(sig);
     ASSERT_EQ(std::filesystem::path(name).parent_path(), dir_.path()) << name;
-    EXPECT_FALSE(std::filesystem::exists(name)) << (by_signal ? "SIGTERM" : "exit");
+    EXPECT_FALSE(std::filesystem::exists(name)) << (sig != 0 ? "SIGTERM" : "exit");
   }
+}
+
+// A new file beside a target is hidden, in the target's directory, and goes
+// the same ways, Ctrl-C included.
+TEST_F(TempFiles, NewFilesBesideATargetGoAtExitAndOnSignals) {
+  ScratchDir target_dir;
+  for (int sig : {0, SIGINT, SIGTERM}) {
+    std::string name = file_left_by_child(sig, target_dir.path().string());
+    const std::filesystem::path path(name);
+    ASSERT_EQ(path.parent_path(), target_dir.path()) << name;
+    EXPECT_EQ(path.filename().string().rfind(".OUT.TGA.", 0), 0u) << name;
+    EXPECT_FALSE(std::filesystem::exists(name)) << sig;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(target_dir.path()));
 }
 
 }  // namespace

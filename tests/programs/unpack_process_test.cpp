@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,13 @@ TEST(UnpackProcess, BatchSkipsABadFile) {
   EXPECT_EQ(o.status, 18);
   EXPECT_NE(o.output.find("ERROR"), std::string::npos) << o.output;
   EXPECT_NE(o.output.find("b.jpg"), std::string::npos) << o.output;
+  // The bad file leaves no target, and the batch visits its three sources only, none of its new files.
+  EXPECT_FALSE(std::filesystem::exists(dir.file("b.TGA")));
+  size_t visits = 0;
+  for (size_t at = 0; (at = o.output.find("Decompressing image file", at)) != std::string::npos; ++at) ++visits;
+  EXPECT_EQ(visits, 3u) << o.output;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   ASSERT_TRUE(read_back_all(dir, {"a.TGA", "c.TGA"}));
   peers::Rgb a, c;
   EXPECT_TRUE(peers::read_pnm(dir.file("a.TGA.ppm"), &a));

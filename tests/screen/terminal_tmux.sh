@@ -25,3 +25,23 @@ sleep 1
 blocks=$(tmux -L "$sock" capture-pane -p -t s | grep -o '▀' | wc -l)
 echo "mode 13h: $blocks half-block cells"
 [ "$blocks" -ge 80 ]
+# The TARGA board's picture: beside the text screen on a wide terminal, below it on a narrow one.
+for size in 160x40 80x50; do
+  tmux -L "$sock" new-session -d -s "t$size" -x "${size%x*}" -y "${size#*x}" "bash --norc --noprofile"
+  rm -rf "$work/t"
+  tmux -L "$sock" send-keys -t "t$size" "IMGPC_SCREEN=terminal IMGPC_FRAMES=$work/t $probe targa 3" Enter
+  for _ in $(seq 40); do [ -f "$work/t/0001.txt" ] && break; sleep 0.1; done
+  sleep 0.5
+  tmux -L "$sock" capture-pane -p -t "t$size" >"$work/pane.txt"
+  if [ "$size" = 160x40 ]; then
+    cut -c1-80 "$work/pane.txt" | head -25 | sed 's/ *$//' >"$work/text.txt"
+    board=$(cut -c82- "$work/pane.txt" | grep -o '▀' | wc -l)
+  else
+    head -25 "$work/pane.txt" | sed 's/ *$//' >"$work/text.txt"
+    board=$(tail -n +27 "$work/pane.txt" | grep -o '▀' | wc -l)
+  fi
+  tail -n +2 "$work/t/0001.txt" | diff - "$work/text.txt"
+  echo "targa at $size: the text screen as its frame, the board in $board half-block cells"
+  [ "$board" -ge 500 ]
+  sleep 3
+done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window as a person sees it: under Xvfb, a screenshot of the program's
 # window at scale 1 equals its frame file, pixel for pixel, for a text screen
-# and a mode 13h picture. Skipped (77) without Xvfb.
+# and a mode 13h picture, and so does the TARGA board's own window with its
+# frame file beside a text screen. Skipped (77) without Xvfb.
 set -euo pipefail
 probe=$1
 command -v Xvfb >/dev/null && command -v import >/dev/null || exit 77
@@ -9,18 +10,23 @@ work=$(mktemp -d)
 xvfb_pid=
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
-for screen in text mode13; do
+# window name, frame file
+same_as_frame() {
+  import -window "$1" "$work/shot.png"
+  differing=$(compare -metric AE "$work/shot.png" "$2" null: 2>&1 || true)
+  echo "$screen, window $1: $(identify -format '%wx%h' "$work/shot.png") screenshot, $differing pixels differ from $(basename "$2")"
+  [ "$differing" = 0 ]
+}
+for screen in text mode13 targa; do
   IMGPC_SCREEN=window IMGPC_SCALE=1 IMGPC_FRAMES="$work/$screen" "$probe" "$screen" 4 </dev/null &
   pid=$!
   for _ in $(seq 40); do [ -f "$work/$screen/0001.png" ] && break; sleep 0.1; done
   sleep 0.5
-  import -window imgpc "$work/$screen-shot.png"
+  same_as_frame imgpc "$work/$screen/0001.png"
+  [ "$screen" != targa ] || same_as_frame imgpc-targa "$work/$screen/0001-targa.png"
   wait "$pid"
-  differing=$(compare -metric AE "$work/$screen-shot.png" "$work/$screen/0001.png" null: 2>&1 || true)
-  echo "$screen: $(identify -format '%wx%h' "$work/$screen-shot.png") screenshot, $differing pixels differ from the frame file"
-  [ "$differing" = 0 ]
 done

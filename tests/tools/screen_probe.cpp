@@ -3,12 +3,14 @@
 //   screen_probe mode13 SECONDS  a 256-colour picture, then a timed wait
 //   screen_probe key             waits for a key in text mode
 //   screen_probe wait SECONDS    a timed wait without setting a mode
+//   screen_probe targa SECONDS   a text screen and a picture on the TARGA board, then a timed wait
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "display/console_wait.h"
+#include "display/targa_driver.h"
 #include "display/text_console.h"
 #include "display/vga_bios.h"
 #include "platform/address_space.h"
@@ -47,6 +49,23 @@ void mode13_screen() {
   }
 }
 
+// Colour bars over a grey ramp, 5-5-5 words on the default 16-bit board.
+int board_screen() {
+  console_set_video_mode(3, 0);
+  platform::dos_print("Stand-in PC with a TARGA board");
+  if (targa_open() != 1) return 1;
+  std::vector<uint16_t> row(512);
+  for (int line = 0; line < 480; ++line) {
+    for (int x = 0; x < 512; ++x) {
+      int bar = x / 64, level = line * 31 / 479;
+      row[x] = static_cast<uint16_t>(line < 240 ? ((bar & 4 ? 31 : 0) << 10 | (bar & 2 ? 31 : 0) << 5 | (bar & 1 ? 31 : 0))
+                                                : level * 0x0421);
+    }
+    targa_write_line(reinterpret_cast<const uint8_t*>(row.data()), 0, 511, static_cast<int16_t>(line), -1);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,6 +82,9 @@ int main(int argc, char** argv) {
     platform::dos_print("Press a key");
     platform::bios_key_read();
   } else if (std::strcmp(argv[1], "wait") == 0) {
+    console_wait_seconds(seconds);
+  } else if (std::strcmp(argv[1], "targa") == 0) {
+    if (board_screen() != 0) return 1;
     console_wait_seconds(seconds);
   } else {
     return 2;

@@ -142,7 +142,7 @@ TEST_F(CompressDriver, HalfHeightKorvStoresEveryOtherRow) {
 TEST_F(CompressDriver, HeaderChecksComeAfterHalving) {
   std::vector<uint8_t> file;
   EXPECT_EQ(pack(tga_of(synthetic(5, 1, 3), true, false), COMPRESS_FORMAT_KORV, 101, &file), ERR_OPEN_SOURCE);
-  EXPECT_TRUE(std::filesystem::exists(target()));
+  EXPECT_FALSE(std::filesystem::exists(target()));  // a failed run leaves no target
   EXPECT_EQ(pack(tga_of(synthetic(5, 2, 3), true, false), COMPRESS_FORMAT_KORV, 101, &file), ERR_OK);
 }
 
@@ -171,7 +171,7 @@ TEST_F(CompressDriver, ASourceThatEndsEarlyFailsWithReadError) {
     tga.resize(tga.size() - 200);
     std::vector<uint8_t> file;
     EXPECT_EQ(pack(tga, COMPRESS_FORMAT_JFIF, 20, &file), ERR_READ);
-    EXPECT_TRUE(std::filesystem::exists(target()));  // the partial target stays
+    EXPECT_FALSE(std::filesystem::exists(target()));  // no partial target
   }
 }
 
@@ -226,12 +226,12 @@ TEST_F(CompressDriver, QfactorAdditionForShallowSources) {
   EXPECT_EQ(h.qfactor, 26);
 }
 
-TEST_F(CompressDriver, EscStopsTheRunAndLeavesThePartialFile) {
+TEST_F(CompressDriver, EscStopsTheRunAndLeavesNoFile) {
   codec_esc_abort = 1;
   platform::keyboard_set_script("\x1b");
   std::vector<uint8_t> file;
   EXPECT_EQ(pack(tga_of(synthetic(64, 64, 3), true, false), COMPRESS_FORMAT_JFIF, 20, &file), ERR_ABORTED);
-  EXPECT_TRUE(std::filesystem::exists(target()));
+  EXPECT_FALSE(std::filesystem::exists(target()));
 }
 
 // Every allocation that can fail gives ERR_NO_MEMORY and leaks nothing, the

@@ -308,6 +308,7 @@ TEST_F(TiffWriter, RowWriterMatchesTheWholeImageWriter) {
     for (int k = 0; k < 5; ++k) band.insert(band.end(), rows[y + k].begin(), rows[y + k].begin() + 2100);
     EXPECT_EQ(tif_writer_write_rows(handle, band.data(), 5, 24), ERR_OK);
   }
+  EXPECT_TRUE(file_commit(handle));
   tif_writer_close(handle);
   EXPECT_EQ(file_bytes(path), whole);
 }
@@ -318,6 +319,7 @@ TEST_F(TiffWriter, RewrittenStripTablesFollowTheRealSizes) {
   ASSERT_GT(handle, 0);
   const uint32_t sizes[] = {500, 700};
   EXPECT_EQ(tif_rewrite_strip_tables(handle, sizes, 2), 1);
+  EXPECT_TRUE(file_commit(handle));
   tif_writer_close(handle);
   const Bytes f = file_bytes(path);
   EXPECT_EQ(le(f, 192, 4), 208u);

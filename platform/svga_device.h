@@ -1,0 +1,29 @@
+// Pieces the SuperVGA family devices share: their 256-colour modes, banks in
+// 64 KB units, and the settings that pick a board's revision and variants.
+#pragma once
+#include <cstdint>
+
+#include "platform/vga.h"
+#include "platform/video_modes.h"
+
+namespace platform {
+
+// A packed 256-colour mode shown through the A000h window, one byte a pixel.
+constexpr VideoMode svga_mode(uint8_t number, uint16_t width, uint16_t height) {
+  return {number, ModeKind::kPacked8, width, height, 8, width, 0xA000, 0, adapter_bit(VideoAdapter::kVga)};
+}
+
+// The window shows the read bank and takes writes into the write bank.
+inline void svga_select_banks(uint32_t read_bank, uint32_t write_bank) {
+  vga_set_banks(read_bank << 16, write_bank << 16);
+}
+
+inline uint32_t svga_memory_kb() { return static_cast<uint32_t>(vga().memory.size() / 1024); }
+
+// IMGPC_VIDEO_REVISION: the board's chip revision, where its family has one;
+// a value outside [low, high] stops the program with a message.
+int svga_revision(int fallback, int low, int high);
+// IMGPC_VIDEO_VARIANT: comma-separated words naming a board's variations.
+bool svga_variant(const char* word);
+
+}  // namespace platform

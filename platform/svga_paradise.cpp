@@ -1,0 +1,64 @@
+// The Paradise family: "VGA=" in its ROM, graphics-controller register 0Fh
+// that unlocks the extended registers 09h-0Eh when its low three bits are 5,
+// register 0Bh with bit 7 set (bit 6 too from 1 MB), and the bank in
+// register 09h in 4 KB units (one bank for reads and writes).
+#include <array>
+
+#include "platform/svga_device.h"
+#include "platform/video_family.h"
+#include "platform/video_rom.h"
+
+namespace platform {
+namespace {
+
+struct ParadiseState {
+  uint8_t lock = 0;  // graphics-controller 0Fh
+  uint8_t bank = 0;  // graphics-controller 09h
+};
+
+ParadiseState& paradise() {
+  static auto* s = new ParadiseState;
+  return *s;
+}
+
+constexpr std::array<VideoMode, 4> kModes = {
+    svga_mode(0x5C, 800, 600), svga_mode(0x5E, 640, 400), svga_mode(0x5F, 640, 480), svga_mode(0x60, 1024, 768)};
+
+bool unlocked() { return (paradise().lock & 7) == 5; }
+bool extended(uint8_t index) { return index >= 0x09 && index <= 0x0E; }
+
+bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
+  if (file != VgaRegisterFile::kGraphics) return false;
+  if (index == 0x0F) value = paradise().lock;
+  else if (!extended(index)) return false;
+  else if (!unlocked()) value = 0xFF;
+  else if (index == 0x09) value = paradise().bank;
+  else if (index == 0x0B) value = svga_memory_kb() >= 1024 ? 0xC0 : 0x80;
+  else value = 0xFF;
+  return true;
+}
+
+bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
+  if (file != VgaRegisterFile::kGraphics) return false;
+  if (index == 0x0F) {
+    paradise().lock = value;
+  } else if (index == 0x09 && unlocked()) {
+    paradise().bank = value;
+    vga_set_banks(value * 0x1000u, value * 0x1000u);
+  }
+  return index == 0x0F || extended(index);
+}
+
+void install() {
+  paradise() = ParadiseState{};
+  video_rom_write(0x007D, "VGA=");
+}
+
+void mode_set(const VideoMode&) { paradise().bank = 0; }
+
+}  // namespace
+
+extern const VideoFamily kParadiseFamily{"paradise", 1024, kModes, install, read_register, write_register, nullptr,
+                                         mode_set};
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+// The Tseng 4000: the Tseng text in its ROM, a writable CRTC register 33h,
+// the memory configuration in CRTC register 37h, and the segment select at
+// port 3CDh: write bank in the low nibble, read bank in the high one.
+#include <array>
+
+#include "platform/port_bus.h"
+#include "platform/svga_device.h"
+#include "platform/video_family.h"
+#include "platform/video_rom.h"
+
+namespace platform {
+namespace {
+
+constexpr uint16_t kSegmentSelect = 0x3CD;
+
+struct Tseng4000State {
+  uint8_t segment_select = 0;
+  uint8_t start_extension = 0;  // CRTC 33h
+};
+
+Tseng4000State& tseng() {
+  static auto* s = new Tseng4000State;
+  return *s;
+}
+
+constexpr std::array<VideoMode, 6> kModes = {svga_mode(0x2D, 640, 350), svga_mode(0x2E, 640, 480),
+                                             svga_mode(0x2F, 640, 400), svga_mode(0x30, 800, 600),
+                                             svga_mode(0x31, 1024, 768), svga_mode(0x38, 1024, 768)};
+
+// CRTC 37h AND 0Bh: 0Bh 1 MB or more, 0Ah 512 KB, 09h less.
+uint8_t memory_configuration() {
+  uint32_t kb = svga_memory_kb();
+  return kb >= 1024 ? 0x0B : kb >= 512 ? 0x0A : 0x09;
+}
+
+uint8_t select_in(uint16_t) { return tseng().segment_select; }
+
+void select_out(uint16_t, uint8_t value) {
+  tseng().segment_select = value;
+  svga_select_banks(value >> 4, value & 0x0F);
+}
+
+bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
+  if (file != VgaRegisterFile::kCrtc) return false;
+  if (index == 0x33) value = tseng().start_extension;
+  else if (index == 0x37) value = memory_configuration();
+  else return false;
+  return true;
+}
+
+bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
+  if (file != VgaRegisterFile::kCrtc) return false;
+  if (index == 0x33) tseng().start_extension = value & 0x0F;
+  return index == 0x33 || index == 0x37;  // 37h is set by the board, not by programs
+}
+
+void install() {
+  tseng() = Tseng4000State{};
+  video_rom_write(0x0076, "Tseng 4000 stand-in video BIOS");
+  port_claim(kSegmentSelect, kSegmentSelect, select_in, select_out);
+}
+
+void mode_set(const VideoMode&) { tseng().segment_select = 0; }
+
+}  // namespace
+
+extern const VideoFamily kTseng4000Family{"tseng4000", 1024, kModes, install, read_register, write_register, nullptr,
+                                          mode_set};
+
+}  // namespace platform

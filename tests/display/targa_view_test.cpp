@@ -1,0 +1,152 @@
+#include "display/targa_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/storage.h"
+#include "platform/address_space.h"
+#include "tests/display/targa_fixture.h"
+
+namespace {
+
+using TargaView = TargaTest;
+
+// An 8-bit record with a grey palette whose pixel (x, row) is value(x, row),
+// rows stored bottom line first unless told otherwise.
+template <typename Value>
+void grey_record(BitMap& bm, int width, int height, Value value, uint8_t origin = ORIGIN_BOTTOM_LEFT) {
+  bitmap_init(bm, width, height, 8);
+  bm.Origin = origin;
+  for (int i = 0; i < 256; ++i) bm.Palette[3 * i] = bm.Palette[3 * i + 1] = bm.Palette[3 * i + 2] = static_cast<uint8_t>(i);
+  ASSERT_EQ(bitmap_allocate(bm, STORE_ANY), ERR_OK);
+  std::vector<uint8_t> row(bm.BytesPerLine);
+  for (int r = 0; r < height; ++r) {
+    for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(value(x, r));
+    bitmap_put_row(bm, row.data(), r, bm.BytesPerLine);
+  }
+}
+
+uint8_t grey_at(int x, int line) { return board_pixel(x, line)[0]; }
+
+TEST_F(TargaView, NoOpenBoardPaintsNothing) {
+  BitMap bm;
+  grey_record(bm, 4, 4, [](int, int) { return 9; });
+  EXPECT_EQ(targa_view_bitmap(bm, 0, 0), ERR_UNSUPPORTED);  // never started
+  use_board("none");
+  EXPECT_EQ(targa_open(), 0);
+  EXPECT_EQ(targa_view_bitmap(bm, 8, 8), ERR_UNSUPPORTED);
+  bitmap_free(bm);
+}
+
+TEST_F(TargaView, SizeThatScalesToNothingWritesNothing) {
+  use_board("8");
+  ASSERT_EQ(targa_open(), 1);
+  BitMap bm;
+  grey_record(bm, 64, 480, [](int, int) { return 200; });
+  EXPECT_EQ(targa_view_bitmap(bm, 0, 1), ERR_OUT_OF_RANGE);  // (256 / 480) x 480 / 256 = 0
+  EXPECT_EQ(targa_view_bitmap(bm, -5, 0), ERR_OUT_OF_RANGE);
+  const auto& memory = platform::targa_board_state().memory;
+  EXPECT_EQ(std::count(memory.begin(), memory.end(), 0), static_cast<long>(memory.size()));
+  bitmap_free(bm);
+}
+
+// 100 columns at 333: 3 repeats each and 82 extra per 256 fill 332
+// columns; column 332 repeats the last pixel.
+TEST_F(TargaView, WidenedRowRepeatsEachPixelAndEndsOnTheLast) {
+  use_board("8");
+  ASSERT_EQ(targa_open(), 1);
+  BitMap bm;
+  grey_record(bm, 100, 1, [](int x, int) { return x + 1; });
+  ASSERT_EQ(targa_view_bitmap(bm, 333, 1), 1);
+  std::map<int, int> repeats;
+  int previous = 1;
+  for (int x = 0; x < 332; ++x) {
+    int v = grey_at(x, 0);
+    EXPECT_TRUE(v == previous || v == previous + 1) << "column " << x;
+    previous = v;
+    ++repeats[v];
+  }
+  ASSERT_EQ(repeats.size(), 100u);
+  int fours = 0;
+  for (auto [value, count] : repeats) {
+    EXPECT_TRUE(count == 3 || count == 4) << "pixel " << value;
+    fours += count == 4;
+  }
+  EXPECT_EQ(fours, 32);
+  EXPECT_EQ(grey_at(331, 0), 100);
+  EXPECT_EQ(grey_at(332, 0), 100);
+  EXPECT_EQ(grey_at(333, 0), 0);
+  bitmap_free(bm);
+}
+
+TEST_F(TargaView, LinesBeyondTheScaledHeightRepeatTheLastRow) {
+  use_board("8");
+  ASSERT_EQ(targa_open(), 1);
+  BitMap bm;
+  grey_record(bm, 4, 3, [](int, int r) { return 10 * (r + 1); });
+  // (7 x 256 / 3) x 3 / 256 = 6 lines in whole repeats, then the last row again.
+  ASSERT_EQ(targa_view_bitmap(bm, 4, 7), 1);
+  std::vector<int> lines;
+  for (int line = 0; line < 8; ++line) lines.push_back(grey_at(3, line));
+  EXPECT_EQ(lines, (std::vector<int>{10, 10, 20, 20, 30, 30, 30, 0}));
+  bitmap_free(bm);
+}
+
+TEST_F(TargaView, TopDownRecordPaintsItsBottomLineFirst) {
+  use_board("8");
+  ASSERT_EQ(targa_open(), 1);
+  BitMap bm;
+  grey_record(bm, 2, 3, [](int, int r) { return 10 * (r + 1); }, ORIGIN_TOP_LEFT);
+  bm.XPosition = 100;
+  bm.YPosition = 50;
+  ASSERT_EQ(targa_view_bitmap(bm, 0, 0), 1);
+  EXPECT_EQ(grey_at(100, 50), 30);
+  EXPECT_EQ(grey_at(101, 52), 10);
+  EXPECT_EQ(grey_at(99, 50), 0);
+  bitmap_free(bm);
+}
+
+TEST_F(TargaView, ReducedPictureKeepsEveryOtherPixel) {
+  use_board("8");
+  ASSERT_EQ(targa_open(), 1);
+  BitMap bm;
+  grey_record(bm, 1024, 768, [](int x, int r) { return (x / 2 + r) & 0xFF; });
+  ASSERT_EQ(targa_view_bitmap(bm, 512, 480), 1);
+  EXPECT_EQ(grey_at(0, 0), 0);
+  EXPECT_GE(grey_at(511, 0), 250);  // from one of the last source columns
+  EXPECT_GE(grey_at(0, 479), 250);  // from one of the last source rows
+  EXPECT_EQ(grey_at(0, 480), 0);
+  bitmap_free(bm);
+}
+
+// A 640-wide picture fills the board's 512-pixel lines and stops there:
+// the rest of the address space and the lines above stay as they were.
+TEST_F(TargaView, WidePictureChangesNothingOutsideTheWindowAndLines) {
+  ASSERT_EQ(targa_open(), 1);
+  BitMap bm;
+  bitmap_init(bm, 640, 480, 24);
+  bm.ColorOrder = COLOR_ORDER_BGR;
+  ASSERT_EQ(bitmap_allocate(bm, STORE_XMS_ONLY), ERR_OK);  // not through the EMS page frame
+  std::vector<uint8_t> row(bm.BytesPerLine, 0xF8);
+  for (int r = 0; r < 480; ++r) bitmap_put_row(bm, row.data(), r, bm.BytesPerLine);
+  constexpr uint32_t kSpace = 0x100000, kWindow = 0xA0000, kWindowBytes = 0x8000;
+  std::vector<uint8_t> before(kSpace), after(kSpace);
+  platform::address_copy_out(0, 0, before.data(), kSpace);
+  ASSERT_EQ(targa_view_bitmap(bm, 0, 0), 1);
+  platform::address_copy_out(0, 0, after.data(), kSpace);
+  for (uint32_t a = 0; a < kSpace; ++a) {
+    if (a >= kWindow && a < kWindow + kWindowBytes) continue;
+    ASSERT_EQ(after[a], before[a]) << "address " << std::hex << a;
+  }
+  for (int line = 0; line < 512; ++line)
+    for (int x : {0, 511})
+      ASSERT_EQ(board_pixel(x, line), (line < 480 ? std::vector<uint8_t>{0xFF, 0x7F} : std::vector<uint8_t>{0, 0}))
+          << x << "," << line;
+  bitmap_free(bm);
+}
+
+}  // namespace
