@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/programs/menu_run.h"
+#include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
 
 namespace {
@@ -24,7 +25,7 @@ class MenuFiles : public ::testing::Test {
   }
   peers::Rgb decoded(const std::string& name) {
     peers::Rgb image;
-    EXPECT_TRUE(peers::pillow_rgb(dir_.file(name), &image)) << name;
+    EXPECT_TRUE(pillow_decode(dir_.file(name), &image)) << name;
     return image;
   }
   ScratchDir dir_;
@@ -119,7 +120,7 @@ TEST_F(MenuFiles, ConvertedFilesAreTheSourceAsPeersReadIt) {
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.shows("File: " + std::string(c.source) + " converted to " + c.answers[0] + " successfully."));
     EXPECT_EQ(run.bells(), 0u);
-    EXPECT_TRUE(decoded(c.answers[0]) == decoded(c.source));
+    EXPECT_TRUE(same_picture(decoded(c.answers[0]), decoded(c.source)));
   }
   EXPECT_TRUE(peers::run("file '" + dir_.file("o2.bmp") + "' | grep -q 'OS/2'"));
 

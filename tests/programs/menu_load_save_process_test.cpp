@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/programs/menu_run.h"
+#include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
 
 namespace {
@@ -16,7 +17,7 @@ class MenuLoadSave : public ::testing::Test {
   void make(const std::string& command) { ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && " + command)); }
   peers::Rgb decoded(const std::string& name) {
     peers::Rgb image;
-    EXPECT_TRUE(peers::pillow_rgb(dir_.file(name), &image)) << name;
+    EXPECT_TRUE(pillow_decode(dir_.file(name), &image)) << name;
     return image;
   }
   MenuRun run(const std::vector<std::vector<std::string>>& items) {
@@ -54,7 +55,7 @@ TEST_F(MenuLoadSave, ALoadSavedAt24BitsKeepsTheSourcePixels) {
     EXPECT_TRUE(result.shows(std::string(s.name) + " loaded to")) << result.screens.back().text();
     EXPECT_TRUE(result.shows("out.tga saved OK.  Press any key to continue."));
     EXPECT_EQ(result.bells(), 0u);
-    EXPECT_TRUE(decoded("out.tga") == decoded(s.name));
+    EXPECT_TRUE(same_picture(decoded("out.tga"), decoded(s.name)));
     std::filesystem::remove(dir_.path() / "out.tga");
   }
 }
@@ -88,7 +89,7 @@ TEST_F(MenuLoadSave, EverySaveItemWritesWhatPeersRead) {
     const MenuRun result = run({{c.source_item, c.source}, c.save});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_TRUE(result.shows(c.save[1] + " saved OK.  Press any key to continue."));
-    EXPECT_TRUE(decoded(c.save[1]) == c.expected);
+    EXPECT_TRUE(same_picture(decoded(c.save[1]), c.expected));
   }
   // OS/2 headers: the 12-byte kind.
   EXPECT_TRUE(peers::run("file '" + dir_.file("pm.bmp") + "' | grep -q 'OS/2'"));
@@ -130,7 +131,7 @@ TEST_F(MenuLoadSave, ACompressedFileLoadsAsItsDecompressorDecodesIt) {
     const MenuRun result = run({{"11", std::string(name) + ".CMP"}, {"2", "out.tga", "24"}});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_TRUE(result.shows("Image decompressed to a BitMap. Press any key to continue."));
-    EXPECT_TRUE(decoded("out.tga") == decoded(std::string(name) + ".TGA"));
+    EXPECT_TRUE(same_picture(decoded("out.tga"), decoded(std::string(name) + ".TGA")));
   }
   const MenuRun broken = run({{"11", "full.tga"}});
   EXPECT_TRUE(broken.shows("Decompressing to the BitMap. Press any key to continue."));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/programs/menu_run.h"
+#include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
 
 namespace {
@@ -23,7 +24,7 @@ class MenuOperations : public ::testing::Test {
   void make(const std::string& command) { ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && " + command)); }
   peers::Rgb decoded(const std::string& name) {
     peers::Rgb image;
-    EXPECT_TRUE(peers::pillow_rgb(dir_.file(name), &image)) << name;
+    EXPECT_TRUE(pillow_decode(dir_.file(name), &image)) << name;
     return image;
   }
   // Load, one item with its answers, save at 24 bits; the session must end with item 100.
@@ -65,7 +66,7 @@ TEST_F(MenuOperations, FlipAndReverseMatchImageMagick) {
       EXPECT_EQ(run.status, 0) << run.errors;
       EXPECT_TRUE(run.shows(text));
       make("/usr/bin/convert ref.ppm " + option + " want.png");
-      EXPECT_TRUE(decoded("out.tga") == decoded("want.png"));
+      EXPECT_TRUE(same_picture(decoded("out.tga"), decoded("want.png")));
     }
   }
 }
@@ -96,11 +97,11 @@ TEST_F(MenuOperations, BrightnessFollowsTheLuminanceRule) {
     const MenuRun run = operate("1", "pic.tga", {"50", std::to_string(delta)});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.shows("Change Intensity Successful!"));
-    EXPECT_TRUE(decoded("out.tga") == brightened(source_, delta));
+    EXPECT_TRUE(same_picture(decoded("out.tga"), brightened(source_, delta)));
     // An 8-bit image changes its palette only.
     const MenuRun eight = operate("5", "pic.gif", {"50", std::to_string(delta)});
     EXPECT_EQ(eight.status, 0) << eight.errors;
-    EXPECT_TRUE(decoded("out.tga") == brightened(decoded("pic.gif"), delta));
+    EXPECT_TRUE(same_picture(decoded("out.tga"), brightened(decoded("pic.gif"), delta)));
   }
 }
 
@@ -130,14 +131,14 @@ TEST_F(MenuOperations, ResizeDoublesEveryPixelOrKeepsEverySecondOne) {
   const MenuRun twice = operate("1", "pic.tga", {"15", "200", "100"});
   EXPECT_EQ(twice.status, 0) << twice.errors;
   EXPECT_TRUE(twice.shows("BitMap resized in NewBitMap."));
-  EXPECT_TRUE(decoded("out.tga") == sampled(source_, 200, 100, 2, 2, 0, 0, false));
+  EXPECT_TRUE(same_picture(decoded("out.tga"), sampled(source_, 200, 100, 2, 2, 0, 0, false)));
 
   const MenuRun half = operate("1", "pic.tga", {"15", "50", "25"});
   EXPECT_EQ(half.status, 0) << half.errors;
   const peers::Rgb out = decoded("out.tga");
   bool kept = false;
   for (int dy = 0; dy < 2; ++dy)
-    for (int dx = 0; dx < 2; ++dx) kept = kept || out == sampled(source_, 50, 25, 2, 2, dx, dy, true);
+    for (int dx = 0; dx < 2; ++dx) kept = kept || same_picture(out, sampled(source_, 50, 25, 2, 2, dx, dy, true));
   EXPECT_TRUE(kept);
 }
 
@@ -148,11 +149,11 @@ TEST_F(MenuOperations, AFailedResizeKeepsTheImage) {
                                           kMenuNextKey + kMenuExit);
   EXPECT_TRUE(none.shows("Error: -1 Alloctating a new bitmap for resizing. Press any key to continue."));
   EXPECT_EQ(none.bells(), 1u);
-  EXPECT_TRUE(decoded("out.tga") == source_);
+  EXPECT_TRUE(same_picture(decoded("out.tga"), source_));
   const MenuRun nothing = operate("1", "pic.tga", {"15", "1", "50"});
   EXPECT_TRUE(nothing.shows("Error: -11 Resizing the BitMap. Press any key to continue."));
   EXPECT_EQ(nothing.bells(), 1u);
-  EXPECT_TRUE(decoded("out.tga") == source_);
+  EXPECT_TRUE(same_picture(decoded("out.tga"), source_));
 }
 
 // Rotation as the library defines it: each new pixel takes the source pixel
@@ -193,7 +194,7 @@ TEST_F(MenuOperations, RotationByWholeDegrees) {
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.shows("Bitmap Rotated! Press any key to continue."));
     const peers::Rgb out = decoded("out.tga");
-    EXPECT_TRUE(out == rotated(source_, degrees, enlarge != 0)) << out.width << " x " << out.height;
+    EXPECT_TRUE(same_picture(out, rotated(source_, degrees, enlarge != 0))) << out.width << " x " << out.height;
   }
   // 100 x 50 turned by 90 degrees with enlarging stands upright.
   EXPECT_EQ(rotated(source_, 90, true).width, 50);
@@ -250,7 +251,7 @@ TEST_F(MenuOperations, RotateAndBrightnessReportAFailedAllocation) {
       EXPECT_NE(reported, run.shows(success));
       if (!reported) continue;
       EXPECT_EQ(run.bells(), 1u);
-      EXPECT_TRUE(decoded("out.tga") == source_);  // as it was loaded
+      EXPECT_TRUE(same_picture(decoded("out.tga"), source_));  // as it was loaded
     }
     EXPECT_TRUE(reported);
   }

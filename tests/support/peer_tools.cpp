@@ -75,12 +75,4 @@ bool read_pnm(const std::string& path, Rgb* image) {
   return static_cast<bool>(in);
 }
 
-bool pillow_rgb(const std::string& path, Rgb* image) {
-  const std::string ppm = path + ".pillow.ppm";
-  const bool ok = python("from PIL import Image\nImage.open('" + path + "').convert('RGB').save('" + ppm + "', 'PPM')\n") &&
-                  read_pnm(ppm, image);
-  std::remove(ppm.c_str());
-  return ok;
-}
-
 }  // namespace peers

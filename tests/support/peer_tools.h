@@ -20,7 +20,6 @@ bool python(const std::string& script);
 struct Rgb {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;  // R, G, B, top row first
-  bool operator==(const Rgb&) const = default;
 };
 
 // A deterministic picture with gradients, edges and a few flat areas.
@@ -28,7 +27,5 @@ Rgb test_picture(int width, int height);
 bool write_ppm(const std::string& path, const Rgb& image);
 // Reads a binary PPM (P6, maxval 255) or PGM (P5, expanded to RGB).
 bool read_pnm(const std::string& path, Rgb* image);
-// Any image file as Pillow decodes it, in RGB.
-bool pillow_rgb(const std::string& path, Rgb* image);
 
 }  // namespace peers
