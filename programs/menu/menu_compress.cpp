@@ -7,23 +7,22 @@
 #include "platform/console.h"
 #include "programs/menu/menu_input.h"
 
-namespace {
-
-constexpr const char* kPalettePrompt = "Save VGA palette? 0 - No, 1 - YES: ";
-
-int32_t ask_format() {
+int32_t menu_ask_compress_format() {
   platform::dos_print("Compress format 0 - KORV, 1 - JFIF, 2 - JTIF, 3 - KORV1JFIF, 4 - KORV1JTIF,\n");
   return menu_ask_number("5 - KORV2JFIF, 6 - KORV2JTF: ");
 }
 
-// The answer is kept upper-cased, as the presets are written.
-int16_t ask_qfactor(MenuSession& session) {
+int16_t menu_ask_qfactor(MenuSession& session) {
   platform::dos_print("Qfactor 1 to 255 or KORV defined PQ1, PQ2, QFS, QMS, QS, SQS, SQT, MCQ, MC ");
   session.qfactor_text = menu_read_string();
   for (char& c : session.qfactor_text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return menu_parse_qfactor(session.qfactor_text);
 }
+
+namespace {
+
+constexpr const char* kPalettePrompt = "Save VGA palette? 0 - No, 1 - YES: ";
 
 // Only a KORV file may store the palette.
 int16_t ask_palette(int32_t format, const char* prompt) {
@@ -37,8 +36,8 @@ int16_t ask_palette(int32_t format, const char* prompt) {
 void compress_image(MenuSession& s) {
   if (!menu_require_image(s, kMenuNoImage)) return;
   menu_ask_output_name(s);
-  const int32_t format = ask_format();
-  const int16_t qfactor = ask_qfactor(s);
+  const int32_t format = menu_ask_compress_format();
+  const int16_t qfactor = menu_ask_qfactor(s);
   if (qfactor == ERR_QFACTOR) {
     menu_fail("Bad qfactor. Press any key to continue.");
     return;
@@ -68,8 +67,8 @@ constexpr const char* kBadQfactor = "Error: Bad qfactor. Press any key to contin
 void compress_file(MenuSession& s, const FileCompression& c) {
   menu_ask_input_name(s);
   menu_ask_output_name(s);
-  const int32_t format = ask_format();
-  const int16_t qfactor = ask_qfactor(s);
+  const int32_t format = menu_ask_compress_format();
+  const int16_t qfactor = menu_ask_qfactor(s);
   const int16_t palette = ask_palette(format, c.palette_prompt);
   if (qfactor == ERR_QFACTOR) {
     platform::dos_print("%s", c.bad_qfactor);

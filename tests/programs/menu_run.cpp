@@ -17,6 +17,7 @@ std::string quoted(const std::string& text) {
 
 MenuRun::Screen read_frame(const std::filesystem::path& path) {
   MenuRun::Screen screen;
+  screen.number = std::stoi(path.stem().string());
   std::istringstream lines(file_bytes(path));
   std::getline(lines, screen.head);
   for (std::string row; std::getline(lines, row);) screen.rows.push_back(row);
@@ -36,6 +37,15 @@ std::string MenuRun::Screen::text() const {
   std::string out;
   for (const std::string& row : rows) out += row + std::string(row.size() < 80 ? 80 - row.size() : 0, ' ');
   return out;
+}
+
+std::string MenuRun::board_picture_at(const Screen& screen) const {
+  for (int n = screen.number; n > 0; --n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d-targa.png", n);
+    if (std::filesystem::exists(frames / name)) return (frames / name).string();
+  }
+  return "";
 }
 
 size_t MenuRun::bells() const { return static_cast<size_t>(std::count(output.begin(), output.end(), '\a')); }
@@ -60,6 +70,7 @@ MenuRun run_menu(const ScratchDir& dir, const std::string& keys, const std::stri
                               "IMGPC_FRAMES=" + quoted(frames.string()) + " IMGPC_KEYS=" + quoted(keys) + " " +
                               environment + " " + quoted(IMGMENU_PATH) + " </dev/null 2>" + quoted(errors);
   MenuRun run;
+  run.frames = frames;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
@@ -73,7 +84,6 @@ MenuRun run_menu(const ScratchDir& dir, const std::string& keys, const std::stri
     if (entry.path().extension() == ".txt") texts.push_back(entry.path());
   std::sort(texts.begin(), texts.end());
   for (const auto& path : texts) run.screens.push_back(read_frame(path));
-  std::filesystem::remove_all(frames, ignored);
   std::filesystem::remove(errors, ignored);
   return run;
 }

@@ -1,7 +1,8 @@
 // IMGMENU run as a separate process in a scratch directory: keys from a
 // script, the virtual clock, no presenter, and a text frame at every key
 // wait. A run gives its exit status, its standard output (where the screen's
-// bells go), its standard error, and the screens of its frames.
+// bells go), its standard error, the screens of its frames, and the TARGA
+// board's pictures (its frame files are kept in the scratch directory).
 #pragma once
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@ struct MenuRun {
   std::string errors;
   // Each text frame: the first line (mode, page, cursor), then the 25 rows.
   struct Screen {
+    int number = 0;  // of the frame file
     std::string head;
     std::vector<std::string> rows;
     // The rows padded to 80 columns and joined, so a text that wrapped reads whole.
@@ -26,6 +28,10 @@ struct MenuRun {
   // The first screen holding the text (across wrapped rows); null when none.
   const Screen* screen_with(const std::string& text) const;
   bool shows(const std::string& text) const { return screen_with(text) != nullptr; }
+
+  std::filesystem::path frames;
+  // The board's picture (NNNN-targa.png) as it stood at that screen's wait; empty when none was written.
+  std::string board_picture_at(const Screen& screen) const;
 };
 
 // A whole file's bytes; empty when it cannot be read.
