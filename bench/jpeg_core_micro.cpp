@@ -2,6 +2,7 @@
 // with the inverse DCT (scalar and SSSE3), and MCU colour extraction (scalar and AVX2).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -9,14 +10,19 @@
 
 namespace {
 
+// Steps that cannot fail on these fixed inputs; a failure ends the run.
+void must(CodecStatus rc) {
+  if (rc != 0) std::abort();
+}
+
 struct Tables {
   void* enc = nullptr;
   void* dec = nullptr;
   Tables() {
     std::array<uint8_t, 64> definition{};
-    codec_scale_quant_table(annex_k1_luma_quant.data(), 25, definition.data());
-    jpeg_make_quant_table(CODEC_MODE_COMPRESS, definition.data(), &enc);
-    jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, definition.data(), &dec);
+    must(codec_scale_quant_table(annex_k1_luma_quant.data(), 25, definition.data()));
+    must(jpeg_make_quant_table(CODEC_MODE_COMPRESS, definition.data(), &enc));
+    must(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, definition.data(), &dec));
   }
   ~Tables() {
     jpeg_free(enc);
@@ -69,7 +75,7 @@ void BM_ColourExtraction(benchmark::State& state) {
   const PixelFormatDesc& f = pixel_formats[state.range(1)];
   const SamplingLayout& l = sampling_layouts[layout];
   uint16_t limit = 0;
-  jpeg_lookup_layout(1, 0, f.bits, f.padding, 0, l.h, l.v, &limit);
+  must(jpeg_lookup_layout(1, 0, f.bits, f.padding, 0, l.h, l.v, &limit));
   std::vector<std::vector<uint8_t>> rows(16, std::vector<uint8_t>(4 * 32));
   std::mt19937 rng(2);
   for (auto& r : rows)
@@ -107,7 +113,7 @@ uint8_t* bench_buffer() {
   return buffer.data();
 }
 
-int16_t discard(uint8_t** data, int32_t, uint16_t* length, uint16_t) {
+CodecStatus discard(uint8_t** data, int32_t, uint16_t* length, uint16_t) {
   *data = bench_buffer();
   *length = 65535;
   return 0;
@@ -120,15 +126,15 @@ void BM_EncodeCore(benchmark::State& state) {
   const uint16_t layout = static_cast<uint16_t>(state.range(0));
   const SamplingLayout& l = sampling_layouts[layout];
   uint16_t limit = 0;
-  jpeg_lookup_layout(1, 0, pixel_formats[2].bits, pixel_formats[2].padding, 0, l.h, l.v, &limit);
+  must(jpeg_lookup_layout(1, 0, pixel_formats[2].bits, pixel_formats[2].padding, 0, l.h, l.v, &limit));
   std::array<std::array<uint8_t, 64>, 3> q{};
   for (int i = 0; i < 3; ++i) {
-    codec_scale_quant_table(component_sets[0].quant[i], 25, q[i].data());
+    must(codec_scale_quant_table(component_sets[0].quant[i], 25, q[i].data()));
     jpeg_scan_params.quant[i] = q[i].data();
   }
   jpeg_scan_params.dc = component_sets[0].dc;
   jpeg_scan_params.ac = component_sets[0].ac;
-  for (uint16_t kind : {TABLE_QUANT, TABLE_DC, TABLE_AC}) jpeg_build_coding_tables(CODEC_MODE_COMPRESS, kind);
+  for (uint16_t kind : {TABLE_QUANT, TABLE_DC, TABLE_AC}) must(jpeg_build_coding_tables(CODEC_MODE_COMPRESS, kind));
   const int width = 1024, height = 512;
   std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(3 * width));
   for (int y = 0; y < height; ++y)
@@ -139,7 +145,7 @@ void BM_EncodeCore(benchmark::State& state) {
   for (auto _ : state) {
     jpeg_stream_start();
     jpeg_bits.stuff_ff = 1;
-    huff_bitwriter_init();
+    must(huff_bitwriter_init());
     jpeg_reset_dc_predictors();
     for (int my = 0; my < height; my += H)
       for (int mx = 0; mx < width; mx += W) {
@@ -153,10 +159,10 @@ void BM_EncodeCore(benchmark::State& state) {
             const auto& dc = *static_cast<const HuffEncodeDc*>(jpeg_component_table(1, c, 1));
             const auto& ac = *static_cast<const HuffEncodeAc*>(jpeg_component_table(2, c, 1));
             if (huff_block_fits()) huff_encode_block_fast(b, &jpeg_dc_pred[c], dc, ac);
-            else huff_encode_block_checked(b, &jpeg_dc_pred[c], dc, ac);
+            else must(huff_encode_block_checked(b, &jpeg_dc_pred[c], dc, ac));
           }
       }
-    huff_bitwriter_flush();
+    must(huff_bitwriter_flush());
   }
   state.SetItemsProcessed(state.iterations() * width * height);
   codec_reset();
@@ -172,14 +178,14 @@ std::vector<uint8_t> coded;
 std::vector<uint8_t> coded_piece;
 size_t coded_next = 0;
 
-int16_t keep(uint8_t** data, int32_t, uint16_t* length, uint16_t) {
+CodecStatus keep(uint8_t** data, int32_t, uint16_t* length, uint16_t) {
   coded.insert(coded.end(), bench_buffer(), bench_buffer() + *length);
   *data = bench_buffer();
   *length = 65535;
   return 0;
 }
 
-int16_t serve(uint8_t** data, int32_t, uint16_t* length, uint16_t* flag) {
+CodecStatus serve(uint8_t** data, int32_t, uint16_t* length, uint16_t* flag) {
   *flag = 0;
   const size_t n = std::min<size_t>(*length, coded.size() - coded_next);
   *data = coded.data() + coded_next;
@@ -194,23 +200,23 @@ void BM_DecodeCore(benchmark::State& state) {
   codec_reset();
   const SamplingLayout& l = sampling_layouts[0];
   uint16_t limit = 0;
-  jpeg_lookup_layout(1, 0, pixel_formats[2].bits, pixel_formats[2].padding, 0, l.h, l.v, &limit);
+  must(jpeg_lookup_layout(1, 0, pixel_formats[2].bits, pixel_formats[2].padding, 0, l.h, l.v, &limit));
   std::array<std::array<uint8_t, 64>, 3> q{};
   for (int i = 0; i < 3; ++i) {
-    codec_scale_quant_table(component_sets[0].quant[i], 25, q[i].data());
+    must(codec_scale_quant_table(component_sets[0].quant[i], 25, q[i].data()));
     jpeg_scan_params.quant[i] = q[i].data();
   }
   jpeg_scan_params.dc = component_sets[0].dc;
   jpeg_scan_params.ac = component_sets[0].ac;
   for (uint16_t mode : {CODEC_MODE_COMPRESS, CODEC_MODE_DECOMPRESS})
-    for (uint16_t kind : {TABLE_QUANT, TABLE_DC, TABLE_AC}) jpeg_build_coding_tables(mode, kind);
+    for (uint16_t kind : {TABLE_QUANT, TABLE_DC, TABLE_AC}) must(jpeg_build_coding_tables(mode, kind));
   const int width = 1024, height = 512, mcus = (width / 16) * (height / 8);
   std::vector<uint8_t> row(3 * 16 * 8);
   coded.clear();
   jpeg_params.write_fn = keep;
   jpeg_stream_start();
   jpeg_bits.stuff_ff = 1;
-  huff_bitwriter_init();
+  must(huff_bitwriter_init());
   jpeg_reset_dc_predictors();
   std::vector<uint8_t*> ptrs(8);
   std::vector<std::vector<uint8_t>> rows(8, std::vector<uint8_t>(48));
@@ -224,21 +230,21 @@ void BM_DecodeCore(benchmark::State& state) {
     for (uint16_t c = 0; c < 3; ++c)
       for (int k = 0; k < jpeg_scan.blocks[c]; ++k, ++block) {
         dct_forward_quantize(jpeg_mcu_blocks[block], *static_cast<const QuantEncodeTable*>(jpeg_component_table(0, c, 1)));
-        huff_encode_block_checked(jpeg_mcu_blocks[block], &jpeg_dc_pred[c],
-                                  *static_cast<const HuffEncodeDc*>(jpeg_component_table(1, c, 1)),
-                                  *static_cast<const HuffEncodeAc*>(jpeg_component_table(2, c, 1)));
+        must(huff_encode_block_checked(jpeg_mcu_blocks[block], &jpeg_dc_pred[c],
+                                       *static_cast<const HuffEncodeDc*>(jpeg_component_table(1, c, 1)),
+                                       *static_cast<const HuffEncodeAc*>(jpeg_component_table(2, c, 1))));
       }
   }
-  huff_bitwriter_flush();
+  must(huff_bitwriter_flush());
   uint16_t used = static_cast<uint16_t>(jpeg_stream.buffer_length - jpeg_stream.bytes_left);
   uint8_t* buffer = jpeg_stream.buffer;
-  keep(&buffer, -1, &used, 0);
+  must(keep(&buffer, -1, &used, 0));
   jpeg_params.read_fn = serve;
   for (auto _ : state) {
     coded_next = 0;
     jpeg_stream_start();
     jpeg_stream.segment_limit = STREAM_NO_SEGMENT_LIMIT;
-    huff_bitreader_start_scan();
+    must(huff_bitreader_start_scan());
     for (int m = 0; m < mcus; ++m) {
       int block = 0;
       for (uint16_t c = 0; c < 3; ++c)
@@ -246,8 +252,8 @@ void BM_DecodeCore(benchmark::State& state) {
           JpegBlock& b = jpeg_mcu_blocks[block];
           const auto* dc = static_cast<const uint16_t*>(jpeg_component_table(1, c, 2));
           const auto* ac = static_cast<const uint16_t*>(jpeg_component_table(2, c, 2));
-          if (huff_block_in_buffer()) huff_decode_block_fast(b, &jpeg_dc_pred[c], dc, ac);
-          else huff_decode_block_checked(b, &jpeg_dc_pred[c], dc, ac);
+          if (huff_block_in_buffer()) must(huff_decode_block_fast(b, &jpeg_dc_pred[c], dc, ac));
+          else must(huff_decode_block_checked(b, &jpeg_dc_pred[c], dc, ac));
           dct_dequantize_inverse(b, *static_cast<const QuantDecodeTable*>(jpeg_component_table(0, c, 2)));
         }
     }

@@ -43,14 +43,15 @@ int reduce(const char* in, const char* out, int method) {
   BitMap source, reduced;
   bitmap_init(source, p.width, p.height, 24);
   if (bitmap_allocate(source, STORE_EXTENDED) != ERR_OK) return 3;
-  for (int y = 0; y < p.height; ++y) bitmap_put_row(source, &p.rgb[size_t(y) * p.width * 3], y, p.width * 3);
+  for (int y = 0; y < p.height; ++y)
+    if (bitmap_put_row(source, &p.rgb[size_t(y) * p.width * 3], y, p.width * 3) < 0) return 3;
   p.rgb = {};  // only the BitMap holds the picture while it is reduced
   if (optimize_bitmap(source, reduced, method, 256) != ERR_OK) return 4;
   bitmap_free(source);
   p.rgb.resize(size_t(p.width) * p.height * 3);
   std::vector<uint8_t> row(reduced.BytesPerLine);
   for (int y = 0; y < p.height; ++y) {
-    bitmap_get_row(reduced, row.data(), y, reduced.BytesPerLine);
+    if (bitmap_get_row(reduced, row.data(), y, reduced.BytesPerLine) < 0) return 4;
     for (int x = 0; x < p.width; ++x)
       for (int c = 0; c < 3; ++c) p.rgb[(size_t(y) * p.width + x) * 3 + c] = reduced.Palette[3 * row[x] + c];
   }

@@ -48,7 +48,7 @@ struct RowRequest {
   uint32_t first() const { return row_offset + column_offset; }
 };
 
-int start_access(BitMap& bm, int row, int column, int count, uint32_t row_step, RowRequest& request) {
+ErrorCode start_access(BitMap& bm, int row, int column, int count, uint32_t row_step, RowRequest& request) {
   if (row < 0 || row >= bm.Height || column < 0 || column > bm.Width) return ERR_OUT_OF_RANGE;
   bm.RowOffset = static_cast<uint32_t>(row) * row_step;
   bm.CurrentRow = static_cast<int16_t>(row);
@@ -60,15 +60,15 @@ int start_access(BitMap& bm, int row, int column, int count, uint32_t row_step, 
 
 // Cache window of disk-stored and file-backed images.
 
-int flush_cache(BitMap& bm) {
+ErrorCode flush_cache(BitMap& bm) {
   if (!bm.CacheDirty) return ERR_OK;
-  int result = storage_cache_write_back(bm.Handle, bm.CachePos, bm.Cache, bm.CacheFill);
+  ErrorCode result = storage_cache_write_back(bm.Handle, bm.CachePos, bm.Cache, bm.CacheFill);
   if (result != ERR_OK) return ERR_WRITE;  // the window stays dirty: nothing is lost
   bm.CacheDirty = 0;
   return ERR_OK;
 }
 
-int refill_cache(BitMap& bm) {
+ErrorCode refill_cache(BitMap& bm) {
   bm.CacheFill = 0;
   if (bm.Flags & BMF_FILE_BACKED) {
     uint16_t got = bm.ReadProc(bm.Handle, bm.CachePos, bm.Cache, bm.CacheSize, bm.ProcData);
@@ -102,9 +102,9 @@ int cache_transfer(BitMap& bm, Buffer* buffer, const RowRequest& r, uint32_t cou
   int64_t first = r.first();
   bool hit = first >= bm.CachePos && first < int64_t{bm.CachePos} + bm.CacheFill;
   if (!hit) {
-    if (int result = flush_cache(bm); result != ERR_OK) return result;
+    if (ErrorCode result = flush_cache(bm); result != ERR_OK) return result;
     bm.CachePos = window_start(bm, r, kWrite);
-    if (int result = refill_cache(bm); result != ERR_OK) return result;
+    if (ErrorCode result = refill_cache(bm); result != ERR_OK) return result;
   }
   uint32_t moved = 0;
   while (moved < count) {
@@ -119,9 +119,9 @@ int cache_transfer(BitMap& bm, Buffer* buffer, const RowRequest& r, uint32_t cou
     }
     moved += n;
     if (moved == count) break;
-    if (int result = flush_cache(bm); result != ERR_OK) return result;
+    if (ErrorCode result = flush_cache(bm); result != ERR_OK) return result;
     bm.CachePos += bm.CacheFill;
-    if (int result = refill_cache(bm); result != ERR_OK) return result;
+    if (ErrorCode result = refill_cache(bm); result != ERR_OK) return result;
   }
   bm.CacheUsed = static_cast<uint16_t>(moved);
   return static_cast<int>(moved);
@@ -212,7 +212,7 @@ int bitmap_read_pixels(BitMap& bm, void* buffer, int row, int column, int count)
   bool file_backed = bm.Flags & BMF_FILE_BACKED;
   uint32_t step = file_backed ? uint32_t{bm.FileBytesPerLine} : bm.BytesPerLine;
   RowRequest r;
-  if (int result = start_access(bm, row, column, count, step, r); result != ERR_OK) return result;
+  if (ErrorCode result = start_access(bm, row, column, count, step, r); result != ERR_OK) return result;
   uint16_t handle = static_cast<uint16_t>(bm.Handle);
   if (file_backed) return file_backed_read(bm, buffer, r);
   if (bm.Flags & BMF_CONVENTIONAL) {
@@ -233,7 +233,7 @@ int bitmap_write_pixels(BitMap& bm, const void* buffer, int row, int column, int
   // Checked first so that the row state keeps the source file's row step.
   if (bm.Flags & BMF_FILE_BACKED) return ERR_UNSUITABLE;
   RowRequest r;
-  if (int result = start_access(bm, row, column, count, bm.BytesPerLine, r); result != ERR_OK) return result;
+  if (ErrorCode result = start_access(bm, row, column, count, bm.BytesPerLine, r); result != ERR_OK) return result;
   uint16_t handle = static_cast<uint16_t>(bm.Handle);
   if (bm.Flags & BMF_CONVENTIONAL) {
     std::memcpy(bm.Memory + r.first(), buffer, r.count);
@@ -265,7 +265,7 @@ uint8_t* bitmap_pixel_address(const BitMap& bm, int row, int column) {
   return bm.Memory + static_cast<uint32_t>(row) * bm.BytesPerLine + bitmap_column_offset(bm, column);
 }
 
-int storage_cache_write_back(int handle, int32_t position, const uint8_t* cache, uint16_t count) {
+ErrorCode storage_cache_write_back(int handle, int32_t position, const uint8_t* cache, uint16_t count) {
   if (file_seek(handle, position, FILE_SEEK_START) != position) return ERR_SEEK;
   return file_write(handle, cache, count) == count ? ERR_OK : ERR_WRITE;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/errors.h"
 #include "core/file_format.h"
 
 // Bits of BitMap::Flags; bitmap_init clears 0-11 and 13.
@@ -37,13 +38,13 @@ inline constexpr uint16_t kBitMapCacheSize = 32768;
 
 // Callbacks of a file-backed image, installed by its format reader.
 // Never called by the library.
-using BitMapStartProc = int (*)();
+using BitMapStartProc = ErrorCode (*)();
 // Fills buffer from the image's pixel data at position (row r starts at
 // r x FileBytesPerLine); returns the bytes placed, 0 on failure.
 using BitMapReadProc = uint16_t (*)(int handle, int32_t position, uint8_t* buffer, uint16_t count,
                                     void* proc_data);
 // Closes the source file and releases what the reader holds, except proc_data.
-using BitMapCloseProc = int (*)(int handle, void* proc_data);
+using BitMapCloseProc = void (*)(int handle, void* proc_data);
 
 struct BitMap {
   uint8_t* Memory = nullptr;  // conventional storage
@@ -96,18 +97,18 @@ uint32_t bitmap_column_offset(const BitMap& bm, int column);
 
 // Row transfers: count bytes of row from the column on, clipped to the row's
 // end. Result: the bytes moved, or a negative ERR_* code.
-int bitmap_read_pixels(BitMap& bm, void* buffer, int row, int column, int count);
-int bitmap_write_pixels(BitMap& bm, const void* buffer, int row, int column, int count);
-int bitmap_get_row(BitMap& bm, void* buffer, int row, int count);
-int bitmap_put_row(BitMap& bm, const void* buffer, int row, int count);
-int bitmap_get_row_at(BitMap& bm, void* buffer, int row, int column, int count);
-int bitmap_put_row_at(BitMap& bm, const void* buffer, int row, int column, int count);
+[[nodiscard]] int bitmap_read_pixels(BitMap& bm, void* buffer, int row, int column, int count);
+[[nodiscard]] int bitmap_write_pixels(BitMap& bm, const void* buffer, int row, int column, int count);
+[[nodiscard]] int bitmap_get_row(BitMap& bm, void* buffer, int row, int count);
+[[nodiscard]] int bitmap_put_row(BitMap& bm, const void* buffer, int row, int count);
+[[nodiscard]] int bitmap_get_row_at(BitMap& bm, void* buffer, int row, int column, int count);
+[[nodiscard]] int bitmap_put_row_at(BitMap& bm, const void* buffer, int row, int column, int count);
 
 // The pixel's byte for conventional storage, null for every other kind.
 uint8_t* bitmap_pixel_address(const BitMap& bm, int row, int column);
 // Writes count cache bytes to the temporary file at position: ERR_OK,
 // ERR_SEEK, or ERR_WRITE when fewer bytes were written.
-int storage_cache_write_back(int handle, int32_t position, const uint8_t* cache, uint16_t count);
+ErrorCode storage_cache_write_back(int handle, int32_t position, const uint8_t* cache, uint16_t count);
 // Hands the record and its storage to destination; only one of the two may
 // be used or released afterwards.
 void bitmap_copy_record(BitMap& destination, const BitMap& source);

@@ -72,7 +72,7 @@ class RowWindow {
   }
   bool ok() const { return buffer_.ok(); }
   // The stored row, or null with *error set when it cannot be read.
-  const uint8_t* row(int stored, int* error) {
+  const uint8_t* row(int stored, ErrorCode* error) {
     if (stored < first_ || stored >= first_ + held_) {
       first_ = std::max(0, stored - static_cast<int>(capacity_ / 2));
       held_ = std::min<int>(static_cast<int>(capacity_), bm_.Height - first_);
@@ -81,7 +81,7 @@ class RowWindow {
                                  first_ + i, bm_.BytesPerLine);
         if (got < 0) {
           held_ = 0;
-          *error = got;
+          *error = failure_code(got);
           return nullptr;
         }
       }
@@ -96,7 +96,7 @@ class RowWindow {
   int first_ = 0, held_ = 0;
 };
 
-int write_rotated(BitMap& source, BitMap& target, int angle) {
+ErrorCode write_rotated(BitMap& source, BitMap& target, int angle) {
   RowWindow window(source);
   HeapBuffer out(target.BytesPerLine + 8u);
   if (!window.ok() || !out.ok()) return ERR_NO_MEMORY;
@@ -110,13 +110,13 @@ int write_rotated(BitMap& source, BitMap& target, int angle) {
       bitmap_rotate_point(nh / 2 - k, nw / 2 - l, &u, &v, angle);
       int o = hh + u, m = hw + v;
       if (o < 0 || o >= source.Height || m < 0 || m >= source.Width) continue;
-      int error = ERR_OK;
+      ErrorCode error = ERR_OK;
       const uint8_t* src = window.row(bottom_up ? source.Height - 1 - o : o, &error);
       if (src == nullptr) return error;
       pixel_copy(l, out.data(), m, src, bpp);
     }
     int put = bitmap_put_row(target, out.data(), k, target.BytesPerLine);
-    if (put < 0) return put;
+    if (put < 0) return failure_code(put);
   }
   return ERR_OK;
 }
@@ -124,10 +124,10 @@ int write_rotated(BitMap& source, BitMap& target, int angle) {
 // Makes a new image of bm's depth with fill and puts it in bm's place once it is
 // complete; a failure releases the new storage and leaves bm as it was.
 template <typename Fill>
-int replace_image(BitMap& bm, int width, int height, StorePrefs prefs, Fill fill) {
+ErrorCode replace_image(BitMap& bm, int width, int height, StorePrefs prefs, Fill fill) {
   BitMap next;
   bitmap_init(next, width, height, bm.BitsPerPixel);
-  int result = bitmap_allocate(next, prefs);
+  ErrorCode result = bitmap_allocate(next, prefs);
   if (result != ERR_OK) return result;
   copy_attributes(bm, next);
   result = fill(next);
@@ -178,7 +178,7 @@ int bitmap_rotate_point(int x, int y, int* x_out, int* y_out, int angle) {
 int16_t bitmap_rotate_max4(const int16_t* v, int i, int j, int k, int l) { return std::max({v[i], v[j], v[k], v[l]}); }
 int16_t bitmap_rotate_min4(const int16_t* v, int i, int j, int k, int l) { return std::min({v[i], v[j], v[k], v[l]}); }
 
-int bitmap_resize(BitMap& source, BitMap& destination) {
+ErrorCode bitmap_resize(BitMap& source, BitMap& destination) {
   if (source.Width <= 0 || source.Height <= 0 || destination.Width <= 0 || destination.Height <= 0)
     return ERR_OUT_OF_RANGE;
   const Axis x = make_axis(source.Width, destination.Width), y = make_axis(source.Height, destination.Height);
@@ -191,7 +191,7 @@ int bitmap_resize(BitMap& source, BitMap& destination) {
     int repeats = y.uses(r);
     if (repeats == 0) continue;
     int got = bitmap_get_row(source, in.data(), r, source.BytesPerLine);
-    if (got < 0) return got;
+    if (got < 0) return failure_code(got);
     out.zero();
     uint32_t column = 0;
     for (int c = 0; c < source.Width && column < x.fitted; ++c)
@@ -201,13 +201,13 @@ int bitmap_resize(BitMap& source, BitMap& destination) {
       copy_pixel(out.data(), column, out.data(), column - 1, bpp);
     for (; repeats > 0 && produced < static_cast<int>(y.fitted); --repeats) {
       int put = bitmap_put_row(destination, out.data(), produced++, destination.BytesPerLine);
-      if (put < 0) return put;
+      if (put < 0) return failure_code(put);
     }
   }
   // The last row fills the rows the scaling leaves over, as the last column does.
   for (; produced > 0 && produced < destination.Height; ++produced) {
     int put = bitmap_put_row(destination, out.data(), produced, destination.BytesPerLine);
-    if (put < 0) return put;
+    if (put < 0) return failure_code(put);
   }
   destination.ColorOrder = source.ColorOrder;
   destination.Origin = source.Origin;
@@ -218,13 +218,13 @@ int bitmap_resize(BitMap& source, BitMap& destination) {
   return ERR_OK;
 }
 
-int bitmap_resize_in_place(BitMap& bm, int width, int height) {
+ErrorCode bitmap_resize_in_place(BitMap& bm, int width, int height) {
   if (width == bm.Width && height == bm.Height) return ERR_OK;
   if (width <= 0 || height <= 0) return ERR_OUT_OF_RANGE;
   return replace_image(bm, width, height, STORE_ANY, [&](BitMap& resized) { return bitmap_resize(bm, resized); });
 }
 
-int bitmap_rotate(BitMap& bm, int degrees, int enlarge) {
+ErrorCode bitmap_rotate(BitMap& bm, int degrees, int enlarge) {
   if (degrees == 0) return ERR_OK;
   if (bm.Width <= 0 || bm.Height <= 0) return ERR_OUT_OF_RANGE;
   const int angle = ((180 - degrees) % 360 + 360) % 360;

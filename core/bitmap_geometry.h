@@ -6,15 +6,16 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 
 // 10000 x sin and cos of whole degrees 0..359, rounded as the system always has.
 const std::array<int16_t, 360>& sine_table();
 const std::array<int16_t, 360>& cosine_table();
 
 // The destination has storage at the wanted size and the source's depth.
-int bitmap_resize(BitMap& source, BitMap& destination);
-int bitmap_resize_in_place(BitMap& bm, int width, int height);
-int bitmap_rotate(BitMap& bm, int degrees, int enlarge);
+ErrorCode bitmap_resize(BitMap& source, BitMap& destination);
+ErrorCode bitmap_resize_in_place(BitMap& bm, int width, int height);
+ErrorCode bitmap_rotate(BitMap& bm, int degrees, int enlarge);
 int bitmap_rotate_point(int x, int y, int* x_out, int* y_out, int angle);
 int16_t bitmap_rotate_max4(const int16_t* values, int i, int j, int k, int l);
 int16_t bitmap_rotate_min4(const int16_t* values, int i, int j, int k, int l);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "platform/heap_buffer.h"
 
@@ -14,15 +15,15 @@ constexpr int kBrightnessLimit = 256;  // beyond this every channel is already c
 
 // Reads, changes and writes back every row through one buffer.
 template <typename RowChange>
-int for_each_row(BitMap& bm, RowChange change) {
+ErrorCode for_each_row(BitMap& bm, RowChange change) {
   HeapBuffer row(bm.BytesPerLine);
   if (!row.ok()) return ERR_NO_MEMORY;
   for (int r = 0; r < bm.Height; ++r) {
     int got = bitmap_get_row(bm, row.data(), r, bm.BytesPerLine);
-    if (got < 0) return got;
+    if (got < 0) return failure_code(got);
     change(row.data());
     int put = bitmap_put_row(bm, row.data(), r, bm.BytesPerLine);
-    if (put < 0) return put;
+    if (put < 0) return failure_code(put);
   }
   return ERR_OK;
 }
@@ -43,10 +44,8 @@ void reverse_packed(uint8_t* row, int width, int bpp) {
 void swap_red_blue(uint8_t* row, int width, int bpp) {
   if (bpp == 16) {
     for (int p = 0; p < width; ++p) {
-      uint16_t w = static_cast<uint16_t>(row[2 * p] | row[2 * p + 1] << 8);
-      w = static_cast<uint16_t>((w & 0x83E0) | (w & 31) << 10 | ((w >> 10) & 31));
-      row[2 * p] = w & 0xFF;
-      row[2 * p + 1] = w >> 8;
+      const uint16_t w = read_le16(&row[2 * p]);
+      write_le16(&row[2 * p], (w & 0x83E0) | (w & 31) << 10 | ((w >> 10) & 31));
     }
     return;
   }
@@ -70,7 +69,7 @@ void line_shift_bits(uint8_t* line, uint32_t length, int n) {
   line[length - 1] = static_cast<uint8_t>(line[length - 1] << n);
 }
 
-int bitmap_flip(BitMap& bm) {
+ErrorCode bitmap_flip(BitMap& bm) {
   HeapBuffer top(bm.BytesPerLine), bottom(bm.BytesPerLine);
   if (!top.ok() || !bottom.ok()) return ERR_NO_MEMORY;
   // Both rows are read before either is written, so a failed read loses no row.
@@ -79,12 +78,12 @@ int bitmap_flip(BitMap& bm) {
     if (result >= 0) result = bitmap_get_row(bm, bottom.data(), j, bm.BytesPerLine);
     if (result >= 0) result = bitmap_put_row(bm, bottom.data(), i, bm.BytesPerLine);
     if (result >= 0) result = bitmap_put_row(bm, top.data(), j, bm.BytesPerLine);
-    if (result < 0) return result;
+    if (result < 0) return failure_code(result);
   }
   return ERR_OK;
 }
 
-int bitmap_reverse(BitMap& bm) {
+ErrorCode bitmap_reverse(BitMap& bm) {
   const int bpp = bm.BitsPerPixel, width = bm.Width;
   switch (bpp) {
     case 1: case 4: return for_each_row(bm, [&](uint8_t* row) { reverse_packed(row, width, bpp); });
@@ -94,10 +93,10 @@ int bitmap_reverse(BitMap& bm) {
   }
 }
 
-int bitmap_swap_red_blue(BitMap& bm) {
+ErrorCode bitmap_swap_red_blue(BitMap& bm) {
   if (bm.BitsPerPixel <= 8) return ERR_OK;
   const int bpp = bm.BitsPerPixel, width = bm.Width;
-  int result = for_each_row(bm, [&](uint8_t* row) { swap_red_blue(row, width, bpp); });
+  ErrorCode result = for_each_row(bm, [&](uint8_t* row) { swap_red_blue(row, width, bpp); });
   if (result == ERR_OK) bm.ColorOrder = bm.ColorOrder == COLOR_ORDER_RGB ? COLOR_ORDER_BGR : COLOR_ORDER_RGB;
   return result;
 }
@@ -109,7 +108,7 @@ int line_change_brightness(uint8_t* pixels, int delta, uint32_t n, int bpp, int 
     int r, g, b;
     uint16_t word = 0;
     if (bpp == 16) {
-      word = static_cast<uint16_t>(pixels[0] | pixels[1] << 8);
+      word = read_le16(pixels);
       int high = ((word >> 10) & 31) << 3, low = (word & 31) << 3;
       g = ((word >> 5) & 31) << 3;
       r = order == 0 ? high : low;
@@ -127,9 +126,7 @@ int line_change_brightness(uint8_t* pixels, int delta, uint32_t n, int bpp, int 
     int b2 = channel((y + 500) * 1000 + 1772 * cb);
     if (bpp == 16) {
       int high = order == 0 ? r2 : b2, low = order == 0 ? b2 : r2;
-      word = static_cast<uint16_t>((word & 0x8000) | (high >> 3) << 10 | (g2 >> 3) << 5 | (low >> 3));
-      pixels[0] = word & 0xFF;
-      pixels[1] = word >> 8;
+      write_le16(pixels, (word & 0x8000) | (high >> 3) << 10 | (g2 >> 3) << 5 | (low >> 3));
     } else {
       pixels[order == 0 ? 0 : 2] = static_cast<uint8_t>(r2);
       pixels[1] = static_cast<uint8_t>(g2);
@@ -139,7 +136,7 @@ int line_change_brightness(uint8_t* pixels, int delta, uint32_t n, int bpp, int 
   return 1;
 }
 
-int bitmap_change_brightness(BitMap& bm, int delta) {
+ErrorCode bitmap_change_brightness(BitMap& bm, int delta) {
   const int d = std::clamp(delta / 4, -kBrightnessLimit, kBrightnessLimit);
   if (bm.BitsPerPixel <= 8) {
     line_change_brightness(bm.Palette.data(), d, 256, 24, bm.ColorOrder);
@@ -149,7 +146,7 @@ int bitmap_change_brightness(BitMap& bm, int delta) {
   return for_each_row(bm, [&](uint8_t* row) { line_change_brightness(row, d, width, bpp, order); });
 }
 
-int bitmap_copy_rows(BitMap& destination, BitMap& source) {
+ErrorCode bitmap_copy_rows(BitMap& destination, BitMap& source) {
   if (destination.Width != source.Width || destination.Height != source.Height ||
       destination.BitsPerPixel != source.BitsPerPixel)
     return ERR_OUT_OF_RANGE;
@@ -157,9 +154,9 @@ int bitmap_copy_rows(BitMap& destination, BitMap& source) {
   if (!row.ok()) return ERR_NO_MEMORY;
   for (int r = 0; r < source.Height; ++r) {
     int got = bitmap_get_row(source, row.data(), r, source.BytesPerLine);
-    if (got < 0) return got;
+    if (got < 0) return failure_code(got);
     int put = bitmap_put_row(destination, row.data(), r, destination.BytesPerLine);
-    if (put < 0) return put;
+    if (put < 0) return failure_code(put);
   }
   return ERR_OK;
 }

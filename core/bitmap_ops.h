@@ -5,14 +5,15 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 
-int bitmap_flip(BitMap& bm);
-int bitmap_reverse(BitMap& bm);
+ErrorCode bitmap_flip(BitMap& bm);
+ErrorCode bitmap_reverse(BitMap& bm);
 uint8_t pixel_reverse_byte(uint8_t byte, int bpp);
 void line_shift_bits(uint8_t* line, uint32_t length, int n);
-int bitmap_swap_red_blue(BitMap& bm);
+ErrorCode bitmap_swap_red_blue(BitMap& bm);
 // Adds delta / 4 to the luminance of every pixel (the palette for 8 bits or less).
-int bitmap_change_brightness(BitMap& bm, int delta);
+ErrorCode bitmap_change_brightness(BitMap& bm, int delta);
 int line_change_brightness(uint8_t* pixels, int delta, uint32_t pixel_count, int bpp, int color_order);
 // Every row of the source into the destination; the two must have the same geometry.
-int bitmap_copy_rows(BitMap& destination, BitMap& source);
+ErrorCode bitmap_copy_rows(BitMap& destination, BitMap& source);

@@ -1,5 +1,7 @@
 #include "core/color_key.h"
 
+#include "core/byte_order.h"
+
 namespace {
 
 // Gathers key bits top, top - 3, ... (five of them) into bits 7..3 of a byte.
@@ -13,7 +15,7 @@ uint8_t gather(ColorKey key, int top) {
 
 PixelRgb pixel_color(const uint8_t* p, int bpp, int order) {
   if (bpp == 16) {
-    uint16_t w = static_cast<uint16_t>(p[0] | p[1] << 8);
+    const uint16_t w = read_le16(p);
     int low = (w & 31) << 3, mid = ((w >> 5) & 31) << 3, high = ((w >> 10) & 31) << 3;
     return order == 0 ? PixelRgb{low, mid, high} : PixelRgb{high, mid, low};
   }
@@ -23,10 +25,8 @@ PixelRgb pixel_color(const uint8_t* p, int bpp, int order) {
 void pixel_store_color(uint8_t* p, int bpp, int order, PixelRgb c) {
   if (bpp == 16) {
     int low = order == 0 ? c.r : c.b, high = order == 0 ? c.b : c.r;
-    uint16_t w = static_cast<uint16_t>(p[0] | p[1] << 8);
-    w = static_cast<uint16_t>((w & 0x8000) | (low >> 3) | (c.g >> 3) << 5 | (high >> 3) << 10);
-    p[0] = w & 0xFF;
-    p[1] = w >> 8;
+    const uint16_t w = read_le16(p);
+    write_le16(p, (w & 0x8000) | (low >> 3) | (c.g >> 3) << 5 | (high >> 3) << 10);
     return;
   }
   p[order == 0 ? 0 : 2] = static_cast<uint8_t>(c.r);

@@ -67,11 +67,11 @@ bool xms_store(const uint8_t* source, uint16_t handle, uint32_t offset, uint32_t
 
 // EMS calls: the status byte is kept, and any error becomes 1.
 
-int ems_call(Registers& r, uint8_t function) {
+EmsStatus ems_call(Registers& r, uint8_t function) {
   platform::set_reg_high(r.ax, function);
   platform::interrupt_call(0x67, r);
   ems_state.status = platform::reg_high(r.ax);
-  return ems_state.status == 0 ? 0 : 1;
+  return ems_state.status == 0 ? EMS_OK : EMS_ERROR;
 }
 
 bool ems_device_present() {
@@ -84,22 +84,22 @@ bool ems_device_present() {
 }
 
 template <typename Copy>
-int ems_transfer(uint16_t handle, uint32_t column_offset, uint32_t row, uint32_t length, uint32_t bytes_per_line,
-                 Copy copy) {
+EmsStatus ems_transfer(uint16_t handle, uint32_t column_offset, uint32_t row, uint32_t length, uint32_t bytes_per_line,
+                       Copy copy) {
   uint16_t frame = 0;
-  if (int status = storage_ems_frame(frame); status != 0) return status;
+  if (EmsStatus status = storage_ems_frame(frame); status != EMS_OK) return status;
   uint32_t offset = row * bytes_per_line + column_offset;
   uint32_t done = 0;
   while (done < length) {
     uint32_t in_page = (offset + done) % kEmsPage;
     uint32_t n = std::min(kEmsPage - in_page, length - done);
-    if ((offset + done) / kEmsPage > 0xFFFF) return 1;  // past any handle's last page
-    int status = storage_ems_map(handle, 0, static_cast<uint16_t>((offset + done) / kEmsPage));
-    if (status != 0) return status;
+    if ((offset + done) / kEmsPage > 0xFFFF) return EMS_ERROR;  // past any handle's last page
+    EmsStatus status = storage_ems_map(handle, 0, static_cast<uint16_t>((offset + done) / kEmsPage));
+    if (status != EMS_OK) return status;
     copy(frame, static_cast<uint16_t>(in_page), done, n);
     done += n;
   }
-  return 0;
+  return EMS_OK;
 }
 
 }  // namespace
@@ -115,18 +115,18 @@ void storage_xms_detect() {
   xms_entry = {r.es, r.bx};
 }
 
-int storage_xms_allocate(uint16_t& handle_out, uint16_t kilobytes) {
+XmsStatus storage_xms_allocate(uint16_t& handle_out, uint16_t kilobytes) {
   if (xms_present != 1) storage_xms_detect();
   handle_out = 0;
-  if (xms_present != 1) return 1;
+  if (xms_present != 1) return XMS_NO_DRIVER;
   Registers r = xms_call(0x09, kilobytes);
   if (r.ax == 1) handle_out = r.dx;
-  return 0;
+  return XMS_OK;
 }
 
-int storage_xms_free(uint16_t handle) {
-  if (xms_present != 1) return 1;
-  return xms_call(0x0A, handle).ax == 1 ? 0 : -1;
+XmsStatus storage_xms_free(uint16_t handle) {
+  if (xms_present != 1) return XMS_NO_DRIVER;
+  return xms_call(0x0A, handle).ax == 1 ? XMS_OK : XMS_REFUSED;
 }
 
 int storage_xms_fetch_line(void* destination, uint16_t handle, uint32_t column_offset, uint32_t row,
@@ -145,32 +145,32 @@ int storage_xms_store_line(const void* source, uint16_t handle, uint32_t column_
   return static_cast<int>(length);
 }
 
-int storage_ems_check() {
-  if (ems_state.usable) return 0;
-  if (!ems_device_present()) return 2;
+EmsStatus storage_ems_check() {
+  if (ems_state.usable) return EMS_OK;
+  if (!ems_device_present()) return EMS_UNUSABLE;
   Registers r;
-  if (ems_call(r, 0x40) != 0) return 1;
+  if (ems_call(r, 0x40) != EMS_OK) return EMS_ERROR;
   r = {};
-  if (ems_call(r, 0x46) != 0) return 1;
+  if (ems_call(r, 0x46) != EMS_OK) return EMS_ERROR;
   ems_state.version = platform::reg_low(r.ax);
-  if (ems_state.version < kEmsMinimumVersion) return 2;
+  if (ems_state.version < kEmsMinimumVersion) return EMS_UNUSABLE;
   ems_state.usable = 1;
-  return 0;
+  return EMS_OK;
 }
 
-int storage_ems_allocate(uint16_t& handle_out, uint16_t pages) {
-  if (int check = storage_ems_check(); check != 0) return check;
+EmsStatus storage_ems_allocate(uint16_t& handle_out, uint16_t pages) {
+  if (EmsStatus check = storage_ems_check(); check != EMS_OK) return check;
   Registers r;
   r.bx = pages;
-  int status = ems_call(r, 0x43);
-  if (status == 0) handle_out = r.dx;
+  EmsStatus status = ems_call(r, 0x43);
+  if (status == EMS_OK) handle_out = r.dx;
   return status;
 }
 
-int storage_ems_free(uint16_t handle) {
-  if (int check = storage_ems_check(); check != 0) return check;
-  int status = 1;
-  for (int tries = 0; tries < 255 && status != 0; ++tries) {
+EmsStatus storage_ems_free(uint16_t handle) {
+  if (EmsStatus check = storage_ems_check(); check != EMS_OK) return check;
+  EmsStatus status = EMS_ERROR;
+  for (int tries = 0; tries < 255 && status != EMS_OK; ++tries) {
     Registers r;
     r.dx = handle;
     status = ems_call(r, 0x45);
@@ -178,16 +178,16 @@ int storage_ems_free(uint16_t handle) {
   return status;
 }
 
-int storage_ems_frame(uint16_t& segment_out) {
-  if (int check = storage_ems_check(); check != 0) return check;
+EmsStatus storage_ems_frame(uint16_t& segment_out) {
+  if (EmsStatus check = storage_ems_check(); check != EMS_OK) return check;
   Registers r;
-  int status = ems_call(r, 0x41);
-  if (status == 0) segment_out = r.bx;
+  EmsStatus status = ems_call(r, 0x41);
+  if (status == EMS_OK) segment_out = r.bx;
   return status;
 }
 
-int storage_ems_map(uint16_t handle, uint8_t physical_page, uint16_t logical_page) {
-  if (int check = storage_ems_check(); check != 0) return check;
+EmsStatus storage_ems_map(uint16_t handle, uint8_t physical_page, uint16_t logical_page) {
+  if (EmsStatus check = storage_ems_check(); check != EMS_OK) return check;
   Registers r;
   platform::set_reg_low(r.ax, physical_page);
   r.bx = logical_page;
@@ -195,8 +195,8 @@ int storage_ems_map(uint16_t handle, uint8_t physical_page, uint16_t logical_pag
   return ems_call(r, 0x44);
 }
 
-int storage_ems_fetch_line(void* destination, uint16_t handle, uint32_t column_offset, uint32_t row,
-                           uint32_t length, uint32_t bytes_per_line) {
+EmsStatus storage_ems_fetch_line(void* destination, uint16_t handle, uint32_t column_offset, uint32_t row,
+                                 uint32_t length, uint32_t bytes_per_line) {
   auto* out = static_cast<uint8_t*>(destination);
   return ems_transfer(handle, column_offset, row, length, bytes_per_line,
                       [out](uint16_t frame, uint16_t at, uint32_t done, uint32_t n) {
@@ -204,8 +204,8 @@ int storage_ems_fetch_line(void* destination, uint16_t handle, uint32_t column_o
                       });
 }
 
-int storage_ems_store_line(const void* source, uint16_t handle, uint32_t column_offset, uint32_t row,
-                           uint32_t length, uint32_t bytes_per_line) {
+EmsStatus storage_ems_store_line(const void* source, uint16_t handle, uint32_t column_offset, uint32_t row,
+                                 uint32_t length, uint32_t bytes_per_line) {
   const auto* in = static_cast<const uint8_t*>(source);
   return ems_transfer(handle, column_offset, row, length, bytes_per_line,
                       [in](uint16_t frame, uint16_t at, uint32_t done, uint32_t n) {

@@ -1,9 +1,10 @@
 // Result codes of the whole library. ERR_OK is 1; every failure is negative.
-// The numbers are fixed: the programs print them.
+// The numbers are fixed: the programs print them. A function that returns
+// one of these types cannot have its result dropped unnoticed.
 #pragma once
 #include <cstdint>
 
-enum ErrorCode : int16_t {
+enum [[nodiscard]] ErrorCode : int16_t {
   ERR_OK = 1,
   ERR_NO_MEMORY = -1,
   ERR_NO_STORAGE = -2,
@@ -61,3 +62,27 @@ enum ErrorCode : int16_t {
 
 // True for ERR_OK and every code of the table above.
 bool error_code_is_known(int code);
+
+// The code a negative count-or-code result carries (row transfers, opened handles).
+constexpr ErrorCode failure_code(int negative) { return static_cast<ErrorCode>(negative); }
+
+// The results of the JPEG layer below the front doors: 0 for success, else a
+// failure of the table above. A type of its own, so that ERR_OK (1) cannot be
+// returned where 0 means success, nor a result be handed from one convention
+// to the other without saying so.
+class [[nodiscard]] CodecStatus {
+ public:
+  // Success is spelled 0 and a failure by its name; anything else does not compile.
+  consteval CodecStatus(int zero) : code_(zero == 0 ? 0 : throw "a codec status is 0 or a failure") {}
+  consteval CodecStatus(ErrorCode failure) : code_(failure < 0 ? failure : throw "ERR_OK is no codec status") {}
+  // A step's ERR_* result in this convention: ERR_OK becomes 0.
+  static constexpr CodecStatus from(ErrorCode code) { return CodecStatus(code == ERR_OK ? 0 : int16_t{code}, 0); }
+  // The other way: 0 becomes ERR_OK.
+  constexpr ErrorCode error() const { return code_ == 0 ? ERR_OK : static_cast<ErrorCode>(code_); }
+  // Compared and printed as its number.
+  constexpr operator int16_t() const { return code_; }
+
+ private:
+  constexpr CodecStatus(int16_t code, int) : code_(code) {}
+  int16_t code_;
+};

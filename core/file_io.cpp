@@ -39,7 +39,7 @@ int file_open_output(const std::string& path, int flags, int permission) {
 
 bool file_commit(int handle) { return platform::dos_commit(handle); }
 
-int file_commit_result(int handle, int result) {
+ErrorCode file_commit_result(int handle, ErrorCode result) {
   return result == ERR_OK && !file_commit(handle) ? ERR_WRITE : result;
 }
 
@@ -90,7 +90,7 @@ int32_t file_length(int handle) {
   return length < 0 || length > INT32_MAX ? -1 : static_cast<int32_t>(length);
 }
 
-int file_buffer_begin() {
+bool file_buffer_begin() {
   ReadBuffer& b = file_read_buffer;
   b.filled = 0;
   b.capacity = 0;
@@ -102,15 +102,15 @@ int file_buffer_begin() {
     }
   }
   b.position = kLargestBuffer;  // forces a refill at the first read
-  return b.capacity != 0 ? 1 : 0;
+  return b.capacity != 0;
 }
 
-int file_buffer_end() {
+bool file_buffer_end() {
   ReadBuffer& b = file_read_buffer;
   platform::heap_free(b.data);
   b.data = nullptr;
   b.capacity = 0;
-  return 1;
+  return true;
 }
 
 uint16_t file_read_buffered(int handle, void* destination, uint16_t count) {
@@ -144,11 +144,11 @@ int abort_enable(int on) {
   return on;
 }
 
-int abort_check() {
-  if (codec_esc_abort == 0) return 0;
+bool abort_check() {
+  if (codec_esc_abort == 0) return false;
   for (;;) {
-    if (!platform::bios_key_peek()) return 0;
-    if ((platform::bios_key_read() & 0xFF) == 27) return 1;
+    if (!platform::bios_key_peek()) return false;
+    if ((platform::bios_key_read() & 0xFF) == 27) return true;
   }
 }
 

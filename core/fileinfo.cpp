@@ -6,6 +6,7 @@
 
 #include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/tiff_directory.h"
 
@@ -46,62 +47,67 @@ constexpr int kSegmentsSearched = 1 + 100;
 
 }  // namespace
 
-bool fileinfo_is_tga(const uint8_t* h) {
-  uint8_t map_type = h[1], type = h[2];
-  if (map_type > 1) return false;
+bool fileinfo_is_tga(const TgaHeader& h) {
+  const uint8_t type = h.image_type;
+  if (h.map_type > 1) return false;
   if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
-  if ((type == 1 || type == 9) && (map_type != 1 || h[16] != 8)) return false;
+  if ((type == 1 || type == 9) && (h.map_type != 1 || h.bits != 8)) return false;
   return true;
 }
 
-int fileinfo_tga(HeaderBlock h, FileInfo* info) {
-  if (read_le16(&h[8]) > 2000 || read_le16(&h[10]) > 2000) return 0;
-  if (read_le16(&h[12]) > 4000 || read_le16(&h[14]) > 4000 || h[16] > 32) return 0;
-  set_found(info, FMT_TGA, read_le16(&h[12]), read_le16(&h[14]), h[16]);
-  return 1;
+bool fileinfo_tga(HeaderBlock block, FileInfo* info) {
+  const auto h = header_from<TgaHeader>(block.data());
+  if (h.x_origin > 2000 || h.y_origin > 2000) return false;
+  if (h.width > 4000 || h.height > 4000 || h.bits > 32) return false;
+  set_found(info, FMT_TGA, h.width, h.height, h.bits);
+  return true;
 }
 
-int fileinfo_bmp(HeaderBlock h, FileInfo* info) {
-  if (h[0] != 'B' || h[1] != 'M') return 0;
-  uint32_t header_size = read_le32(&h[14]);
-  switch (header_size) {
+bool fileinfo_bmp(HeaderBlock block, FileInfo* info) {
+  const auto file = header_from<BmpFileHeader>(block.data());
+  if (file.magic[0] != 'B' || file.magic[1] != 'M') return false;
+  const uint8_t* at = block.data() + sizeof file;
+  switch (header_from<Le32>(at)) {
     case 40: case 52: case 56: case 108: case 124: {
-      auto height = static_cast<int32_t>(read_le32(&h[22]));  // negative: rows stored top first
+      const auto h = header_from<BmpInfoHeader>(at);
+      const int32_t height = h.height;  // negative: rows stored top first
       int32_t rows = height == INT32_MIN ? 0 : height < 0 ? -height : height;
-      set_found(info, FMT_BMP, static_cast<int32_t>(read_le32(&h[18])), rows, read_le16(&h[28]));
-      return 1;
+      set_found(info, FMT_BMP, h.width, rows, h.bits);
+      return true;
     }
     case 12: {
-      uint16_t bits = read_le16(&h[24]);
-      if (bits < 1 || bits > 32) return 0;
-      set_found(info, FMT_BMP, read_le16(&h[18]), read_le16(&h[20]), bits);
-      return 1;
+      const auto h = header_from<BmpCoreHeader>(at);
+      if (h.bits < 1 || h.bits > 32) return false;
+      set_found(info, FMT_BMP, h.width, h.height, h.bits);
+      return true;
     }
-    default: return 0;
+    default: return false;
   }
 }
 
-int fileinfo_pcx(HeaderBlock h, FileInfo* info) {
-  if (h[0] != 10 || (h[1] != 5 && h[1] != 3)) return 0;
-  uint16_t xmin = read_le16(&h[4]), ymin = read_le16(&h[6]), xmax = read_le16(&h[8]), ymax = read_le16(&h[10]);
-  if (xmax < xmin || ymax < ymin) return 0;
-  set_found(info, FMT_PCX, xmax - xmin + 1, ymax - ymin + 1, h[3] * h[65]);
-  return 1;
+bool fileinfo_pcx(HeaderBlock block, FileInfo* info) {
+  const auto h = header_from<PcxHeader>(block.data());
+  if (h.manufacturer != 10 || (h.version != 5 && h.version != 3)) return false;
+  if (h.x_max < h.x_min || h.y_max < h.y_min) return false;
+  set_found(info, FMT_PCX, h.x_max - h.x_min + 1, h.y_max - h.y_min + 1, h.bits_per_plane * h.planes);
+  return true;
 }
 
-int fileinfo_tif(int handle, FileInfo* info) {
+bool fileinfo_tif(int handle, FileInfo* info) {
   TiffHeader header{};
   TiffIfdInfo ifd{};
-  if (!tif_read_header(handle, &header) || !tif_read_ifd(handle, &header, &ifd)) return 0;
+  if (!tif_read_header(handle, &header) || !tif_read_ifd(handle, &header, &ifd)) return false;
   tif_free_strip_tables(&ifd);
   uint8_t format;
   switch (ifd.compression) {
-    case 1: case 2: case 5: case 32773: format = FMT_TIF; break;
-    case 6: format = FMT_JTIF; break;
-    default: return 0;
+    case TIF_COMPRESSION_NONE: case TIF_COMPRESSION_CCITT_RLE: case TIF_COMPRESSION_LZW: case TIF_COMPRESSION_PACKBITS:
+      format = FMT_TIF;
+      break;
+    case TIF_COMPRESSION_JPEG: format = FMT_JTIF; break;
+    default: return false;
   }
   set_found(info, format, ifd.width, ifd.height, ifd.bits_per_pixel);
-  return 1;
+  return true;
 }
 
 int fileinfo_skip_gif_extensions(int handle, int byte) {
@@ -119,73 +125,74 @@ int fileinfo_skip_gif_extensions(int handle, int byte) {
   return byte;
 }
 
-int fileinfo_gif(int handle, FileInfo* info) {
-  uint8_t screen[13];
-  if (file_read(handle, screen, 13) != 13 || std::memcmp(screen, "GIF", 3) != 0) return 0;
-  uint8_t flags = screen[10];
-  if ((flags & 0x80) && !skip_bytes(handle, 3u << ((flags & 7) + 1))) return 0;
+bool fileinfo_gif(int handle, FileInfo* info) {
+  GifScreenDescriptor screen;
+  if (file_read(handle, &screen, sizeof screen) != sizeof screen || std::memcmp(screen.signature, "GIF", 3) != 0)
+    return false;
+  if ((screen.flags & 0x80) && !skip_bytes(handle, 3u << ((screen.flags & 7) + 1))) return false;
   int byte = read_byte(handle);
   if (byte == '!') byte = fileinfo_skip_gif_extensions(handle, byte);
-  if (byte != ',') return 0;
-  uint8_t descriptor[9];
-  if (file_read(handle, descriptor, 9) != 9) return 0;
-  set_found(info, FMT_GIF, read_le16(&descriptor[4]), read_le16(&descriptor[6]), (flags & 7) + 1);
-  return 1;
+  if (byte != ',') return false;
+  GifImageDescriptor image;
+  if (file_read(handle, &image, sizeof image) != sizeof image) return false;
+  set_found(info, FMT_GIF, image.width, image.height, (screen.flags & 7) + 1);
+  return true;
 }
 
-int fileinfo_korv(HeaderBlock h, FileInfo* info) {
-  if (std::memcmp(h.data(), "KORV", 4) != 0) return 0;
-  int32_t height = read_le16(&h[18]);
-  if (h[6] & 0x80) height *= 2;
-  int bpp = h[20] == 1 ? 1 : (h[6] & 0x7F) >= 0x40 ? 8 : 24;
-  set_found(info, FMT_KORV, read_le16(&h[16]), height, bpp);
-  return 1;
+bool fileinfo_korv(HeaderBlock block, FileInfo* info) {
+  if (!std::equal(KORV_MAGIC.begin(), KORV_MAGIC.end(), block.begin())) return false;
+  const auto h = header_from<TgaHeader>(block.data() + KORV_MAGIC.size());
+  int32_t height = h.height;
+  if (h.image_type & KORV_FLAG_HALF_HEIGHT) height *= 2;
+  int bpp = h.bits == 1 ? 1 : (h.image_type & KORV_FLAG_GREY) ? 8 : 24;
+  set_found(info, FMT_KORV, h.width, height, bpp);
+  return true;
 }
 
-int fileinfo_jpeg(int handle, HeaderBlock header, FileInfo* info) {
-  if (find_soi(header.data(), header.size()) == nullptr) return 0;
-  std::array<uint8_t, kFileInfoHeaderBytes> block{};
+bool fileinfo_jpeg(int handle, HeaderBlock header, FileInfo* info) {
+  if (find_soi(header.data(), header.size()) == nullptr) return false;
+  std::array<uint8_t, FILE_PROBE_BYTES> block{};
   uint16_t got = file_read(handle, block.data(), static_cast<uint16_t>(block.size()));
   const uint8_t* soi = find_soi(block.data(), got);
-  if (soi == nullptr) return 0;
-  if (file_seek(handle, static_cast<int32_t>(soi - block.data()), FILE_SEEK_START) < 0) return 0;
+  if (soi == nullptr) return false;
+  if (file_seek(handle, static_cast<int32_t>(soi - block.data()), FILE_SEEK_START) < 0) return false;
   return fileinfo_jpeg_find_sof(handle, info);
 }
 
-int fileinfo_jpeg_find_sof(int handle, FileInfo* info) {
+bool fileinfo_jpeg_find_sof(int handle, FileInfo* info) {
   uint8_t two[2];
   set_found(info, FMT_JFIF, 0, 0, 24);
-  if (file_read(handle, two, 2) != 2 || two[0] != 0xFF || two[1] != 0xD8) return 1;
+  if (file_read(handle, two, 2) != 2 || two[0] != 0xFF || two[1] != 0xD8) return true;
   for (int segment = 0; segment < kSegmentsSearched; ++segment) {
     int byte = read_byte(handle);
-    if (byte != 0xFF) return 1;  // not a marker where one must be: size unknown
+    if (byte != 0xFF) return true;  // not a marker where one must be: size unknown
     int marker;
     do marker = read_byte(handle);  // fill bytes
     while (marker == 0xFF);
-    if (marker < 0 || marker == 0xDA || marker == 0xD9) return 1;
+    if (marker < 0 || marker == 0xDA || marker == 0xD9) return true;
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // markers without a length
     uint8_t length_bytes[2];
-    if (file_read(handle, length_bytes, 2) != 2) return 1;
+    if (file_read(handle, length_bytes, 2) != 2) return true;
     uint16_t length = read_be16(length_bytes);
-    if (length < 2) return 0;
+    if (length < 2) return false;
     if (!is_frame_marker(static_cast<uint8_t>(marker))) {
-      if (!skip_bytes(handle, length - 2u)) return 1;
+      if (!skip_bytes(handle, length - 2u)) return true;
       continue;
     }
     uint8_t frame[6];
-    if (length < 8 || file_read(handle, frame, 6) != 6) return 1;
+    if (length < 8 || file_read(handle, frame, 6) != 6) return true;
     info->Height = read_be16(&frame[1]);
     info->Width = read_be16(&frame[3]);
     jpeg_file_components = frame[5];
-    return 1;
+    return true;
   }
-  return 1;
+  return true;
 }
 
-int fileinfo_get(const std::string& path, FileInfo* info) {
+ErrorCode fileinfo_get(const std::string& path, FileInfo* info) {
   int handle = file_open(path, FILE_READ_ONLY, FILE_PERM_READ);
   if (handle < 0) return ERR_OPEN;
-  std::array<uint8_t, kFileInfoHeaderBytes> block{};  // zero past the end of a short file
+  std::array<uint8_t, FILE_PROBE_BYTES> block{};  // zero past the end of a short file
   if (file_read(handle, block.data(), static_cast<uint16_t>(block.size())) == 0) {
     file_close(handle);
     return ERR_READ;
@@ -196,8 +203,9 @@ int fileinfo_get(const std::string& path, FileInfo* info) {
   info->BitsPerPixel = 0;
   int32_t length = file_length(handle);
   info->FileSize = length < 0 ? 0 : static_cast<uint32_t>(length);
-  bool found = (fileinfo_is_tga(block.data()) && fileinfo_tga(header, info)) || fileinfo_bmp(header, info) ||
-               fileinfo_pcx(header, info) || (rewind_file(handle) && fileinfo_tif(handle, info)) ||
+  bool found = (fileinfo_is_tga(header_from<TgaHeader>(block.data())) && fileinfo_tga(header, info)) ||
+               fileinfo_bmp(header, info) || fileinfo_pcx(header, info) ||
+               (rewind_file(handle) && fileinfo_tif(handle, info)) ||
                (rewind_file(handle) && fileinfo_gif(handle, info)) || fileinfo_korv(header, info) ||
                (rewind_file(handle) && fileinfo_jpeg(handle, header, info));
   file_close(handle);

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_format.h"
 
 struct FileInfo {
@@ -19,21 +21,23 @@ struct FileInfo {
 // Component count of the last JPEG frame header the JPEG probe found.
 extern int16_t jpeg_file_components;
 
-inline constexpr size_t kFileInfoHeaderBytes = 1000;
-using HeaderBlock = std::span<const uint8_t, kFileInfoHeaderBytes>;
+// The first bytes of a file that identification looks through: every
+// probe's header block, and the stretch searched for a JPEG start.
+inline constexpr size_t FILE_PROBE_BYTES = 1000;
+using HeaderBlock = std::span<const uint8_t, FILE_PROBE_BYTES>;
 
-int fileinfo_get(const std::string& path, FileInfo* info);
-bool fileinfo_is_tga(const uint8_t* header);
+ErrorCode fileinfo_get(const std::string& path, FileInfo* info);
+bool fileinfo_is_tga(const TgaHeader& header);
 
-// Probes: 1 when the file is of the format (Format, Width, Height and BitsPerPixel filled), else 0.
-int fileinfo_tga(HeaderBlock header, FileInfo* info);
-int fileinfo_bmp(HeaderBlock header, FileInfo* info);
-int fileinfo_pcx(HeaderBlock header, FileInfo* info);
-int fileinfo_tif(int handle, FileInfo* info);
-int fileinfo_gif(int handle, FileInfo* info);
-int fileinfo_korv(HeaderBlock header, FileInfo* info);
-int fileinfo_jpeg(int handle, HeaderBlock header, FileInfo* info);
-int fileinfo_jpeg_find_sof(int handle, FileInfo* info);
+// Probes: true when the file is of the format (Format, Width, Height and BitsPerPixel filled).
+[[nodiscard]] bool fileinfo_tga(HeaderBlock header, FileInfo* info);
+[[nodiscard]] bool fileinfo_bmp(HeaderBlock header, FileInfo* info);
+[[nodiscard]] bool fileinfo_pcx(HeaderBlock header, FileInfo* info);
+[[nodiscard]] bool fileinfo_tif(int handle, FileInfo* info);
+[[nodiscard]] bool fileinfo_gif(int handle, FileInfo* info);
+[[nodiscard]] bool fileinfo_korv(HeaderBlock header, FileInfo* info);
+[[nodiscard]] bool fileinfo_jpeg(int handle, HeaderBlock header, FileInfo* info);
+[[nodiscard]] bool fileinfo_jpeg_find_sof(int handle, FileInfo* info);
 
 // The first byte after a run of GIF extension blocks starting at byte; -1 when the file ends first.
-int fileinfo_skip_gif_extensions(int handle, int byte);
+[[nodiscard]] int fileinfo_skip_gif_extensions(int handle, int byte);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/byte_order.h"
+
 namespace {
 
 // Reading and writing packed pixels of 1, 2 or 4 bits, most significant first.
@@ -70,12 +72,6 @@ void narrow_line(uint8_t* line, int to_bpp, int from_bpp, uint32_t n) {
   }
 }
 
-uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-void put_word(uint8_t* p, uint16_t w) {
-  p[0] = w & 0xFF;
-  p[1] = w >> 8;
-}
 
 uint8_t field_to_byte(uint16_t word, int k) {
   uint8_t field = (word >> (5 * k)) & 31;
@@ -88,11 +84,11 @@ void convert_pixel(const uint8_t* in, uint8_t* out, int from, int to) {
                   from > 3 ? in[3] : uint8_t{0}};
   if (from == 1) {
     uint8_t v = b[0];
-    if (to == 2) put_word(out, static_cast<uint16_t>((v >> 3) * 0x0421));
+    if (to == 2) write_le16(out, (v >> 3) * 0x0421u);
     else out[0] = out[1] = out[2] = v;
     if (to == 4) out[3] = 0;
   } else if (from == 2) {
-    uint16_t w = word_at(b);
+    uint16_t w = read_le16(b);
     if (to == 1) {
       out[0] = static_cast<uint8_t>(((w & 31) + ((w >> 5) & 31) + ((w >> 10) & 31) + 2) / 3 << 3);
     } else {
@@ -104,7 +100,7 @@ void convert_pixel(const uint8_t* in, uint8_t* out, int from, int to) {
   } else if (to == 2) {
     uint16_t w = static_cast<uint16_t>((b[0] >> 3) | (b[1] >> 3) << 5 | (b[2] >> 3) << 10);
     if (from == 4) w |= static_cast<uint16_t>((b[3] & 0x80) << 8);
-    put_word(out, w);
+    write_le16(out, w);
   } else {
     out[0] = b[0];
     out[1] = b[1];

@@ -30,20 +30,20 @@ struct Reduction {
   HeapBuffer output;
 };
 
-int store_output(Reduction& job, int row) {
+ErrorCode store_output(Reduction& job, int row) {
   int put = bitmap_put_row(job.destination, job.output.data(), row, job.destination.Width);
-  return put < 0 ? put : ERR_OK;
+  return put < 0 ? failure_code(put) : ERR_OK;
 }
 
-int map_plain(Reduction& job) {
+ErrorCode map_plain(Reduction& job) {
   BitMap& src = job.source;
   HeapBuffer row(src.BytesPerLine);
   if (!row.ok()) return ERR_NO_MEMORY;
   for (int r = 0; r < src.Height; ++r) {
     int got = bitmap_get_row(src, row.data(), r, src.BytesPerLine);
-    if (got < 0) return got;
+    if (got < 0) return failure_code(got);
     optimize_map_row(row.data(), src.Width, src.BitsPerPixel, job.output.data(), job.palette_count, src.ColorOrder);
-    int stored = store_output(job, r);
+    ErrorCode stored = store_output(job, r);
     if (stored != ERR_OK) return stored;
   }
   return ERR_OK;
@@ -52,7 +52,7 @@ int map_plain(Reduction& job) {
 // Error diffusion over a window of rows (r .. r + depth - 1); each source row
 // is read once, when it enters the window, and changed there as errors arrive.
 template <size_t N>
-int map_diffused(Reduction& job, const Neighbour (&kernel)[N], int divisor, int depth) {
+ErrorCode map_diffused(Reduction& job, const Neighbour (&kernel)[N], int divisor, int depth) {
   BitMap& src = job.source;
   std::vector<HeapBuffer> window;
   for (int i = 0; i < depth; ++i) {
@@ -63,13 +63,13 @@ int map_diffused(Reduction& job, const Neighbour (&kernel)[N], int divisor, int 
   auto row_at = [&](int r) { return window[r % depth].data(); };
   for (int r = 0; r < std::min(depth - 1, static_cast<int>(src.Height)); ++r) {
     int got = bitmap_get_row(src, row_at(r), r, src.BytesPerLine);
-    if (got < 0) return got;
+    if (got < 0) return failure_code(got);
   }
   for (int r = 0; r < src.Height; ++r) {
     int entering = r + depth - 1;
     if (entering < src.Height) {
       int got = bitmap_get_row(src, row_at(entering), entering, src.BytesPerLine);
-      if (got < 0) return got;
+      if (got < 0) return failure_code(got);
     }
     uint8_t* current = row_at(r);
     for (int x = 0; x < src.Width; ++x) {
@@ -83,13 +83,13 @@ int map_diffused(Reduction& job, const Neighbour (&kernel)[N], int divisor, int 
         pixel_add_error(row_at(ny) + nx * step, src.BitsPerPixel, src.ColorOrder, error, n.weight, divisor);
       }
     }
-    int stored = store_output(job, r);
+    ErrorCode stored = store_output(job, r);
     if (stored != ERR_OK) return stored;
   }
   return ERR_OK;
 }
 
-int map_rows(Reduction& job, int method) {
+ErrorCode map_rows(Reduction& job, int method) {
   switch (method) {
     case DITHER_FLOYD_STEINBERG: return map_diffused(job, kFloydSteinberg, 16, 2);
     case DITHER_STEVENSON_ARCE: return map_diffused(job, kStevensonArce, 200, 4);
@@ -97,23 +97,23 @@ int map_rows(Reduction& job, int method) {
   }
 }
 
-int build_histogram(BitMap& src, uint16_t* histogram) {
+ErrorCode build_histogram(BitMap& src, uint16_t* histogram) {
   HeapBuffer row(src.BytesPerLine);
   if (!row.ok()) return ERR_NO_MEMORY;
   for (int r = 0; r < src.Height; ++r) {
     int got = bitmap_get_row(src, row.data(), r, src.BytesPerLine);
-    if (got < 0) return got;
+    if (got < 0) return failure_code(got);
     optimize_histogram_add_row(row.data(), src.Width, src.BitsPerPixel, histogram, 0, src.ColorOrder);
   }
   return ERR_OK;
 }
 
-int reduce(BitMap& source, BitMap& destination, int method, int colors) {
+ErrorCode reduce(BitMap& source, BitMap& destination, int method, int colors) {
   HeapBuffer color_histogram(kHistogramCells * sizeof(uint16_t));
   if (!color_histogram.ok()) return ERR_NO_MEMORY;
   color_histogram.zero();
   auto* cells = reinterpret_cast<uint16_t*>(color_histogram.data());
-  int result = build_histogram(source, cells);
+  ErrorCode result = build_histogram(source, cells);
   if (result != ERR_OK) return result;
   std::memset(reduce_palette_buffer, 0, sizeof reduce_palette_buffer);  // unused entries stay black
   // Runs of an equal share of the pixels for each colour asked for (a 256th for 256 colours).
@@ -130,7 +130,7 @@ int reduce(BitMap& source, BitMap& destination, int method, int colors) {
 
 }  // namespace
 
-int optimize_bitmap(BitMap& source, BitMap& destination, int method, int colors) {
+ErrorCode optimize_bitmap(BitMap& source, BitMap& destination, int method, int colors) {
   if (source.BitsPerPixel <= 8) return ERR_OK;
   bitmap_init(destination, source.Width, source.Height, 8);
   destination.Origin = source.Origin;
@@ -141,7 +141,7 @@ int optimize_bitmap(BitMap& source, BitMap& destination, int method, int colors)
   destination.FileName = source.FileName;
   destination.ColorOrder = COLOR_ORDER_RGB;
   destination.Flags |= BMF_OPTIMIZED;
-  int result = bitmap_allocate(destination, STORE_EXTENDED);
+  ErrorCode result = bitmap_allocate(destination, STORE_EXTENDED);
   if (result != ERR_OK) return result;
   result = reduce(source, destination, method, colors);
   if (result != ERR_OK) bitmap_free(destination);

@@ -1,21 +1,16 @@
 #include "core/storage.h"
 
 #include <cstring>
-#include <memory>
 
 #include "core/ems_xms.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
+#include "platform/heap_buffer.h"
 #include "platform/temp_files.h"
 
 namespace {
-
-struct HeapFree {
-  void operator()(uint8_t* block) const { platform::heap_free(block); }
-};
-using HeapBlock = std::unique_ptr<uint8_t, HeapFree>;
 
 constexpr uint32_t kConventionalLimit = 65536;
 constexpr uint32_t kEmsPage = 16384;
@@ -72,7 +67,7 @@ void release_temp_file(BitMap& bm) {
   reset_cache_state(bm);
 }
 
-int allocate_file_backed(BitMap& bm) {
+ErrorCode allocate_file_backed(BitMap& bm) {
   if (!file_backed_format(bm.Format)) return ERR_UNSUITABLE;
   if (!geometry_fits(bm)) return ERR_NO_MEMORY;
   uint8_t* cache = storage_alloc_cache(bm.Handle, bm.CacheSize, bm);
@@ -104,24 +99,23 @@ bool attach_temp_file(BitMap& bm) {
 }
 
 template <typename Store>
-int clear_rows(BitMap& bm, Store store) {
-  HeapBlock zeros(static_cast<uint8_t*>(platform::heap_alloc(bm.BytesPerLine)));
-  if (!zeros) return ERR_NO_MEMORY;
-  std::memset(zeros.get(), 0, bm.BytesPerLine);
+ErrorCode clear_rows(BitMap& bm, Store store) {
+  platform::HeapBuffer zeros(bm.BytesPerLine);
+  if (!zeros.ok()) return ERR_NO_MEMORY;
+  zeros.zero();
   for (int row = 0; row < bm.Height; ++row)
-    if (int result = store(zeros.get(), static_cast<uint32_t>(row)); result != ERR_OK) return result;
+    if (ErrorCode result = store(zeros.data(), static_cast<uint32_t>(row)); result != ERR_OK) return result;
   return ERR_OK;
 }
 
-int clear_temp_file(BitMap& bm) {
+ErrorCode clear_temp_file(BitMap& bm) {
   if (bm.Handle == 0) return ERR_NO_HANDLE;
   if (bm.Cache == nullptr) return ERR_NO_CACHE;
   std::memset(bm.Cache, 0, bm.CacheSize);
   // Cut to nothing first, so that the new length reads back as zeros.
   if (!set_file_length(bm.Handle, 0) || !set_file_length(bm.Handle, bm.Size)) return ERR_WRITE;
   reset_cache_state(bm);
-  file_seek(bm.Handle, 0, FILE_SEEK_START);
-  return ERR_OK;
+  return file_seek(bm.Handle, 0, FILE_SEEK_START) == 0 ? ERR_OK : ERR_SEEK;
 }
 
 }  // namespace
@@ -162,7 +156,7 @@ uint8_t* storage_alloc_cache(int, uint16_t& cache_size_out, BitMap&) {
   return cache;
 }
 
-int bitmap_allocate(BitMap& bm, StorePrefs prefs) {
+ErrorCode bitmap_allocate(BitMap& bm, StorePrefs prefs) {
   if (prefs & STORE_FILE_BACKED) return allocate_file_backed(bm);
   if (!geometry_fits(bm)) return ERR_NO_MEMORY;
   if (allowed(prefs, kConventional) && bm.Size < kConventionalLimit) {
@@ -211,11 +205,12 @@ void bitmap_free(BitMap& bm) {
     bm.Memory = nullptr;
     kind = BMF_CONVENTIONAL | BMF_DIRECT;
   } else if (bm.Flags & BMF_EMS) {
-    storage_ems_free(static_cast<uint16_t>(bm.Handle));
+    // Nothing reports a refused release: the pages stay behind, as at program exit.
+    static_cast<void>(storage_ems_free(static_cast<uint16_t>(bm.Handle)));
     bm.Handle = 0;
     kind = BMF_EMS;
   } else if (bm.Flags & BMF_XMS) {
-    storage_xms_free(static_cast<uint16_t>(bm.Handle));
+    static_cast<void>(storage_xms_free(static_cast<uint16_t>(bm.Handle)));
     bm.Handle = 0;
     kind = BMF_XMS;
   } else if (bm.Flags & BMF_DISK) {
@@ -227,7 +222,7 @@ void bitmap_free(BitMap& bm) {
   bm.Flags &= static_cast<uint16_t>(~(kind | BMF_ALLOCATED));
 }
 
-int bitmap_clear(BitMap& bm) {
+ErrorCode bitmap_clear(BitMap& bm) {
   uint16_t handle = static_cast<uint16_t>(bm.Handle);
   if (bm.Flags & BMF_FILE_BACKED) return ERR_UNSUITABLE;
   if (bm.Flags & BMF_CONVENTIONAL) {
@@ -236,13 +231,13 @@ int bitmap_clear(BitMap& bm) {
   }
   if (bm.Flags & BMF_EMS)
     return clear_rows(bm, [&](const uint8_t* zeros, uint32_t row) {
-      return storage_ems_store_line(zeros, handle, 0, row, bm.BytesPerLine, bm.BytesPerLine) == 0 ? ERR_OK
-                                                                                                    : ERR_WRITE;
+      return storage_ems_store_line(zeros, handle, 0, row, bm.BytesPerLine, bm.BytesPerLine) == EMS_OK ? ERR_OK
+                                                                                                       : ERR_WRITE;
     });
   if (bm.Flags & BMF_XMS)
     return clear_rows(bm, [&](const uint8_t* zeros, uint32_t row) {
       int moved = storage_xms_store_line(zeros, handle, 0, row, bm.BytesPerLine, bm.BytesPerLine);
-      return moved < 0 ? moved : ERR_OK;
+      return moved < 0 ? failure_code(moved) : ERR_OK;
     });
   if (bm.Flags & BMF_DISK) return clear_temp_file(bm);
   return ERR_NO_STORAGE;

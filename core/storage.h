@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 
 // Bits of the StorePrefs word. A kind is tried when at least one bit enables
 // it and none excludes it; exclusions beat enablings.
@@ -31,7 +32,7 @@ using StorePrefs = uint16_t;
 // or a geometry that no kind can hold) or ERR_UNSUITABLE (file-backed
 // storage for a format other than PCX, GIF, TIFF, TGA and BMP). A kind that
 // fails leaves nothing behind.
-int bitmap_allocate(BitMap& bm, StorePrefs prefs);
+ErrorCode bitmap_allocate(BitMap& bm, StorePrefs prefs);
 // Releases the attached storage (a file-backed image: its cache, source and
 // ProcData). Pointers and handles are cleared with their flags, so a second
 // call or a later row access finds no storage. A dirty cache is not written.
@@ -40,16 +41,16 @@ void bitmap_free(BitMap& bm);
 // ERR_NO_MEMORY, ERR_WRITE (the temporary file's length cannot be set, or a
 // row cannot be written), ERR_UNSUITABLE (file-backed: the source file is
 // never touched).
-int bitmap_clear(BitMap& bm);
+ErrorCode bitmap_clear(BitMap& bm);
 
 // Allocators; each gives 0 or null on failure. Sizes are in bytes.
-uint8_t* storage_alloc_conventional(uint32_t size);
-uint16_t storage_alloc_ems(uint32_t size);  // ceil((size + 1024) / 16384) pages
-uint16_t storage_alloc_xms(uint32_t size);  // ceil(size / 1024) KB
+[[nodiscard]] uint8_t* storage_alloc_conventional(uint32_t size);
+[[nodiscard]] uint16_t storage_alloc_ems(uint32_t size);  // ceil((size + 1024) / 16384) pages
+[[nodiscard]] uint16_t storage_alloc_xms(uint32_t size);  // ceil(size / 1024) KB
 // A new temporary file already set to size bytes (all zero); name_out gets its path.
-int storage_alloc_temp_file(uint32_t size, std::string& name_out);
+[[nodiscard]] int storage_alloc_temp_file(uint32_t size, std::string& name_out);
 // The 32 KB row cache; cache_size_out becomes its size.
-uint8_t* storage_alloc_cache(int handle, uint16_t& cache_size_out, BitMap& bm);
+[[nodiscard]] uint8_t* storage_alloc_cache(int handle, uint16_t& cache_size_out, BitMap& bm);
 
 // Entry points kept for callers of the library; they do nothing.
 void bitmap_empty_a();

@@ -9,12 +9,6 @@ int16_t tif_bits_per_sample = 8;
 
 namespace {
 
-constexpr uint16_t kTypeShort = 3, kTypeLong = 4, kTypeRational = 5;
-constexpr uint16_t kTagWidth = 256, kTagLength = 257, kTagBitsPerSample = 258, kTagCompression = 259,
-                   kTagPhotometric = 262, kTagFillOrder = 266, kTagStripOffsets = 273, kTagOrientation = 274,
-                   kTagSamplesPerPixel = 277, kTagRowsPerStrip = 278, kTagStripByteCounts = 279,
-                   kTagPlanar = 284, kTagPredictor = 317, kTagColorMap = 320, kTagTileWidth = 322,
-                   kTagTileLength = 323, kTagTileOffsets = 324, kTagTileByteCounts = 325, kTagSampleFormat = 339;
 constexpr uint32_t kMaxSampleList = 16;
 
 uint32_t from_bytes(const uint8_t* b, int n, uint8_t order) {
@@ -36,7 +30,7 @@ struct Entry {
   uint8_t field[4];  // the value field as stored
 };
 
-int type_size(uint16_t type) { return type == kTypeShort ? 2 : 4; }
+int type_size(uint16_t type) { return type == TIFF_SHORT ? 2 : 4; }
 
 // A table of count 32-bit values and a terminating 0, from the entry's field or its offset.
 uint32_t* read_table(int handle, uint8_t order, const Entry& e, int32_t file_size) {
@@ -66,7 +60,7 @@ void set_defaults(TiffIfdInfo* info) {
   info->width = 640;
   info->height = 350;
   info->bits_per_pixel = 8;
-  info->compression = 1;
+  info->compression = TIF_COMPRESSION_NONE;
   info->samples_per_pixel = 1;
   info->rows_per_strip = -1;
   info->orientation_code = 2;
@@ -96,52 +90,52 @@ uint32_t per_sample_value(int handle, uint8_t order, const Entry& e, int32_t fil
 bool apply_entry(int handle, uint8_t order, const Entry& e, int32_t file_size, TiffIfdInfo* info) {
   uint32_t value = from_bytes(e.field, type_size(e.type), order);
   switch (e.tag) {
-    case kTagWidth:
-    case kTagLength:
+    case TIFF_TAG_IMAGE_WIDTH:
+    case TIFF_TAG_IMAGE_LENGTH:
       if (value == 0 || value > 0xFFFF) return false;
-      (e.tag == kTagWidth ? info->width : info->height) = static_cast<uint16_t>(value);
-      (e.tag == kTagWidth ? info->has_width : info->has_height) = true;
+      (e.tag == TIFF_TAG_IMAGE_WIDTH ? info->width : info->height) = static_cast<uint16_t>(value);
+      (e.tag == TIFF_TAG_IMAGE_WIDTH ? info->has_width : info->has_height) = true;
       return true;
-    case kTagBitsPerSample:
+    case TIFF_TAG_BITS_PER_SAMPLE:
       value = per_sample_value(handle, order, e, file_size);
       info->sample_bits = static_cast<uint16_t>(value);
       if (value == 1 || value == 4 || value == 8 || value == 24) tif_bits_per_sample = static_cast<int16_t>(value);
       info->samples_per_pixel = static_cast<uint16_t>(e.count);
       info->bits_per_pixel = static_cast<int16_t>(e.count * tif_bits_per_sample);
       return true;
-    case kTagCompression: info->compression = static_cast<uint16_t>(value); return true;
-    case kTagPhotometric:
+    case TIFF_TAG_COMPRESSION: info->compression = static_cast<uint16_t>(value); return true;
+    case TIFF_TAG_PHOTOMETRIC:
       info->photometric = static_cast<uint16_t>(value);
       info->has_photometric = true;
       return true;
-    case kTagSampleFormat:
+    case TIFF_TAG_SAMPLE_FORMAT:
       info->sample_format = static_cast<uint16_t>(per_sample_value(handle, order, e, file_size));
       return true;
-    case kTagFillOrder: info->fill_order = static_cast<uint16_t>(value); return true;
-    case kTagPlanar: info->planar_configuration = static_cast<uint16_t>(value); return true;
-    case kTagTileWidth:
-    case kTagTileLength:
-    case kTagTileOffsets:
-    case kTagTileByteCounts: info->tiled = true; return true;
-    case kTagPredictor: info->predictor = static_cast<uint16_t>(value); return true;
-    case kTagOrientation:
+    case TIFF_TAG_FILL_ORDER: info->fill_order = static_cast<uint16_t>(value); return true;
+    case TIFF_TAG_PLANAR_CONFIGURATION: info->planar_configuration = static_cast<uint16_t>(value); return true;
+    case TIFF_TAG_TILE_WIDTH:
+    case TIFF_TAG_TILE_LENGTH:
+    case TIFF_TAG_TILE_OFFSETS:
+    case TIFF_TAG_TILE_BYTE_COUNTS: info->tiled = true; return true;
+    case TIFF_TAG_PREDICTOR: info->predictor = static_cast<uint16_t>(value); return true;
+    case TIFF_TAG_ORIENTATION:
       info->orientation_code = (value == 3 || value == 4 || value == 7 || value == 8) ? 0 : 2;
       return true;
-    case kTagSamplesPerPixel:
+    case TIFF_TAG_SAMPLES_PER_PIXEL:
       info->samples_per_pixel = static_cast<uint16_t>(value);
       info->bits_per_pixel = static_cast<int16_t>(value * tif_bits_per_sample);
       return true;
-    case kTagRowsPerStrip: info->rows_per_strip = static_cast<int16_t>(value); return true;
-    case kTagStripOffsets:
-    case kTagStripByteCounts: {
-      uint32_t*& table = e.tag == kTagStripOffsets ? info->strip_offsets : info->strip_byte_counts;
+    case TIFF_TAG_ROWS_PER_STRIP: info->rows_per_strip = static_cast<int16_t>(value); return true;
+    case TIFF_TAG_STRIP_OFFSETS:
+    case TIFF_TAG_STRIP_BYTE_COUNTS: {
+      uint32_t*& table = e.tag == TIFF_TAG_STRIP_OFFSETS ? info->strip_offsets : info->strip_byte_counts;
       platform::heap_free(table);
       table = read_table(handle, order, e, file_size);
       info->strip_count = static_cast<uint16_t>(e.count);
-      (e.tag == kTagStripOffsets ? info->strip_offsets_count : info->strip_byte_counts_count) = info->strip_count;
+      (e.tag == TIFF_TAG_STRIP_OFFSETS ? info->strip_offsets_count : info->strip_byte_counts_count) = info->strip_count;
       return table != nullptr;
     }
-    case kTagColorMap:
+    case TIFF_TAG_COLOR_MAP:
       if (e.count > 0xFFFF || uint64_t{e.count} * 2 > static_cast<uint32_t>(file_size)) return false;
       info->color_map_offset = from_bytes(e.field, 4, order);
       info->color_map_count = static_cast<uint16_t>(e.count);
@@ -184,51 +178,51 @@ uint32_t tif_read_long(int handle, uint8_t byte_order) {
   return v;
 }
 
-int tif_read_header(int handle, TiffHeader* header) {
+bool tif_read_header(int handle, TiffHeader* header) {
   uint32_t mark, magic, offset, entries;
-  if (!read_value(handle, 'I', 2, &mark)) return 0;
-  if (mark != 0x4949 && mark != 0x4D4D) return 0;
+  if (!read_value(handle, 'I', 2, &mark)) return false;
+  if (mark != 0x4949 && mark != 0x4D4D) return false;
   header->byte_order = mark == 0x4949 ? 'I' : 'M';
-  if (!read_value(handle, header->byte_order, 2, &magic) || magic != 42) return 0;
+  if (!read_value(handle, header->byte_order, 2, &magic) || magic != 42) return false;
   header->magic = 42;
-  if (!read_value(handle, header->byte_order, 4, &offset) || offset > INT32_MAX) return 0;
+  if (!read_value(handle, header->byte_order, 4, &offset) || offset > INT32_MAX) return false;
   header->ifd_offset = offset;
-  if (file_seek(handle, static_cast<int32_t>(offset), FILE_SEEK_START) != static_cast<int32_t>(offset)) return 0;
-  if (!read_value(handle, header->byte_order, 2, &entries)) return 0;
+  if (file_seek(handle, static_cast<int32_t>(offset), FILE_SEEK_START) != static_cast<int32_t>(offset)) return false;
+  if (!read_value(handle, header->byte_order, 2, &entries)) return false;
   header->entry_count = static_cast<int16_t>(entries);
-  return 1;
+  return true;
 }
 
-int tif_read_ifd(int handle, const TiffHeader* header, TiffIfdInfo* info) {
+bool tif_read_ifd(int handle, const TiffHeader* header, TiffIfdInfo* info) {
   set_defaults(info);
   const uint8_t order = header->byte_order;
   int32_t position = file_seek(handle, 0, FILE_SEEK_CURRENT);
   int32_t file_size = file_length(handle);
-  if (position < 0 || file_size < 0) return 0;
+  if (position < 0 || file_size < 0) return false;
   // No more entries than the file can hold.
   int32_t entries = std::min<int32_t>(static_cast<uint16_t>(header->entry_count), (file_size - position) / 12);
   bool has_byte_counts = false;
   for (int32_t i = 0; i < entries; ++i, position += 12) {
-    if (file_seek(handle, position, FILE_SEEK_START) != position) return tif_free_strip_tables(info), 0;
+    if (file_seek(handle, position, FILE_SEEK_START) != position) return tif_free_strip_tables(info), false;
     Entry e{};
     uint32_t tag, type;
     if (!read_value(handle, order, 2, &tag) || !read_value(handle, order, 2, &type) ||
         !read_value(handle, order, 4, &e.count) || file_read(handle, e.field, 4) != 4)
-      return tif_free_strip_tables(info), 0;
+      return tif_free_strip_tables(info), false;
     e.tag = static_cast<uint16_t>(tag);
     e.type = static_cast<uint16_t>(type);
-    if (e.type != kTypeShort && e.type != kTypeLong && e.type != kTypeRational) continue;
-    if (e.type == kTypeShort) e.count &= 0xFFFF;
-    if (!apply_entry(handle, order, e, file_size, info)) return tif_free_strip_tables(info), 0;
-    has_byte_counts |= e.tag == kTagStripByteCounts;
+    if (e.type != TIFF_SHORT && e.type != TIFF_LONG && e.type != TIFF_RATIONAL) continue;
+    if (e.type == TIFF_SHORT) e.count &= 0xFFFF;
+    if (!apply_entry(handle, order, e, file_size, info)) return tif_free_strip_tables(info), false;
+    has_byte_counts |= e.tag == TIFF_TAG_STRIP_BYTE_COUNTS;
   }
   if (!has_byte_counts) {
     platform::heap_free(info->strip_byte_counts);
     info->strip_byte_counts = single_strip(image_bytes(info));
     info->strip_count = 1;
-    if (info->strip_byte_counts == nullptr) return tif_free_strip_tables(info), 0;
+    if (info->strip_byte_counts == nullptr) return tif_free_strip_tables(info), false;
   }
-  return 1;
+  return true;
 }
 
 void tif_free_strip_tables(TiffIfdInfo* info) {

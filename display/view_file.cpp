@@ -13,43 +13,42 @@
 
 namespace {
 
-using Reader = int (*)(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-
-// The board shows every depth the readers deliver: no colour reduction.
-int16_t view_on_targa(Reader reader, const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+// The board shows every depth the readers deliver: no colour reduction. A
+// painter that fails (a size that scales to nothing) is reported, not hidden.
+ErrorCode view_on_targa(ReaderLoadFn reader, const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   FileInfo info{};
-  if (path != nullptr) fileinfo_get(path, &info);
+  // The reader makes its own verdict on the file; identification is not consulted.
+  if (path != nullptr) static_cast<void>(fileinfo_get(path, &info));
   BitMap bm;
-  int result = reader(path, bm, LOAD_TO_BITMAP, STORE_ANY, x, y);
-  if (result != ERR_OK) return static_cast<int16_t>(result);
+  if (ErrorCode result = reader(path, bm, LOAD_TO_BITMAP, STORE_ANY, x, y); result != ERR_OK) return result;
   if (x != 0 || y != 0) {
     bm.XPosition = x;
     bm.YPosition = y;
   }
-  targa_view_bitmap(bm, width, height);
+  const ErrorCode painted = static_cast<ErrorCode>(targa_view_bitmap(bm, width, height));
   bitmap_free(bm);
-  return 1;
+  return painted;
 }
 
 }  // namespace
 
-int16_t view_tga_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_tga_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_targa(tga_load_targa, path, width, height, x, y);
 }
 
-int16_t view_tif_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_tif_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_targa(tif_load_targa, path, width, height, x, y);
 }
 
-int16_t view_gif_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_gif_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_targa(gif_load_targa, path, width, height, x, y);
 }
 
-int16_t view_pcx_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_pcx_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_targa(pcx_load_targa, path, width, height, x, y);
 }
 
 // The BMP viewer loads with the VGA variant; only the BitMap target is asked.
-int16_t view_bmp_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+ErrorCode view_bmp_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_targa(bmp_load_vga, path, width, height, x, y);
 }

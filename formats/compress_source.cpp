@@ -1,26 +1,18 @@
 #include "formats/compress_source.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 #include "core/errors.h"
 #include "core/line_convert.h"
-#include "platform/heap.h"
+#include "platform/heap_buffer.h"
 
 BitMap codec_source_bitmap;
 int16_t codec_source_row = 0;
 
 namespace {
 
-struct HeapFree {
-  void operator()(uint8_t* block) const { platform::heap_free(block); }
-};
-using WorkRow = std::unique_ptr<uint8_t, HeapFree>;
-
-WorkRow work_row(size_t bytes) {
-  return WorkRow(static_cast<uint8_t*>(platform::heap_alloc(std::max<size_t>(bytes, 1))));
-}
+platform::HeapBuffer work_row(size_t bytes) { return platform::HeapBuffer(std::max<size_t>(bytes, 1)); }
 
 void step_row(const BitMap& source) {
   codec_source_row = static_cast<int16_t>(codec_source_row + ((source.Origin & 2) ? -1 : 1));
@@ -49,8 +41,8 @@ int read_each_row(BitMap& source, uint8_t* buffer, int count, size_t out_bytes, 
 
 int read_8bit(BitMap& s, uint8_t* buffer, int count) {
   const uint32_t width = static_cast<uint32_t>(s.Width);
-  WorkRow row = work_row(s.BytesPerLine);
-  if (!row) return 0;
+  platform::HeapBuffer row = work_row(s.BytesPerLine);
+  if (!row.ok()) return 0;
   if (s.Flags & BMF_GREY) {
     // The palette's grey levels, not the indices: a grey palette need not be a ramp.
     return read_each_row(s, buffer, count, width, [&](uint8_t* out) {
@@ -60,8 +52,8 @@ int read_8bit(BitMap& s, uint8_t* buffer, int count) {
     });
   }
   return read_each_row(s, buffer, count, size_t{width} * 3, [&](uint8_t* out) {
-    const int got = bitmap_get_row(s, row.get(), codec_source_row, s.BytesPerLine);
-    compress_expand_palette_row(row.get(), out, s.Palette.data(), width * 3, 8, s.ColorOrder);
+    const int got = bitmap_get_row(s, row.data(), codec_source_row, s.BytesPerLine);
+    compress_expand_palette_row(row.data(), out, s.Palette.data(), width * 3, 8, s.ColorOrder);
     return row_arrived(s, got, s.BytesPerLine);
   });
 }
@@ -78,12 +70,12 @@ int read_16_or_24bit(BitMap& s, uint8_t* buffer, int count) {
 
 int read_32bit(BitMap& s, uint8_t* buffer, int count) {
   const uint32_t width = static_cast<uint32_t>(s.Width);
-  WorkRow row = work_row(s.BytesPerLine);
-  if (!row) return 0;
+  platform::HeapBuffer row = work_row(s.BytesPerLine);
+  if (!row.ok()) return 0;
   return read_each_row(s, buffer, count, size_t{width} * 3, [&](uint8_t* out) {
-    const int got = bitmap_get_row(s, row.get(), codec_source_row, s.BytesPerLine);
+    const int got = bitmap_get_row(s, row.data(), codec_source_row, s.BytesPerLine);
     for (uint32_t x = 0; x < width; ++x) {
-      const uint8_t* p = row.get() + 4 * x;
+      const uint8_t* p = row.data() + 4 * x;
       bool rgb = s.ColorOrder == COLOR_ORDER_RGB;
       out[3 * x] = rgb ? p[2] : p[0];
       out[3 * x + 1] = p[1];
@@ -100,15 +92,34 @@ void compress_source_set_order(BitMap& source, int row_order) {
   codec_source_row = static_cast<int16_t>((source.Origin & 2) ? source.Height - 1 : 0);
 }
 
-int compress_bitmap_source_open(BitMap& bm, int* width, int* height, StorePrefs, int row_order, uint8_t* grey) {
-  if (bm.BitsPerPixel < 8) return ERR_UNSUITABLE;
+BitMap& compress_source_start() {
+  bitmap_init(codec_source_bitmap, 0, 0, 24);
+  codec_source_row = 0;
+  return codec_source_bitmap;
+}
+
+SourceOpen compress_source_loaded(int* width, int* height, int row_order, uint8_t* grey, bool needs_8_bits) {
+  BitMap& source = codec_source_bitmap;
+  *width = source.Width;
+  *height = source.Height;
+  if (needs_8_bits && source.BitsPerPixel < 8) {
+    compress_source_close();
+    return SOURCE_UNSUITABLE;
+  }
+  compress_source_set_order(source, row_order);
+  *grey = (source.Flags & BMF_GREY) ? 1 : 0;
+  return SOURCE_OPENED;
+}
+
+SourceOpen compress_bitmap_source_open(BitMap& bm, int* width, int* height, StorePrefs, int row_order, uint8_t* grey) {
+  if (bm.BitsPerPixel < 8) return SOURCE_UNSUITABLE;
   codec_source_row = 0;
   bitmap_copy_record(codec_source_bitmap, bm);
   *width = bm.Width;
   *height = bm.Height;
   compress_source_set_order(codec_source_bitmap, row_order);
   *grey = (bm.Flags & BMF_GREY) ? 1 : 0;
-  return 1;
+  return SOURCE_OPENED;
 }
 
 int compress_source_read_rows(uint8_t* buffer, int count) {

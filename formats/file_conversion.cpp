@@ -19,7 +19,7 @@
 
 namespace {
 
-using Reader = int (*)(const char*, BitMap&, int, StorePrefs, int, int);
+using Reader = ErrorCode (*)(const char*, BitMap&, int, StorePrefs, int, int);
 
 Reader reader_for(int format) {
   switch (format) {
@@ -33,7 +33,7 @@ Reader reader_for(int format) {
 }
 
 // The writer's result, or ERR_UNSUPPORTED for a format without one.
-int save(int format, const char* path, BitMap& image, int bits) {
+ErrorCode save(int format, const char* path, BitMap& image, int bits) {
   switch (format) {
     case FMT_PCX: return pcx_save(path, image, bits);
     case FMT_GIF: return gif_save(path, image, bits);
@@ -52,14 +52,15 @@ struct LoadedImage {
 
 }  // namespace
 
-int convert_file(const char* source_path, int source_format, const char* target_path, int target_format, int width,
-                 int height, int bits) {
+ErrorCode convert_file(const char* source_path, int source_format, const char* target_path, int target_format,
+                       int width, int height, int bits) {
   const Reader load = reader_for(source_format);
   if (load == nullptr) return ERR_UNSUPPORTED;
   LoadedImage image;
-  if (int result = load(source_path, image.record, LOAD_TO_BITMAP, STORE_ANY, 0, 0); result != ERR_OK) return result;
+  if (ErrorCode result = load(source_path, image.record, LOAD_TO_BITMAP, STORE_ANY, 0, 0); result != ERR_OK)
+    return result;
   if (width != 0 && height != 0) {
-    if (int result = bitmap_resize_in_place(image.record, width, height); result != ERR_OK) return result;
+    if (ErrorCode result = bitmap_resize_in_place(image.record, width, height); result != ERR_OK) return result;
   }
   return save(target_format, target_path, image.record, bits);
 }

@@ -26,43 +26,43 @@ bool is_grey_ramp(const BitMap& record) {
 }
 
 // Which entries an 8-bit record's pixels use: ERR_OK, or a row's code.
-int used_entries(BitMap& record, std::array<bool, 256>& used) {
+ErrorCode used_entries(BitMap& record, std::array<bool, 256>& used) {
   platform::HeapBuffer row(record.BytesPerLine);
   if (!row.ok()) return ERR_NO_MEMORY;
   used.fill(false);
   for (int r = 0; r < record.Height; ++r) {
     int got = bitmap_get_row(record, row.data(), r, record.BytesPerLine);
-    if (got < 0) return got;
+    if (got < 0) return failure_code(got);
     for (int x = 0; x < record.Width; ++x) used[row.data()[x]] = true;
   }
   return ERR_OK;
 }
 
 // An 8-bit record as 24-bit R, G, B pixels, for the reduction.
-int expand_to_24(BitMap& record, BitMap& expanded) {
+ErrorCode expand_to_24(BitMap& record, BitMap& expanded) {
   bitmap_init(expanded, record.Width, record.Height, 24);
   expanded.Origin = record.Origin;
   expanded.ColorOrder = COLOR_ORDER_RGB;
   expanded.Format = record.Format;
-  if (int r = bitmap_allocate(expanded, STORE_ANY); r != ERR_OK) return r;
+  if (ErrorCode r = bitmap_allocate(expanded, STORE_ANY); r != ERR_OK) return r;
   platform::HeapBuffer in(record.BytesPerLine), out(expanded.BytesPerLine);
   if (!in.ok() || !out.ok()) return ERR_NO_MEMORY;
   for (int r = 0; r < record.Height; ++r) {
     int got = bitmap_get_row(record, in.data(), r, record.BytesPerLine);
-    if (got < 0) return got;
+    if (got < 0) return failure_code(got);
     for (int x = 0; x < record.Width; ++x)
       std::copy_n(record.Palette.begin() + in.data()[x] * 3, 3, out.data() + x * 3);
     got = bitmap_put_row(expanded, out.data(), r, expanded.BytesPerLine);
-    if (got < 0) return got;
+    if (got < 0) return failure_code(got);
   }
   return ERR_OK;
 }
 
 // Reduces the image to 16 colours into out.reduced.
-int reduce_to_16(IndexedOutput& out, BitMap& record) {
+ErrorCode reduce_to_16(IndexedOutput& out, BitMap& record) {
   if (record.BitsPerPixel > 8) return optimize_bitmap(record, out.reduced, bitmap_reduce_method, 16);
   BitMap expanded;
-  int result = expand_to_24(record, expanded);
+  ErrorCode result = expand_to_24(record, expanded);
   if (result == ERR_OK) result = optimize_bitmap(expanded, out.reduced, bitmap_reduce_method, 16);
   bitmap_free(expanded);
   return result;
@@ -70,7 +70,7 @@ int reduce_to_16(IndexedOutput& out, BitMap& record) {
 
 }  // namespace
 
-int indexed_output_16(IndexedOutput& out, BitMap& record, int grey_step) {
+ErrorCode indexed_output_16(IndexedOutput& out, BitMap& record, int grey_step) {
   out.bits = 4;
   out.source = &record;
   std::iota(out.index_of.begin(), out.index_of.end(), 0);
@@ -89,12 +89,12 @@ int indexed_output_16(IndexedOutput& out, BitMap& record, int grey_step) {
   }
   std::array<bool, 256> used;
   if (record.BitsPerPixel == 8) {
-    if (int r = used_entries(record, used); r != ERR_OK) return r;
+    if (ErrorCode r = used_entries(record, used); r != ERR_OK) return r;
   }
   if (record.BitsPerPixel > 8 || std::count(used.begin(), used.end(), true) > 16) {
-    if (int r = reduce_to_16(out, record); r != ERR_OK) return r;
+    if (ErrorCode r = reduce_to_16(out, record); r != ERR_OK) return r;
     out.source = &out.reduced;
-    if (int r = used_entries(out.reduced, used); r != ERR_OK) return r;
+    if (ErrorCode r = used_entries(out.reduced, used); r != ERR_OK) return r;
   }
   // The entries in use, in their order, become the file's colours.
   const BitMap& from = *out.source;

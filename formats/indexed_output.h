@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 
 struct IndexedOutput {
   IndexedOutput() = default;
@@ -28,7 +29,7 @@ struct IndexedOutput {
 // Chooses the file's indices for a record of any depth saved at 4 bits;
 // grey_step is the writer's grey ramp step (entry i = grey_step x i).
 // ERR_OK, ERR_NO_MEMORY, or the reduction's or a row's code.
-int indexed_output_16(IndexedOutput& out, BitMap& record, int grey_step);
+ErrorCode indexed_output_16(IndexedOutput& out, BitMap& record, int grey_step);
 // The same for 1 bit from a record of 8 bits or less (a 1-bit record keeps its indices).
 void indexed_output_2(IndexedOutput& out, BitMap& record);
 // One row read from out.source (at least BytesPerLine and Width bytes) into

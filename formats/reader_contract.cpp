@@ -7,7 +7,6 @@
 #include "core/file_io.h"
 #include "core/file_name.h"
 #include "core/palette.h"
-#include "platform/heap.h"
 
 ReaderDisplay reader_display{};
 
@@ -65,7 +64,7 @@ void describe(BitMap& bm, const char* path, int handle, const ReaderImage& image
   bm.FileName = name;
 }
 
-int set_up_screen(ReaderLoad& load) {
+ErrorCode set_up_screen(ReaderLoad& load) {
   const ReaderDisplay& d = reader_display;
   BitMap& bm = load.bitmap;
   int type = 0, width = bm.Width, height = bm.Height;
@@ -85,12 +84,11 @@ ReaderLoad::ReaderLoad(BitMap& bm, int targets_in, StorePrefs prefs_in, int x_in
     : bitmap(bm), targets(honoured_targets(targets_in, variant)), prefs(prefs_in), x(x_in), y(y_in) {}
 
 ReaderLoad::~ReaderLoad() {
-  platform::heap_free(row_buffer);
   if (prepared && !succeeded) bitmap_free(bitmap);
   if (handle > 0) file_close(handle);
 }
 
-int reader_open(ReaderLoad& load, const char* path) {
+ErrorCode reader_open(ReaderLoad& load, const char* path) {
   bitmap_validate(load.bitmap);
   if (path == nullptr) return ERR_NO_NAME;
   if ((load.targets & LOAD_TO_VGA) && !vga_installed()) return ERR_UNSUPPORTED;
@@ -101,7 +99,7 @@ int reader_open(ReaderLoad& load, const char* path) {
   return ERR_OK;
 }
 
-int reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image) {
+ErrorCode reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image) {
   BitMap& bm = load.bitmap;
   // A file-backed record owns an open file and a cache that a new image
   // would otherwise forget.
@@ -113,7 +111,7 @@ int reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image)
   load.prepared = true;
   describe(bm, path, load.handle, image);
   if ((load.targets & LOAD_TO_BITMAP) && !(bm.Flags & BMF_ALLOCATED)) {
-    if (int result = bitmap_allocate(bm, load.prefs); result != ERR_OK) return result;
+    if (ErrorCode result = bitmap_allocate(bm, load.prefs); result != ERR_OK) return result;
   }
   if (load.x == 0 && load.y == 0 && image.has_position) bitmap_set_position(bm, image.x, image.y);
   if (load.targets & LOAD_TO_VGA) return set_up_screen(load);
@@ -122,16 +120,16 @@ int reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image)
 
 bool reader_file_backed(const ReaderLoad& load) { return load.bitmap.Flags & BMF_FILE_BACKED; }
 
-int reader_keep_in_file(ReaderLoad& load, const ReaderFileBackedProcs& procs, const void* state, size_t state_bytes,
-                        uint16_t file_bytes_per_line) {
+ErrorCode reader_keep_in_file(ReaderLoad& load, const ReaderFileBackedProcs& procs, const void* state,
+                              size_t state_bytes, uint16_t file_bytes_per_line) {
   BitMap& bm = load.bitmap;
-  void* data = platform::heap_alloc(state_bytes);
-  if (data == nullptr) return ERR_NO_MEMORY;
-  std::memcpy(data, state, state_bytes);
+  platform::HeapBuffer data(state_bytes);
+  if (!data.ok()) return ERR_NO_MEMORY;
+  std::memcpy(data.data(), state, state_bytes);
   bm.StartProc = procs.start;
   bm.ReadProc = procs.read;
   bm.CloseProc = procs.close;
-  bm.ProcData = data;
+  bm.ProcData = data.release();  // bitmap_free frees it
   bm.Handle = load.handle;
   bm.FileBytesPerLine = file_bytes_per_line;
   load.handle = -1;
@@ -139,31 +137,30 @@ int reader_keep_in_file(ReaderLoad& load, const ReaderFileBackedProcs& procs, co
   return ERR_OK;
 }
 
-int reader_begin_rows(ReaderLoad& load, size_t row_bytes) {
+ErrorCode reader_begin_rows(ReaderLoad& load, size_t row_bytes) {
   BitMap& bm = load.bitmap;
   bm.StartProc = nullptr;
   bm.ReadProc = nullptr;
   bm.CloseProc = nullptr;
   if (bm.Flags & BMF_DIRECT) return ERR_OK;
-  size_t size = std::max<size_t>(row_bytes, bm.BytesPerLine);
-  load.row_buffer = static_cast<uint8_t*>(platform::heap_alloc(size));
-  if (load.row_buffer == nullptr) return ERR_NO_MEMORY;
-  std::memset(load.row_buffer, 0, size);
+  load.row_buffer = platform::HeapBuffer(std::max<size_t>(row_bytes, bm.BytesPerLine));
+  if (!load.row_buffer.ok()) return ERR_NO_MEMORY;
+  load.row_buffer.zero();
   return ERR_OK;
 }
 
 uint8_t* reader_row(ReaderLoad& load, int j) {
   if (load.bitmap.Flags & BMF_DIRECT) return bitmap_pixel_address(load.bitmap, j, 0);
-  return load.row_buffer;
+  return load.row_buffer.data();
 }
 
-int reader_put_row(ReaderLoad& load, int j, const uint8_t* row) {
+ErrorCode reader_put_row(ReaderLoad& load, int j, const uint8_t* row) {
   BitMap& bm = load.bitmap;
   // A record that kept its storage from an earlier image of this size gets
   // the new rows too, so that pixels and description agree.
   if (!(bm.Flags & BMF_DIRECT) && (bm.Flags & BMF_ALLOCATED)) {
     int stored = bitmap_put_row(bm, row, j, bm.BytesPerLine);
-    if (stored < 0) return stored;
+    if (stored < 0) return failure_code(stored);
   }
   bool top_first = bm.Origin & 2;
   if (load.targets & LOAD_TO_VGA)
@@ -174,9 +171,27 @@ int reader_put_row(ReaderLoad& load, int j, const uint8_t* row) {
   return ERR_OK;
 }
 
-int reader_finish(ReaderLoad& load) {
+ErrorCode reader_finish(ReaderLoad& load) {
   load.succeeded = true;
   return ERR_OK;
+}
+
+ErrorCode reader_filebacked_begin() { return ERR_OK; }
+
+uint16_t reader_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state) {
+  const auto* s = static_cast<const ReaderRowsInFile*>(state);
+  if (s == nullptr || s->compression != 0 || position < 0) return 0;
+  if (!file_seek_to(handle, int64_t{s->data_start} + position)) return 0;
+  return file_read(handle, buffer, count);
+}
+
+void reader_filebacked_end(int handle, void*) { file_close(handle); }
+
+ErrorCode reader_load(const ReaderFormat& format, ReaderVariant variant, const char* path, BitMap& bm, int targets,
+                      StorePrefs prefs, int x, int y) {
+  ReaderLoad load(bm, targets, prefs, x, y, variant);
+  if (ErrorCode r = reader_open(load, path); r != ERR_OK) return r;
+  return format.parse(load, path);
 }
 
 ReaderReadBuffer::ReaderReadBuffer() { file_buffer_begin(); }

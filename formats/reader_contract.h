@@ -2,32 +2,35 @@
 // caller's record, attaching storage, showing rows on a display while they
 // arrive, leaving pixels in the file, and releasing everything on failure.
 //
-// A format's reader is one parse function that drives a ReaderLoad:
+// A format's reader is one parse function, named by the format's
+// ReaderFormat, that drives a ReaderLoad which reader_load has opened:
 //
-//   ReaderLoad load(bm, targets, prefs, x, y, variant);
-//   if (int r = reader_open(load, path); r != ERR_OK) return r;
-//   ... read the header and palette into a ReaderImage ...
-//   if (int r = reader_prepare(load, path, image); r != ERR_OK) return r;
-//   if (reader_file_backed(load)) return reader_keep_in_file(load, procs, &state, sizeof state, row_bytes);
-//   if (int r = reader_begin_rows(load, widest_row); r != ERR_OK) return r;
-//   for (int j = 0; j < height; ++j) {
-//     uint8_t* row = reader_row(load, j);
-//     ... decode file row j into row; a short file returns ERR_READ ...
-//     if (int r = reader_put_row(load, j, row); r != ERR_OK) return r;
+//   ErrorCode parse(ReaderLoad& load, const char* path) {
+//     ... read the header and palette into a ReaderImage ...
+//     if (ErrorCode r = reader_prepare(load, path, image); r != ERR_OK) return r;
+//     if (reader_file_backed(load)) return reader_keep_in_file(load, procs, &state, sizeof state, row_bytes);
+//     if (ErrorCode r = reader_begin_rows(load, widest_row); r != ERR_OK) return r;
+//     for (int j = 0; j < height; ++j) {
+//       uint8_t* row = reader_row(load, j);
+//       ... decode file row j into row; a short file returns ERR_READ ...
+//       if (ErrorCode r = reader_put_row(load, j, row); r != ERR_OK) return r;
+//     }
+//     return reader_finish(load);
 //   }
-//   return reader_finish(load);
 //
 // Returning early from anywhere is safe: the load's destructor closes the
 // file, frees the row buffer and, unless reader_finish or reader_keep_in_file
 // succeeded, releases the record's storage. The three variants of a format
-// (plain, VGA, TARGA) call the same parse function with their ReaderVariant.
+// (plain, VGA, TARGA) run the same parse function with their ReaderVariant.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 #include "core/storage.h"
+#include "platform/heap_buffer.h"
 
 // Target flags of every reader, OR-ed together.
 enum LoadTarget : int {
@@ -90,16 +93,16 @@ struct ReaderLoad {
   bool prepared = false;
   bool succeeded = false;
   int screen_type = 0, screen_width = 0, screen_height = 0;
-  uint8_t* row_buffer = nullptr;
+  platform::HeapBuffer row_buffer;
 };
 
 // Checks the record, the path and the display targets, then opens the file:
 // ERR_OK, ERR_NO_NAME, ERR_UNSUPPORTED (a display target with no display) or ERR_OPEN.
-int reader_open(ReaderLoad& load, const char* path);
+ErrorCode reader_open(ReaderLoad& load, const char* path);
 // Prepares and describes the record, attaches storage when the rows are to
 // be kept, takes the file's position and sets up the screen: ERR_OK, the
 // allocator's code or ERR_TOO_MANY_COLORS.
-int reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image);
+ErrorCode reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image);
 // True when the allocator chose to leave the pixels in the file.
 bool reader_file_backed(const ReaderLoad& load);
 
@@ -111,18 +114,52 @@ struct ReaderFileBackedProcs {
 };
 // Hands the open file and a copy of the format's state to a file-backed
 // record and ends the load: ERR_OK, or ERR_NO_MEMORY (the storage is released).
-int reader_keep_in_file(ReaderLoad& load, const ReaderFileBackedProcs& procs, const void* state, size_t state_bytes,
-                        uint16_t file_bytes_per_line);
+ErrorCode reader_keep_in_file(ReaderLoad& load, const ReaderFileBackedProcs& procs, const void* state,
+                              size_t state_bytes, uint16_t file_bytes_per_line);
 
 // Takes the row buffer when rows cannot be decoded into the storage itself;
 // it holds at least row_bytes and the record's BytesPerLine. ERR_OK or ERR_NO_MEMORY.
-int reader_begin_rows(ReaderLoad& load, size_t row_bytes);
+ErrorCode reader_begin_rows(ReaderLoad& load, size_t row_bytes);
 // Where file row j is to be decoded.
 uint8_t* reader_row(ReaderLoad& load, int j);
 // Stores row j (unless it was decoded in place) and shows it on the targets.
-int reader_put_row(ReaderLoad& load, int j, const uint8_t* row);
+ErrorCode reader_put_row(ReaderLoad& load, int j, const uint8_t* row);
 // Ends a load whose rows all arrived: ERR_OK.
-int reader_finish(ReaderLoad& load);
+ErrorCode reader_finish(ReaderLoad& load);
+
+// ProcData of a file-backed image whose rows lie one after another from a
+// data start (TGA, BMP).
+struct ReaderRowsInFile {
+  uint16_t compression;  // 0: rows stored as they are; else coded, so nothing can be read in place
+  int32_t data_start;    // file position of the first stored row
+};
+// The file-backed callbacks the formats share: a start that does nothing,
+// the read of a ReaderRowsInFile image, and an end that closes the file.
+ErrorCode reader_filebacked_begin();
+uint16_t reader_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state);
+void reader_filebacked_end(int handle, void* state);
+
+// A format's parse of one opened load, as the steps above.
+using ReaderParseFn = ErrorCode (*)(ReaderLoad& load, const char* path);
+
+// One image format as its readers see it.
+struct ReaderFormat {
+  ReaderParseFn parse;
+  ReaderFileBackedProcs file_backed;  // the callbacks of an image left in its file
+};
+
+// Every reader variant: (path, BitMap, targets, StorePrefs, x, y) -> ERR_OK or a negative code.
+using ReaderLoadFn = ErrorCode (*)(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+
+// Opens path for a load of the variant and runs the format's parse on it.
+ErrorCode reader_load(const ReaderFormat& format, ReaderVariant variant, const char* path, BitMap& bm, int targets,
+                      StorePrefs prefs, int x, int y);
+
+// A format's reader in one variant, for the names its callers use.
+template <const ReaderFormat& Format, ReaderVariant Variant>
+ErrorCode reader_variant(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
+  return reader_load(Format, Variant, path, bm, targets, prefs, x, y);
+}
 
 // Holds the shared read buffer for the life of the holder.
 struct ReaderReadBuffer {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include "core/color_mapping.h"
 #include "core/errors.h"
@@ -16,30 +15,27 @@
 #include "formats/pcx/pcx.h"
 #include "formats/tga/tga.h"
 #include "formats/tiff/tiff_reader.h"
-#include "platform/heap.h"
+#include "platform/heap_buffer.h"
 
 namespace {
 
-struct HeapFree {
-  void operator()(void* block) const { platform::heap_free(block); }
-};
-
-int histogram_palette(BitMap& image, uint8_t* palette_out) {
-  std::unique_ptr<uint16_t, HeapFree> histogram(
-      static_cast<uint16_t*>(platform::heap_alloc(kHistogramCells * sizeof(uint16_t))));
-  if (!histogram) return ERR_NO_MEMORY;
-  std::memset(histogram.get(), 0, kHistogramCells * sizeof(uint16_t));
-  std::unique_ptr<uint8_t, HeapFree> row(static_cast<uint8_t*>(platform::heap_alloc(image.BytesPerLine + 1u)));
-  if (!row) return ERR_NO_MEMORY;
+ErrorCode histogram_palette(BitMap& image, uint8_t* palette_out) {
+  platform::HeapBuffer cells(kHistogramCells * sizeof(uint16_t));
+  if (!cells.ok()) return ERR_NO_MEMORY;
+  cells.zero();
+  auto* histogram = reinterpret_cast<uint16_t*>(cells.data());
+  platform::HeapBuffer row(image.BytesPerLine + 1u);
+  if (!row.ok()) return ERR_NO_MEMORY;
   for (int y = 0; y < image.Height; ++y) {
-    bitmap_get_row(image, row.get(), y, image.BytesPerLine);
-    optimize_histogram_add_row(row.get(), static_cast<uint32_t>(image.Width), image.BitsPerPixel, histogram.get(), 0,
+    // A row that cannot be read would leave the last one counted again.
+    if (int got = bitmap_get_row(image, row.data(), y, image.BytesPerLine); got < 0) return failure_code(got);
+    optimize_histogram_add_row(row.data(), static_cast<uint32_t>(image.Width), image.BitsPerPixel, histogram, 0,
                                image.ColorOrder);
   }
   const uint32_t threshold = (static_cast<uint32_t>(image.Width) * static_cast<uint32_t>(image.Height)) >> 8;
   std::memset(palette_out, 0, 256 * 3);
-  optimize_reduce_histogram(threshold, histogram.get(), kHistogramCells, palette_out, 256, REDUCE_VARIANT_RGB);
-  return 1;
+  optimize_reduce_histogram(threshold, histogram, kHistogramCells, palette_out, 256, REDUCE_VARIANT_RGB);
+  return ERR_OK;
 }
 
 struct WorkRecord {
@@ -49,7 +45,7 @@ struct WorkRecord {
 
 }  // namespace
 
-int optimize_palette_of_source(uint8_t* palette_out) {
+ErrorCode optimize_palette_of_source(uint8_t* palette_out) {
   BitMap& source = codec_source_bitmap;
   if (source.BitsPerPixel > 8) return histogram_palette(source, palette_out);
   std::array<uint8_t, 256 * 3> local = source.Palette;
@@ -59,14 +55,15 @@ int optimize_palette_of_source(uint8_t* palette_out) {
     optimize_key_table_entry(k, &key, &index);
     std::memcpy(palette_out + 3 * (index & 0xFF), local.data() + 3 * k, 3);
   }
-  return 1;
+  return ERR_OK;
 }
 
-int optimize_palette_of_file(const char* path, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t,
-                             uint8_t* palette_out) {
+ErrorCode optimize_palette_of_file(const char* path, int16_t, int16_t, int16_t, int16_t, int16_t, int16_t,
+                                   uint8_t* palette_out) {
   FileInfo info{};
-  if (path != nullptr) fileinfo_get(path, &info);
-  using Loader = int (*)(const char*, BitMap&, int, StorePrefs, int, int);
+  // A file that cannot be identified leaves the format 0, which no loader takes.
+  if (path != nullptr) static_cast<void>(fileinfo_get(path, &info));
+  using Loader = ErrorCode (*)(const char*, BitMap&, int, StorePrefs, int, int);
   Loader load = nullptr;
   switch (info.Format) {
     case FMT_TGA: load = tga_load_vga; break;
@@ -77,7 +74,7 @@ int optimize_palette_of_file(const char* path, int16_t, int16_t, int16_t, int16_
     default: return ERR_BAD_FORMAT;
   }
   WorkRecord work;
-  if (int result = load(path, work.bm, LOAD_TO_BITMAP, STORE_EXTENDED, 0, 0); result != ERR_OK) return result;
-  if (work.bm.BitsPerPixel <= 8) return 1;
+  if (ErrorCode result = load(path, work.bm, LOAD_TO_BITMAP, STORE_EXTENDED, 0, 0); result != ERR_OK) return result;
+  if (work.bm.BitsPerPixel <= 8) return ERR_OK;
   return histogram_palette(work.bm, palette_out);
 }

@@ -17,9 +17,9 @@ WriterSource::~WriterSource() {
   caller.CurrentRow = copy.CurrentRow;
 }
 
-int WriterSource::reduce() {
+ErrorCode WriterSource::reduce() {
   // The reduction reads through the caller's record itself.
-  int result = optimize_bitmap(caller, temporary, bitmap_reduce_method, 256);
+  ErrorCode result = optimize_bitmap(caller, temporary, bitmap_reduce_method, 256);
   bitmap_copy_record(copy, caller);
   reduced = true;
   return result;

@@ -4,6 +4,7 @@
 // the copy is handed back, so that a disk-stored image stays consistent.
 #pragma once
 #include "core/bitmap.h"
+#include "core/errors.h"
 
 struct WriterSource {
   explicit WriterSource(BitMap& caller);
@@ -13,7 +14,7 @@ struct WriterSource {
 
   // Reduces the caller's image to 256 colours with bitmap_reduce_method and
   // reads from the result from then on: ERR_OK or the reduction's code.
-  int reduce();
+  ErrorCode reduce();
   BitMap& record() { return reduced ? temporary : copy; }
 
   BitMap& caller;

@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string out = file.path() + ".cmp";
   // The JFIF container feeds rows top line first, KORV in stored order: both roads.
   const int16_t format = size % 2 == 0 ? COMPRESS_FORMAT_KORV : COMPRESS_FORMAT_JFIF;
-  using Door = int16_t (*)(const char*, const char*, int16_t, int16_t, int16_t);
+  using Door = ErrorCode (*)(const char*, const char*, int16_t, int16_t, int16_t);
   for (Door door : {compress_tga_file, compress_pcx_file, compress_bmp_file, compress_tif_file, compress_gif_file}) {
     codec_reset();
-    door(file.path().c_str(), out.c_str(), format, 25, 1);
+    static_cast<void>(door(file.path().c_str(), out.c_str(), format, 25, 1));
     std::remove(out.c_str());
   }
   return 0;

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Target t = kTargets[size % kTargets.size()];
   const bool resize = size % 3 == 0;
   const std::string out = file.path() + ".out";
-  convert_file(file.path().c_str(), info.Format, out.c_str(), t.format, resize ? 1 + info.Width / 3 : 0,
-               resize ? 1 + info.Height / 2 : 0, t.bits);
+  static_cast<void>(convert_file(file.path().c_str(), info.Format, out.c_str(), t.format,
+                                 resize ? 1 + info.Width / 3 : 0, resize ? 1 + info.Height / 2 : 0, t.bits));
   std::remove(out.c_str());
   return 0;
 }

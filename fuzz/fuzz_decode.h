@@ -8,8 +8,8 @@
 #include "codec/codec.h"
 #include "core/file_io.h"
 
-inline int16_t fuzz_decode_rows(CodecParams* p) {
-  int16_t rc = codec_decompress_start(p);
+inline CodecStatus fuzz_decode_rows(CodecParams* p) {
+  CodecStatus rc = codec_decompress_start(p);
   if (rc == 0) {
     std::vector<std::vector<uint8_t>> strip(p->strip_height, std::vector<uint8_t>(size_t{p->strip_width} * 3));
     std::vector<uint8_t*> rows;
@@ -19,20 +19,20 @@ inline int16_t fuzz_decode_rows(CodecParams* p) {
       if (band.x0 > band.x1) break;
     }
   }
-  if (rc != 0) codec_abort();
+  if (rc != 0) static_cast<void>(codec_abort());
   codec_finish();
   return rc;
 }
 
 // KORV: the header gives the size, sampling, Qfactor and default tables.
-inline int16_t fuzz_korv_params(int handle, CodecParams* p, std::array<std::array<uint8_t, 64>, 3>* quant) {
+inline CodecStatus fuzz_korv_params(int handle, CodecParams* p, std::array<std::array<uint8_t, 64>, 3>* quant) {
   KorvHeader h{};
   std::array<uint8_t, KORV_PALETTE_BYTES> palette{};
-  int16_t rc = korv_read_header(handle, &h, &palette);
+  CodecStatus rc = korv_read_header(handle, &h, &palette);
   if (rc != 0) return rc;
   const KorvLayout l = korv_layout(h);
   codec_driver.stream_start = l.scan_offset;
-  codec_driver.korv_input = 1;
+  codec_driver.korv_input = true;
   codec_driver.components = l.grey ? 1 : 3;
   p->container = CODEC_CONTAINER_KORV;
   p->width = h.width;
@@ -65,7 +65,7 @@ inline void fuzz_decode_file(const std::string& path, uint16_t container) {
   std::array<std::array<uint8_t, 64>, 3> quant{};
   if (codec_alloc_io_buffer(4096) == 0 &&
       (container != CODEC_CONTAINER_KORV || fuzz_korv_params(handle, &p, &quant) == 0))
-    fuzz_decode_rows(&p);
+    static_cast<void>(fuzz_decode_rows(&p));
   codec_free_io_buffer();
   file_close(handle);
 }

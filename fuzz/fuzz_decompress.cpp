@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzFile file(data, size);
   codec_reset();
   const std::string out = file.path() + ".tga";
-  decompress_to_tga(file.path().c_str(), out.c_str(), OUTPUT_TGA24);
+  static_cast<void>(decompress_to_tga(file.path().c_str(), out.c_str(), OUTPUT_TGA24));
   BitMap bm;
-  decompress_to_bitmap(file.path().c_str(), &bm, DECOMPRESS_DEPTH_8);
+  static_cast<void>(decompress_to_bitmap(file.path().c_str(), &bm, DECOMPRESS_DEPTH_8));
   bitmap_free(bm);
   std::remove(out.c_str());
   return 0;

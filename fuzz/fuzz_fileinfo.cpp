@@ -11,6 +11,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzFile file(data, size);
   FileInfo info{};
-  fileinfo_get(file.path(), &info);
+  static_cast<void>(fileinfo_get(file.path(), &info));
   return 0;
 }

@@ -15,7 +15,7 @@ std::vector<uint8_t> piece_buffer;
 size_t next = 0;
 uint16_t piece = 1;
 
-int16_t serve(uint8_t** out, int32_t position, uint16_t* length, uint16_t* flag) {
+CodecStatus serve(uint8_t** out, int32_t position, uint16_t* length, uint16_t* flag) {
   *flag = 0;
   if (position >= 0) next = static_cast<size_t>(position);
   const size_t left = next < scan.size() ? scan.size() - next : 0;
@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* ac = own_tables ? definition_from(data, size, ac_store, annex_k5_luma_ac.data(), AC_TABLE_BYTES)
                                  : annex_k5_luma_ac.data();
   std::array<uint8_t, 64> quant{};
-  codec_scale_quant_table(annex_k1_luma_quant.data(), static_cast<uint16_t>(1 + (mode >> 4) * 16), quant.data());
+  if (codec_scale_quant_table(annex_k1_luma_quant.data(), static_cast<uint16_t>(1 + (mode >> 4) * 16), quant.data()) !=
+      0)
+    return 0;
   jpeg_scan.components = 3;
   jpeg_scan_params.quant = {quant.data(), quant.data(), quant.data(), nullptr};
   jpeg_scan_params.dc = {dc, dc, dc, nullptr};

@@ -12,12 +12,12 @@
 #include "platform/heap.h"
 #include "tests/support/fuzz_file.h"
 
-using FuzzLoader = int (*)(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-using FuzzSaver = int (*)(const char* path, BitMap& bm);
+using FuzzLoader = ErrorCode (*)(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+using FuzzSaver = ErrorCode (*)(const char* path, BitMap& bm);
 
 inline void fuzz_read_all_rows(BitMap& bm) {
   std::vector<uint8_t> row(bm.BytesPerLine);
-  for (int j = 0; j < bm.Height; ++j) bitmap_get_row(bm, row.data(), j, bm.BytesPerLine);
+  for (int j = 0; j < bm.Height; ++j) static_cast<void>(bitmap_get_row(bm, row.data(), j, bm.BytesPerLine));
 }
 
 // Loads without a target, into storage (then saves), and file-backed unless the
@@ -31,14 +31,14 @@ int fuzz_reader(const uint8_t* data, size_t size, FuzzLoader load, FuzzSaver sav
   platform::heap_set_budget(64u << 20);
   {
     BitMap bm;
-    load(path, bm, 0, STORE_ANY, 0, 0);
+    static_cast<void>(load(path, bm, 0, STORE_ANY, 0, 0));
     bitmap_free(bm);
   }
   {
     BitMap bm;
     if (load(path, bm, LOAD_TO_BITMAP, STORE_ANY | STORE_NO_DISK, 0, 0) == ERR_OK) {
       fuzz_read_all_rows(bm);
-      save(out.c_str(), bm);
+      static_cast<void>(save(out.c_str(), bm));
     }
     bitmap_free(bm);
   }

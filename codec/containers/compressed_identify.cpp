@@ -1,18 +1,21 @@
 #include "codec/containers/compressed_identify.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "core/byte_order.h"
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/containers/korv_format.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/fileinfo.h"
+#include "core/tiff_directory.h"
 
 namespace {
 
-using Header = std::array<uint8_t, CODEC_IDENTIFY_BYTES>;
+using Header = std::array<uint8_t, FILE_PROBE_BYTES>;
 
 class OpenFile {
  public:
@@ -33,14 +36,14 @@ class OpenFile {
 // The depth fileinfo_get reports, or false when it does not know the file.
 bool file_depth(const std::string& path, FileInfo* info) { return fileinfo_get(path, info) == ERR_OK; }
 
-int16_t source_result(const std::string& path, int16_t type) {
+CodecFileType source_result(const std::string& path, CodecFileType type) {
   FileInfo info{};
   if (!file_depth(path, &info)) return CODEC_TYPE_UNKNOWN;
   codec_driver.bits = info.BitsPerPixel;
   return type;
 }
 
-// Follows the header's IFD offset and looks at up to 23 entries for Compression 6.
+// Follows the header's IFD offset and looks at up to 23 entries for JPEG compression.
 bool tiff_is_jpeg(int handle, const Header& header) {
   const uint32_t ifd = read_le32(&header[4]);
   if (ifd > INT32_MAX - 2 || file_seek(handle, static_cast<int32_t>(ifd), FILE_SEEK_START) != static_cast<int32_t>(ifd))
@@ -51,7 +54,8 @@ bool tiff_is_jpeg(int handle, const Header& header) {
   for (uint16_t i = 0; i < entries; ++i) {
     std::array<uint8_t, 12> entry{};
     if (file_read(handle, entry.data(), 12) != 12) return false;
-    if (read_le16(entry.data()) == 259) return read_le16(&entry[8]) == 6 && read_le16(&entry[10]) == 0;
+    if (read_le16(entry.data()) == TIFF_TAG_COMPRESSION)
+      return read_le16(&entry[8]) == TIF_COMPRESSION_JPEG && read_le16(&entry[10]) == 0;
   }
   return false;
 }
@@ -71,17 +75,19 @@ bool looks_like_tga() {
 
 }  // namespace
 
-int16_t codec_identify_file(const std::string& path) {
+CodecFileType codec_identify_file(const std::string& path) {
   CodecDriverState& d = codec_driver;
   d.src_bits = 0;
   OpenFile file(path);
   if (file.handle() <= 0) return CODEC_TYPE_UNKNOWN;
   Header h{};
-  const uint16_t got = file_read(file.handle(), h.data(), CODEC_IDENTIFY_BYTES);
-  if (got >= 17) {
-    d.width = static_cast<int16_t>(read_le16(&h[12]));
-    d.height = static_cast<int16_t>(read_le16(&h[14]));
-    d.bits = d.src_bits = h[16];
+  const uint16_t got = file_read(file.handle(), h.data(), static_cast<uint16_t>(h.size()));
+  if (got > offsetof(TgaHeader, bits)) {
+    // Read as a TGA header whatever the file; the other kinds take their depth from identification.
+    const auto tga = header_from<TgaHeader>(h.data());
+    d.width = static_cast<int16_t>(tga.width);
+    d.height = static_cast<int16_t>(tga.height);
+    d.bits = d.src_bits = tga.bits;
   } else {
     d.width = d.height = d.bits = 0;
   }
@@ -114,6 +120,6 @@ int16_t codec_identify_file(const std::string& path) {
   // Bytes FF D8 FF in the pixels of another kind of file make no JPEG of it.
   FileInfo info{};
   if (has_soi(h, got) && file_depth(path, &info) && info.Format == FMT_JFIF) return CODEC_TYPE_JFIF;
-  if (got >= 17 && looks_like_tga()) return CODEC_TYPE_TGA;
+  if (got > offsetof(TgaHeader, bits) && looks_like_tga()) return CODEC_TYPE_TGA;
   return CODEC_TYPE_UNKNOWN;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-enum CodecFileType : int16_t {
+enum [[nodiscard]] CodecFileType : int16_t {
   CODEC_TYPE_KORV = 1,
   CODEC_TYPE_JFIF = 2,
   CODEC_TYPE_JTIF = 3,
@@ -16,8 +16,7 @@ enum CodecFileType : int16_t {
   CODEC_TYPE_UNKNOWN = -100,
 };
 
-constexpr uint16_t CODEC_IDENTIFY_BYTES = 1000;
 constexpr uint16_t CODEC_IDENTIFY_TIFF_ENTRIES = 23;
 
 // Fills codec_driver's width, height, bits, src_bits (and korv_flags for KORV).
-int16_t codec_identify_file(const std::string& path);
+CodecFileType codec_identify_file(const std::string& path);

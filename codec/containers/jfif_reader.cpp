@@ -5,6 +5,7 @@
 #include "codec/drivers/codec_control.h"
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/jpeg/data_stream.h"
+#include "core/byte_order.h"
 #include "core/errors.h"
 
 JfifReaderState jfif_reader;
@@ -17,12 +18,12 @@ constexpr uint16_t kJfifBlockBytes = 14;
 constexpr uint16_t kMaxDhtBytes = 416;
 constexpr uint16_t kMaxDqtBytes = 260;
 
-int16_t copy(uint8_t* destination, uint16_t n) {
+CodecStatus copy(uint8_t* destination, uint16_t n) {
   uint16_t length = n, operation = SOURCE_COPY;
   return jpeg_source_read(destination, -1, &length, &operation);
 }
 
-int16_t skip(int32_t distance) {
+CodecStatus skip(int32_t distance) {
   if (distance == 0) return 0;
   uint16_t length = 0, operation = SOURCE_SKIP;
   uint8_t none = 0;
@@ -30,19 +31,19 @@ int16_t skip(int32_t distance) {
 }
 
 // Data length of a segment: its length field less the two bytes of the field.
-int16_t data_length(uint16_t* out) {
+CodecStatus data_length(uint16_t* out) {
   uint8_t b[2];
-  const int16_t rc = copy(b, 2);
+  const CodecStatus rc = copy(b, 2);
   if (rc != 0) return rc;
-  const uint16_t length = static_cast<uint16_t>(b[0] << 8 | b[1]);
+  const uint16_t length = read_be16(b);
   if (length < 2) return ERR_BAD_FORMAT;
   *out = static_cast<uint16_t>(length - 2);
   return 0;
 }
 
 // A short fixed-size segment read whole; fewer bytes than needed is ERR_MARKER_LENGTH.
-int16_t read_small(uint8_t* buffer, uint16_t capacity, uint16_t needed, uint16_t* length) {
-  int16_t rc = data_length(length);
+CodecStatus read_small(uint8_t* buffer, uint16_t capacity, uint16_t needed, uint16_t* length) {
+  CodecStatus rc = data_length(length);
   if (rc != 0) return rc;
   if (*length < needed) return ERR_MARKER_LENGTH;
   const uint16_t n = std::min(*length, capacity);
@@ -53,11 +54,11 @@ int16_t read_small(uint8_t* buffer, uint16_t capacity, uint16_t needed, uint16_t
 }
 
 // Hands a segment's data to the marker-read callback piece by piece, or skips it.
-int16_t hand_over(uint16_t marker, uint16_t length, uint16_t info) {
+CodecStatus hand_over(uint16_t marker, uint16_t length, uint16_t info) {
   if (run->marker_read_fn == nullptr) return skip(length);
   uint8_t* data = nullptr;
   uint16_t n = length, operation = SOURCE_NEW_SEGMENT;
-  int16_t rc = jpeg_source_read(&data, -1, &n, &operation);
+  CodecStatus rc = jpeg_source_read(&data, -1, &n, &operation);
   const bool one_piece = rc == 0 && n == length;
   while (rc == 0) {
     const uint8_t* piece = data;
@@ -73,9 +74,9 @@ int16_t hand_over(uint16_t marker, uint16_t length, uint16_t info) {
   return rc;
 }
 
-int16_t read_marker(uint8_t* code) {
+CodecStatus read_marker(uint8_t* code) {
   uint8_t b[2];
-  int16_t rc = copy(b, 2);
+  CodecStatus rc = copy(b, 2);
   if (rc != 0) return rc;
   if (b[0] != 0xFF) return ERR_BAD_FORMAT;
   while (b[1] == 0xFF) {
@@ -87,8 +88,8 @@ int16_t read_marker(uint8_t* code) {
 }
 
 // A JFIF thumbnail that follows APP0 without being counted in its length.
-int16_t skip_uncounted_thumbnail(uint32_t w, uint32_t h) {
-  int16_t rc = skip(static_cast<int32_t>(w * h));
+CodecStatus skip_uncounted_thumbnail(uint32_t w, uint32_t h) {
+  CodecStatus rc = skip(static_cast<int32_t>(w * h));
   uint8_t next = 0;
   if (rc == 0) rc = copy(&next, 1);
   if (rc == 0) rc = next != 0xFF ? skip(static_cast<int32_t>(2 * w * h - 1)) : skip(-1);
@@ -96,16 +97,16 @@ int16_t skip_uncounted_thumbnail(uint32_t w, uint32_t h) {
   return rc;
 }
 
-int16_t parse_jfif_block(const uint8_t* b) {
+CodecStatus parse_jfif_block(const uint8_t* b) {
   jfif_reader.block_seen = true;
   if (b[5] != 1 || b[6] > 2) return ERR_BAD_FORMAT;
   run->density_units = b[7];
-  run->x_density = (b[8] << 8) | b[9];
-  run->y_density = (b[10] << 8) | b[11];
+  run->x_density = read_be16(&b[8]);
+  run->y_density = read_be16(&b[10]);
   return 0;
 }
 
-int16_t dispatch(uint8_t code, bool* done) {
+CodecStatus dispatch(uint8_t code, bool* done) {
   switch (code) {
     case 0xC0: return jfif_read_sof();
     case 0xC4: ++jfif_reader.table_segments; return jfif_read_dht();
@@ -124,13 +125,13 @@ int16_t dispatch(uint8_t code, bool* done) {
 
 }  // namespace
 
-int16_t jfif_read_markers(CodecParams* params) {
+CodecStatus jfif_read_markers(CodecParams* params) {
   run = params;
   jfif_reader = JfifReaderState{};
   jfif_reader.app0_expected = true;
   if (params->read_fn == nullptr) return ERR_NO_CALLBACK;
   uint8_t b[2];
-  int16_t rc = copy(b, 2);
+  CodecStatus rc = copy(b, 2);
   if (rc != 0) return rc;
   uint8_t code = 0;
   if (b[0] == 0xFF && b[1] == 0xD8) {
@@ -157,18 +158,18 @@ int16_t jfif_read_markers(CodecParams* params) {
   return 0;
 }
 
-int16_t jfif_read_sof() {
+CodecStatus jfif_read_sof() {
   uint8_t b[15] = {};
   uint16_t length = 0;
-  int16_t rc = data_length(&length);
+  CodecStatus rc = data_length(&length);
   if (rc != 0) return rc;
   if (length < 6 || length > sizeof b) return ERR_BAD_FORMAT;
   rc = copy(b, length);
   if (rc != 0) return rc;
   const uint16_t n = b[5];
   if (b[0] != 8 || (n != 1 && n != 3) || length != 6 + 3 * n) return ERR_BAD_FORMAT;
-  run->height = static_cast<uint16_t>(b[1] << 8 | b[2]);
-  run->width = static_cast<uint16_t>(b[3] << 8 | b[4]);
+  run->height = read_be16(&b[1]);
+  run->width = read_be16(&b[3]);
   codec_driver.components = static_cast<int16_t>(n);
   jfif_reader.frame_components = n;
   for (uint16_t c = 0; c < n; ++c) {
@@ -179,14 +180,14 @@ int16_t jfif_read_sof() {
     jfif_reader.quant_selector[c] = selector;
   }
   if (n == 1) run->sampling_h[0] = run->sampling_v[0] = 1;
-  codec_driver.mcu8 = run->sampling_h[0] == 1 && run->sampling_h[1] == 1 && run->sampling_h[2] == 1 ? 1 : 0;
+  codec_driver.mcu8 = run->sampling_h[0] == 1 && run->sampling_h[1] == 1 && run->sampling_h[2] == 1;
   return 0;
 }
 
-int16_t jfif_read_sos() {
+CodecStatus jfif_read_sos() {
   uint8_t b[12] = {};
   uint16_t length = 0;
-  int16_t rc = data_length(&length);
+  CodecStatus rc = data_length(&length);
   if (rc != 0) return rc;
   if (length >= 13) return ERR_BAD_FORMAT;
   rc = copy(b, length);
@@ -203,9 +204,9 @@ int16_t jfif_read_sos() {
   return 0;
 }
 
-int16_t jfif_read_dqt() {
+CodecStatus jfif_read_dqt() {
   uint16_t length = 0;
-  int16_t rc = data_length(&length);
+  CodecStatus rc = data_length(&length);
   if (rc != 0) return rc;
   if (length > kMaxDqtBytes || length % 65 != 0) return ERR_BAD_FORMAT;
   for (uint16_t t = 0; t < length / 65; ++t) {
@@ -220,9 +221,9 @@ int16_t jfif_read_dqt() {
   return 0;
 }
 
-int16_t jfif_read_dht() {
+CodecStatus jfif_read_dht() {
   uint16_t length = 0;
-  int16_t rc = data_length(&length);
+  CodecStatus rc = data_length(&length);
   if (rc != 0) return rc;
   if (length > kMaxDhtBytes) return ERR_BAD_FORMAT;
   std::array<uint8_t, kMaxDhtBytes> b{};
@@ -248,32 +249,32 @@ int16_t jfif_read_dht() {
   return 0;
 }
 
-int16_t jfif_read_dri() {
+CodecStatus jfif_read_dri() {
   uint8_t b[2];
   uint16_t length = 0;
-  const int16_t rc = read_small(b, 2, 2, &length);
-  if (rc == 0) run->restart_interval = static_cast<uint16_t>(b[0] << 8 | b[1]);
+  const CodecStatus rc = read_small(b, 2, 2, &length);
+  if (rc == 0) run->restart_interval = read_be16(b);
   return rc;
 }
 
-int16_t jfif_read_dnl() {
+CodecStatus jfif_read_dnl() {
   uint8_t b[2];
   uint16_t length = 0;
-  const int16_t rc = read_small(b, 2, 2, &length);
-  if (rc == 0) run->height = static_cast<uint16_t>(b[0] << 8 | b[1]);
+  const CodecStatus rc = read_small(b, 2, 2, &length);
+  if (rc == 0) run->height = read_be16(b);
   return rc;
 }
 
-int16_t jfif_read_com() {
+CodecStatus jfif_read_com() {
   uint16_t length = 0;
-  const int16_t rc = data_length(&length);
+  const CodecStatus rc = data_length(&length);
   if (rc != 0) return rc;
   return hand_over(0xFE, length, 0);
 }
 
-int16_t jfif_read_app(uint16_t marker) {
+CodecStatus jfif_read_app(uint16_t marker) {
   uint16_t length = 0;
-  int16_t rc = data_length(&length);
+  CodecStatus rc = data_length(&length);
   if (rc != 0) return rc;
   if (marker != 0xE0 || length < kJfifBlockBytes) return hand_over(marker, length, 0);
   uint8_t head[kJfifBlockBytes];

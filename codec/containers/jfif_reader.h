@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "codec/jpeg/codec_params.h"
+#include "core/errors.h"
 
 struct JfifReaderState {
   bool app0_expected;
@@ -21,13 +22,13 @@ struct JfifReaderState {
 
 extern JfifReaderState jfif_reader;
 
-int16_t jfif_read_markers(CodecParams* params);
-int16_t jfif_read_app(uint16_t marker);
-int16_t jfif_read_com();
-int16_t jfif_read_sof();
-int16_t jfif_read_sos();
-int16_t jfif_read_dht();
-int16_t jfif_read_dqt();
-int16_t jfif_read_dri();
-int16_t jfif_read_dnl();
+CodecStatus jfif_read_markers(CodecParams* params);
+CodecStatus jfif_read_app(uint16_t marker);
+CodecStatus jfif_read_com();
+CodecStatus jfif_read_sof();
+CodecStatus jfif_read_sos();
+CodecStatus jfif_read_dht();
+CodecStatus jfif_read_dqt();
+CodecStatus jfif_read_dri();
+CodecStatus jfif_read_dnl();
 void jfif_bind_component_tables();

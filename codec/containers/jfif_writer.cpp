@@ -20,15 +20,22 @@ class Segment {
     byte(v);
   }
   void append(const uint8_t* data, size_t n) { bytes_.insert(bytes_.end(), data, data + n); }
+  // A Huffman table definition, as long as its code counts say.
+  CodecStatus append_table(uint16_t kind, const uint8_t* definition) {
+    uint16_t length = 0;
+    const CodecStatus rc = codec_check_table(kind, definition, &length);
+    if (rc == 0) append(definition, length);
+    return rc;
+  }
   // Fills in the length (everything after the marker) and writes the segment.
-  int16_t write() {
+  CodecStatus write() {
     const size_t length = bytes_.size() - 2;
     if (length > 0xFFFF) return ERR_BAD_FORMAT;
     bytes_[2] = static_cast<uint8_t>(length >> 8);
     bytes_[3] = static_cast<uint8_t>(length);
     return put(bytes_.data(), bytes_.size());
   }
-  static int16_t put(const uint8_t* data, size_t n) {
+  static CodecStatus put(const uint8_t* data, size_t n) {
     uint8_t* p = const_cast<uint8_t*>(data);
     uint16_t length = static_cast<uint16_t>(n);
     return jpeg_sink_write(&p, -1, &length, SINK_WRITE_AT);
@@ -38,22 +45,16 @@ class Segment {
   std::vector<uint8_t> bytes_;
 };
 
-uint16_t spec_length(uint16_t kind, const uint8_t* spec) {
-  uint16_t length = 0;
-  codec_check_table(kind, spec, &length);
-  return length;
-}
-
-int16_t ids_of(uint16_t kind, const TablePtrs& tables, JfifTableIds* out) {
+CodecStatus ids_of(uint16_t kind, const TablePtrs& tables, JfifTableIds* out) {
   return jfif_number_tables(kind, tables, components, out);
 }
 
 }  // namespace
 
-int16_t jfif_number_tables(uint16_t kind, const TablePtrs& tables, uint16_t count, JfifTableIds* out) {
+CodecStatus jfif_number_tables(uint16_t kind, const TablePtrs& tables, uint16_t count, JfifTableIds* out) {
   std::array<uint16_t, 4> numbers{};
   uint16_t groups = count;
-  const int16_t rc = jpeg_dedupe_tables(&groups, kind, tables, numbers);
+  const CodecStatus rc = jpeg_dedupe_tables(&groups, kind, tables, numbers);
   if (rc != 0) return rc;
   *out = JfifTableIds{};
   for (uint16_t c = 0; c < count; ++c) {
@@ -67,12 +68,12 @@ int16_t jfif_number_tables(uint16_t kind, const TablePtrs& tables, uint16_t coun
   return 0;
 }
 
-int16_t jfif_write_header(const CodecParams* params) {
+CodecStatus jfif_write_header(const CodecParams* params) {
   run = params;
   components = static_cast<uint16_t>(codec_driver.components == 1 || params->component_set == 1 ? 1 : 3);
   if (params->component_set > 1) return ERR_COMPONENTS;
   const uint8_t soi[] = {0xFF, 0xD8};
-  int16_t rc = Segment::put(soi, sizeof soi);
+  CodecStatus rc = Segment::put(soi, sizeof soi);
   if (rc == 0) rc = jfif_write_app(0xE0);
   if (rc == 0) rc = jfif_write_signature();
   if (rc == 0) rc = jfif_write_dqt();
@@ -85,11 +86,11 @@ int16_t jfif_write_header(const CodecParams* params) {
   return rc;
 }
 
-int16_t jfif_write_app(uint16_t marker) {
+CodecStatus jfif_write_app(uint16_t marker) {
   if (marker == 0xE0) return jfif_write_app0_body();
   uint16_t length = 0, available = 0;
   const uint8_t* data = nullptr;
-  const int16_t rc = run->marker_fn(marker, &length, &available, &data);
+  const CodecStatus rc = run->marker_fn(marker, &length, &available, &data);
   if (rc != 0) return rc;
   if (length == 0) return 0;
   if (length < 2) return ERR_MARKER_LENGTH;
@@ -99,11 +100,11 @@ int16_t jfif_write_app(uint16_t marker) {
   return s.write();
 }
 
-int16_t jfif_write_app0_body() {
+CodecStatus jfif_write_app0_body() {
   uint16_t thumb = 0, available = 0;
   const uint8_t* data = nullptr;
   if (run->marker_fn != nullptr) {
-    const int16_t rc = run->marker_fn(0xE0, &thumb, &available, &data);
+    const CodecStatus rc = run->marker_fn(0xE0, &thumb, &available, &data);
     if (rc != 0) return rc;
   }
   const uint32_t w = thumb >> 8, h = thumb & 0xFF, pixels = 3 * w * h;
@@ -123,17 +124,17 @@ int16_t jfif_write_app0_body() {
   return s.write();
 }
 
-int16_t jfif_write_signature() {
-  const std::string_view text = codec_driver.top_down != 0 ? JFIF_SIGNATURE_TOP_DOWN : JFIF_SIGNATURE_BOTTOM_UP;
+CodecStatus jfif_write_signature() {
+  const std::string_view text = codec_driver.top_down ? JFIF_SIGNATURE_TOP_DOWN : JFIF_SIGNATURE_BOTTOM_UP;
   Segment s(0xFE);
   s.append(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   s.byte(0);
   return s.write();
 }
 
-int16_t jfif_write_dqt() {
+CodecStatus jfif_write_dqt() {
   JfifTableIds q{};
-  const int16_t rc = ids_of(TABLE_QUANT, run->quant_tables, &q);
+  const CodecStatus rc = ids_of(TABLE_QUANT, run->quant_tables, &q);
   if (rc != 0) return rc;
   Segment s(0xDB);
   for (uint16_t i = 0; i < q.count; ++i) {
@@ -143,35 +144,36 @@ int16_t jfif_write_dqt() {
   return s.write();
 }
 
-int16_t jfif_write_dri() {
+CodecStatus jfif_write_dri() {
   if (run->restart_interval == 0) return 0;
   Segment s(0xDD);
   s.word(run->restart_interval);
   return s.write();
 }
 
-int16_t jfif_write_dht() {
+CodecStatus jfif_write_dht() {
   JfifTableIds dc{}, ac{};
-  int16_t rc = ids_of(TABLE_DC, run->dc_tables, &dc);
+  CodecStatus rc = ids_of(TABLE_DC, run->dc_tables, &dc);
   if (rc == 0) rc = ids_of(TABLE_AC, run->ac_tables, &ac);
   if (rc != 0) return rc;
   if (ac.count > 2) return ERR_AC_TABLE;
   if (dc.count > 2) return ERR_DC_TABLE;
   Segment s(0xC4);
-  for (uint16_t i = 0; i < dc.count; ++i) {
+  for (uint16_t i = 0; i < dc.count && rc == 0; ++i) {
     s.byte(i);
-    s.append(dc.distinct[i], spec_length(TABLE_DC, dc.distinct[i]));
+    rc = s.append_table(TABLE_DC, dc.distinct[i]);
   }
-  for (uint16_t i = 0; i < ac.count; ++i) {
+  for (uint16_t i = 0; i < ac.count && rc == 0; ++i) {
     s.byte(0x10 + i);
-    s.append(ac.distinct[i], spec_length(TABLE_AC, ac.distinct[i]));
+    rc = s.append_table(TABLE_AC, ac.distinct[i]);
   }
+  if (rc != 0) return rc;
   return s.write();
 }
 
-int16_t jfif_write_sof() {
+CodecStatus jfif_write_sof() {
   JfifTableIds q{};
-  const int16_t rc = ids_of(TABLE_QUANT, run->quant_tables, &q);
+  const CodecStatus rc = ids_of(TABLE_QUANT, run->quant_tables, &q);
   if (rc != 0) return rc;
   Segment s(0xC0);
   s.byte(8);
@@ -186,9 +188,9 @@ int16_t jfif_write_sof() {
   return s.write();
 }
 
-int16_t jfif_write_sos() {
+CodecStatus jfif_write_sos() {
   JfifTableIds dc{}, ac{};
-  int16_t rc = ids_of(TABLE_DC, run->dc_tables, &dc);
+  CodecStatus rc = ids_of(TABLE_DC, run->dc_tables, &dc);
   if (rc == 0) rc = ids_of(TABLE_AC, run->ac_tables, &ac);
   if (rc != 0) return rc;
   Segment s(0xDA);
@@ -203,7 +205,7 @@ int16_t jfif_write_sos() {
   return s.write();
 }
 
-int16_t jfif_write_eoi() {
+CodecStatus jfif_write_eoi() {
   const uint8_t eoi[] = {0xFF, 0xD9};
   return Segment::put(eoi, sizeof eoi);
 }

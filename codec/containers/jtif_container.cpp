@@ -11,22 +11,43 @@
 #include "codec/jpeg/scan_drivers.h"
 #include "codec/jpeg/strip_planner.h"
 #include "core/errors.h"
+#include "core/tiff_directory.h"
+
+namespace {
+// A tag that TIFF 6.0 leaves unnamed; component set 0 writes it with the value 2.
+constexpr uint16_t kJtifTag528 = 528;
+}  // namespace
 
 const std::array<JtifEntry, JTIF_TEMPLATE_ENTRIES> jtif_ifd_template = {{
-    {254, TIFF_LONG, 1, 0},      {256, TIFF_LONG, 1, 0},     {257, TIFF_LONG, 1, 0},   {258, TIFF_SHORT, 0, 0},
-    {259, TIFF_LONG, 1, 6},      {262, TIFF_SHORT, 1, 0},    {277, TIFF_SHORT, 1, 0},  {282, TIFF_RATIONAL, 1, 0},
-    {283, TIFF_RATIONAL, 1, 0},  {284, TIFF_SHORT, 1, 1},    {296, TIFF_SHORT, 1, 0},  {322, TIFF_SHORT, 1, 0},
-    {323, TIFF_SHORT, 1, 0},     {324, TIFF_LONG, 0, 0},     {325, TIFF_LONG, 0, 0},   {512, TIFF_SHORT, 1, 0},
-    {515, TIFF_SHORT, 1, 0},     {519, TIFF_LONG, 0, 0},     {520, TIFF_LONG, 0, 0},   {521, TIFF_LONG, 0, 0},
-    {274, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_NEW_SUBFILE_TYPE, TIFF_LONG, 1, 0},
+    {TIFF_TAG_IMAGE_WIDTH, TIFF_LONG, 1, 0},
+    {TIFF_TAG_IMAGE_LENGTH, TIFF_LONG, 1, 0},
+    {TIFF_TAG_BITS_PER_SAMPLE, TIFF_SHORT, 0, 0},
+    {TIFF_TAG_COMPRESSION, TIFF_LONG, 1, TIF_COMPRESSION_JPEG},
+    {TIFF_TAG_PHOTOMETRIC, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_SAMPLES_PER_PIXEL, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_X_RESOLUTION, TIFF_RATIONAL, 1, 0},
+    {TIFF_TAG_Y_RESOLUTION, TIFF_RATIONAL, 1, 0},
+    {TIFF_TAG_PLANAR_CONFIGURATION, TIFF_SHORT, 1, 1},
+    {TIFF_TAG_RESOLUTION_UNIT, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_TILE_WIDTH, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_TILE_LENGTH, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_TILE_OFFSETS, TIFF_LONG, 0, 0},
+    {TIFF_TAG_TILE_BYTE_COUNTS, TIFF_LONG, 0, 0},
+    {TIFF_TAG_JPEG_PROC, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_JPEG_RESTART_INTERVAL, TIFF_SHORT, 1, 0},
+    {TIFF_TAG_JPEG_Q_TABLES, TIFF_LONG, 0, 0},
+    {TIFF_TAG_JPEG_DC_TABLES, TIFF_LONG, 0, 0},
+    {TIFF_TAG_JPEG_AC_TABLES, TIFF_LONG, 0, 0},
+    {TIFF_TAG_ORIENTATION, TIFF_SHORT, 1, 0},
 }};
 const std::array<JtifEntry, JTIF_YCC_ENTRIES> jtif_ycc_entries = {{
-    {528, TIFF_SHORT, 1, 2},
-    {530, TIFF_SHORT, 2, 0},
-    {532, TIFF_LONG, 6, 0},
+    {kJtifTag528, TIFF_SHORT, 1, 2},
+    {TIFF_TAG_YCBCR_SUBSAMPLING, TIFF_SHORT, 2, 0},
+    {TIFF_TAG_REFERENCE_BLACK_WHITE, TIFF_LONG, 6, 0},
 }};
 // One component is BlackIsZero, as every TIFF reader expects of a grey image.
-const std::array<uint16_t, 4> jtif_photometric_by_set = {6, 1, 2, 5};
+const std::array<uint16_t, 4> jtif_photometric_by_set = {TIFF_YCBCR, TIFF_BLACK_IS_ZERO, TIFF_RGB, TIFF_SEPARATED};
 
 namespace {
 
@@ -37,10 +58,11 @@ uint32_t tables_offset = 0;  // O of the file being written
 std::array<uint8_t, AC_TABLE_BYTES> spare_dc;
 std::array<uint8_t, AC_TABLE_BYTES> spare_ac;
 
-uint16_t spec_length(uint16_t kind, const uint8_t* spec) {
-  uint16_t length = 0;
-  codec_check_table(kind, spec, &length);
-  return length;
+// The definition lengths of one kind's tables over the coded components.
+CodecStatus table_lengths(uint16_t kind, const TablePtrs& tables, uint16_t samples, std::array<uint16_t, 4>* lengths) {
+  for (uint16_t c = 0; c < samples; ++c)
+    if (const CodecStatus rc = codec_check_table(kind, tables[c], &(*lengths)[c]); rc != 0) return rc;
+  return 0;
 }
 
 class Bytes {
@@ -64,7 +86,7 @@ class Bytes {
     u32(e.value);
   }
   size_t size() const { return b_.size(); }
-  int16_t write(int32_t position) {
+  CodecStatus write(int32_t position) {
     uint8_t* p = b_.data();
     uint16_t length = static_cast<uint16_t>(b_.size());
     if (b_.size() > 0xFFFF) return ERR_BAD_FORMAT;
@@ -75,13 +97,13 @@ class Bytes {
   std::vector<uint8_t> b_;
 };
 
-int16_t copy_at(uint32_t offset, uint8_t* destination, uint16_t n) {
+CodecStatus copy_at(uint32_t offset, uint8_t* destination, uint16_t n) {
   if (offset > INT32_MAX) return ERR_BAD_FORMAT;
   uint16_t length = n, operation = SOURCE_COPY;
   return jpeg_source_read(destination, static_cast<int32_t>(offset), &length, &operation);
 }
 
-int16_t copy_next(uint8_t* destination, uint16_t n) {
+CodecStatus copy_next(uint8_t* destination, uint16_t n) {
   uint16_t length = n, operation = SOURCE_COPY;
   return jpeg_source_read(destination, -1, &length, &operation);
 }
@@ -119,31 +141,32 @@ struct ReaderState {
   std::array<const uint8_t*, 3> ac;
 };
 
-int16_t remember(ReaderState& r, uint32_t offset, ReadKind kind, uint16_t index = 0) {
+CodecStatus remember(ReaderState& r, uint32_t offset, ReadKind kind, uint16_t index = 0) {
   if (offset > INT32_MAX) return ERR_BAD_FORMAT;
   r.reads.push_back({static_cast<int32_t>(offset), kind, index});
   return 0;
 }
 
-int16_t apply_template_entry(ReaderState& r, const JtifEntry& t, const JtifEntry& e) {
+CodecStatus apply_template_entry(ReaderState& r, const JtifEntry& t, const JtifEntry& e) {
   CodecParams& p = *r.run;
   const uint16_t v = static_cast<uint16_t>(e.value & 0xFFFF);
   if (e.type != t.type) return ERR_BAD_FORMAT;
-  const bool table_list = t.tag == 519 || t.tag == 520 || t.tag == 521;
+  const bool table_list =
+      t.tag == TIFF_TAG_JPEG_Q_TABLES || t.tag == TIFF_TAG_JPEG_DC_TABLES || t.tag == TIFF_TAG_JPEG_AC_TABLES;
   if (t.count != 0 && e.count != t.count) return ERR_BAD_FORMAT;
   if (table_list && (r.samples == 0 || e.count != r.samples)) return ERR_BAD_FORMAT;
   switch (t.tag) {
-    case 254: return e.value == 0 ? 0 : ERR_BAD_FORMAT;
-    case 256:
-    case 257:
+    case TIFF_TAG_NEW_SUBFILE_TYPE: return e.value == 0 ? CodecStatus(0) : ERR_BAD_FORMAT;
+    case TIFF_TAG_IMAGE_WIDTH:
+    case TIFF_TAG_IMAGE_LENGTH:
       if (e.value == 0 || e.value > 0xFFFF) return ERR_BAD_FORMAT;
-      (t.tag == 256 ? p.width : p.height) = static_cast<uint16_t>(e.value);
+      (t.tag == TIFF_TAG_IMAGE_WIDTH ? p.width : p.height) = static_cast<uint16_t>(e.value);
       return 0;
-    case 258:
+    case TIFF_TAG_BITS_PER_SAMPLE:
       if (e.count > 4) return ERR_BAD_FORMAT;
       return remember(r, e.value, READ_BITS, static_cast<uint16_t>(e.count));
-    case 259: return e.value == 6 ? 0 : ERR_BAD_FORMAT;
-    case 262:
+    case TIFF_TAG_COMPRESSION: return e.value == TIF_COMPRESSION_JPEG ? CodecStatus(0) : ERR_BAD_FORMAT;
+    case TIFF_TAG_PHOTOMETRIC:
       r.set_seen = true;
       if (v == 0 || v == 1) p.component_set = 1;
       else if (v == 2) p.component_set = 2;
@@ -151,68 +174,69 @@ int16_t apply_template_entry(ReaderState& r, const JtifEntry& t, const JtifEntry
       else if (v == 6) p.component_set = 0;
       else return ERR_BAD_FORMAT;
       return 0;
-    case 274: codec_driver.file_top_down = v == 1 || v == 2 || v == 5 || v == 6 ? 0 : 1; return 0;
-    case 277:
+    case TIFF_TAG_ORIENTATION: codec_driver.file_top_down = !(v == 1 || v == 2 || v == 5 || v == 6); return 0;
+    case TIFF_TAG_SAMPLES_PER_PIXEL:
       if (v == 1) p.color_model = 1;
       else if (v == 3) p.color_model = 0;
       else if (v == 4) p.color_model = 2;
       else return ERR_BAD_FORMAT;
       r.samples = v;
       return 0;
-    case 282: return remember(r, e.value, READ_XRES);
-    case 283: return remember(r, e.value, READ_YRES);
-    case 284: return v == 1 ? 0 : ERR_BAD_FORMAT;
-    case 296:
+    case TIFF_TAG_X_RESOLUTION: return remember(r, e.value, READ_XRES);
+    case TIFF_TAG_Y_RESOLUTION: return remember(r, e.value, READ_YRES);
+    case TIFF_TAG_PLANAR_CONFIGURATION: return v == 1 ? CodecStatus(0) : ERR_BAD_FORMAT;
+    case TIFF_TAG_RESOLUTION_UNIT:
       if (v >= 1 && v <= 3) p.density_units = v - 1;
       return 0;
-    case 322:
+    case TIFF_TAG_TILE_WIDTH:
       if (v == 0) return ERR_BAD_FORMAT;
       p.tile_width = v;
       return 0;
-    case 323:
+    case TIFF_TAG_TILE_LENGTH:
       if (v == 0 || (v < p.height && v % 8 != 0)) return ERR_BAD_FORMAT;
       p.tile_height = v;
       return 0;
-    case 324:
+    case TIFF_TAG_TILE_OFFSETS:
       r.tile_offsets_count = e.count;
       return remember(r, e.value, READ_TILE_OFFSETS);
-    case 325:
+    case TIFF_TAG_TILE_BYTE_COUNTS:
       r.tile_counts_count = e.count;
       return remember(r, e.value, READ_TILE_COUNTS);
-    case 512: return v == 0 ? 0 : ERR_BAD_FORMAT;
-    case 515: p.restart_interval = v; return 0;
-    case 519: return remember(r, e.value, READ_QUANT_LIST);
-    case 520: return remember(r, e.value, READ_DC_LIST);
+    case TIFF_TAG_JPEG_PROC: return v == 0 ? CodecStatus(0) : ERR_BAD_FORMAT;
+    case TIFF_TAG_JPEG_RESTART_INTERVAL: p.restart_interval = v; return 0;
+    case TIFF_TAG_JPEG_Q_TABLES: return remember(r, e.value, READ_QUANT_LIST);
+    case TIFF_TAG_JPEG_DC_TABLES: return remember(r, e.value, READ_DC_LIST);
     default: return remember(r, e.value, READ_AC_LIST);
   }
 }
 
 bool valid_factor(uint16_t f) { return f == 1 || f == 2 || f == 4; }
 
-int16_t apply_other_entry(ReaderState& r, const JtifEntry& e) {
+CodecStatus apply_other_entry(ReaderState& r, const JtifEntry& e) {
   CodecParams& p = *r.run;
   switch (e.tag) {
-    case 528: return e.type == TIFF_SHORT && e.count == 1 && (e.value & 0xFFFF) == 2 ? 0 : ERR_BAD_FORMAT;
-    case 529: return ERR_BAD_FORMAT;
-    case 530: {
+    case kJtifTag528:
+      return e.type == TIFF_SHORT && e.count == 1 && (e.value & 0xFFFF) == 2 ? CodecStatus(0) : ERR_BAD_FORMAT;
+    case TIFF_TAG_YCBCR_COEFFICIENTS: return ERR_BAD_FORMAT;
+    case TIFF_TAG_YCBCR_SUBSAMPLING: {
       const uint16_t h = static_cast<uint16_t>(e.value & 0xFFFF), v = static_cast<uint16_t>(e.value >> 16);
       if (e.type != TIFF_SHORT || e.count != 2 || !valid_factor(h) || !valid_factor(v)) return ERR_BAD_FORMAT;
       p.sampling_h = {h, 1, 1, 0};
       p.sampling_v = {v, 1, 1, 0};
       return 0;
     }
-    case 532:
+    case TIFF_TAG_REFERENCE_BLACK_WHITE:
       if (e.type != TIFF_LONG || e.count != 6) return ERR_BAD_FORMAT;
       return remember(r, e.value, READ_REFERENCE);
     default: return 0;
   }
 }
 
-int16_t read_entries(ReaderState& r, uint16_t count) {
+CodecStatus read_entries(ReaderState& r, uint16_t count) {
   uint16_t t = 0;
   for (uint16_t i = 0; i < count; ++i) {
     uint8_t b[12];
-    int16_t rc = copy_next(b, 12);
+    CodecStatus rc = copy_next(b, 12);
     if (rc != 0) return rc;
     const JtifEntry e = {read_le16(b), read_le16(b + 2), read_le32(b + 4), read_le32(b + 8)};
     if (t < jtif_ifd_template.size() && e.tag == jtif_ifd_template[t].tag) {
@@ -227,11 +251,11 @@ int16_t read_entries(ReaderState& r, uint16_t count) {
   return 0;
 }
 
-int16_t read_longs(uint32_t offset, uint32_t* out, uint32_t n) {
+CodecStatus read_longs(uint32_t offset, uint32_t* out, uint32_t n) {
   std::vector<uint8_t> b(size_t{n} * 4);
   for (uint32_t done = 0; done < n;) {
     const uint16_t piece = static_cast<uint16_t>(std::min<uint32_t>(n - done, 16000));
-    const int16_t rc = done == 0 ? copy_at(offset, b.data(), piece * 4) : copy_next(b.data() + done * 4, piece * 4);
+    const CodecStatus rc = done == 0 ? copy_at(offset, b.data(), piece * 4) : copy_next(b.data() + done * 4, piece * 4);
     if (rc != 0) return rc;
     done += piece;
   }
@@ -239,13 +263,13 @@ int16_t read_longs(uint32_t offset, uint32_t* out, uint32_t n) {
   return 0;
 }
 
-int16_t read_huffman(ReaderState& r, const PendingRead& q, uint16_t kind) {
+CodecStatus read_huffman(ReaderState& r, const PendingRead& q, uint16_t kind) {
   const uint16_t k = q.index;
   uint8_t* slot = k < 2 ? (kind == TABLE_DC ? jpeg_dc_tables[k].data() : jpeg_ac_tables[k].data())
                         : (kind == TABLE_DC ? spare_dc.data() : spare_ac.data());
   const uint16_t capacity = kind == TABLE_DC ? DC_TABLE_BYTES : AC_TABLE_BYTES;
   std::memset(slot, 0, capacity);
-  int16_t rc = copy_at(static_cast<uint32_t>(q.offset), slot, 16);
+  CodecStatus rc = copy_at(static_cast<uint32_t>(q.offset), slot, 16);
   if (rc != 0) return rc;
   uint16_t n = 0;
   for (int i = 0; i < 16; ++i) n = static_cast<uint16_t>(n + slot[i]);
@@ -256,7 +280,7 @@ int16_t read_huffman(ReaderState& r, const PendingRead& q, uint16_t kind) {
   return 0;
 }
 
-int16_t perform(ReaderState& r, const PendingRead& q) {
+CodecStatus perform(ReaderState& r, const PendingRead& q) {
   CodecParams& p = *r.run;
   const uint32_t at = static_cast<uint32_t>(q.offset);
   switch (q.kind) {
@@ -267,7 +291,7 @@ int16_t perform(ReaderState& r, const PendingRead& q) {
     case READ_XRES:
     case READ_YRES: {
       uint8_t b[8];
-      const int16_t rc = copy_at(at, b, 8);
+      const CodecStatus rc = copy_at(at, b, 8);
       if (rc == 0) std::memcpy(q.kind == READ_XRES ? &p.x_density : &p.y_density, b, 8);
       return rc;
     }
@@ -275,25 +299,25 @@ int16_t perform(ReaderState& r, const PendingRead& q) {
     case READ_TILE_COUNTS: return read_longs(at, jpeg_tiles.byte_counts, r.tile_counts_count);
     case READ_REFERENCE: {
       std::array<uint32_t, 6> v{};
-      const int16_t rc = read_longs(at, v.data(), 6);
+      const CodecStatus rc = read_longs(at, v.data(), 6);
       if (rc != 0) return rc;
-      return v == kReferenceBlackWhite ? 0 : ERR_BAD_FORMAT;
+      return v == kReferenceBlackWhite ? CodecStatus(0) : ERR_BAD_FORMAT;
     }
     case READ_QUANT_LIST:
     case READ_DC_LIST:
     case READ_AC_LIST: {
       std::array<uint32_t, 4> offsets{};
-      const int16_t rc = read_longs(at, offsets.data(), r.samples);
+      const CodecStatus rc = read_longs(at, offsets.data(), r.samples);
       if (rc != 0) return rc;
       const ReadKind each = q.kind == READ_QUANT_LIST ? READ_QUANT : q.kind == READ_DC_LIST ? READ_DC : READ_AC;
       for (uint16_t k = 0; k < r.samples; ++k) {
-        const int16_t added = remember(r, offsets[k], each, k);
+        const CodecStatus added = remember(r, offsets[k], each, k);
         if (added != 0) return added;
       }
       return 0;
     }
     case READ_QUANT: {
-      const int16_t rc = copy_at(at, jpeg_qtables[q.index].data(), QUANT_TABLE_BYTES);
+      const CodecStatus rc = copy_at(at, jpeg_qtables[q.index].data(), QUANT_TABLE_BYTES);
       if (rc == 0) p.quant_tables[q.index] = jpeg_qtables[q.index].data();
       return rc;
     }
@@ -302,14 +326,14 @@ int16_t perform(ReaderState& r, const PendingRead& q) {
   }
 }
 
-int16_t perform_reads(ReaderState& r) {
+CodecStatus perform_reads(ReaderState& r) {
   while (!r.reads.empty()) {
     auto first = std::min_element(r.reads.begin(), r.reads.end(), [](const PendingRead& a, const PendingRead& b) {
       return jtif_compare_offsets(&a.offset, &b.offset) < 0;
     });
     const PendingRead q = *first;
     r.reads.erase(first);
-    const int16_t rc = perform(r, q);
+    const CodecStatus rc = perform(r, q);
     if (rc != 0) return rc;
   }
   return 0;
@@ -317,8 +341,8 @@ int16_t perform_reads(ReaderState& r) {
 
 // Components beyond the first two slots share them: at most two distinct
 // tables, the second copied into slot 1 when a later component brought it.
-int16_t merge_into_slots(uint16_t kind, std::array<const uint8_t*, 3>& tables, uint16_t count, TablePtrs& out,
-                         uint8_t* slot1) {
+CodecStatus merge_into_slots(uint16_t kind, std::array<const uint8_t*, 3>& tables, uint16_t count, TablePtrs& out,
+                             uint8_t* slot1) {
   for (uint16_t c = 0; c < count; ++c)
     if (tables[c] == nullptr) return ERR_BAD_FORMAT;
   std::array<uint16_t, 4> numbers{};
@@ -338,8 +362,13 @@ int16_t merge_into_slots(uint16_t kind, std::array<const uint8_t*, 3>& tables, u
 
 }  // namespace
 
-JtifLayout jtif_layout(const CodecParams& p, uint16_t samples) {
-  JtifLayout l{};
+CodecStatus jtif_layout(const CodecParams& p, uint16_t samples, JtifLayout* out) {
+  std::array<uint16_t, 4> dc_lengths{}, ac_lengths{};
+  CodecStatus rc = table_lengths(TABLE_DC, p.dc_tables, samples, &dc_lengths);
+  if (rc == 0) rc = table_lengths(TABLE_AC, p.ac_tables, samples, &ac_lengths);
+  if (rc != 0) return rc;
+  JtifLayout& l = *out;
+  l = JtifLayout{};
   const bool ycc = p.component_set == 0 && samples == 3;
   l.samples = samples;
   l.entries = ycc ? JTIF_TEMPLATE_ENTRIES + JTIF_YCC_ENTRIES : JTIF_TEMPLATE_ENTRIES;
@@ -350,26 +379,28 @@ JtifLayout jtif_layout(const CodecParams& p, uint16_t samples) {
   l.dc = l.quant + 68u * samples;
   uint32_t dc_bytes = 0, ac_bytes = 0;
   for (uint16_t c = 0; c < samples; ++c) {
-    dc_bytes += spec_length(TABLE_DC, p.dc_tables[c]);
-    ac_bytes += spec_length(TABLE_AC, p.ac_tables[c]);
+    dc_bytes += dc_lengths[c];
+    ac_bytes += ac_lengths[c];
   }
   l.ac = l.dc + 4u * samples + dc_bytes;
   l.tile_offsets = l.ac + 4u * samples + ac_bytes;
   l.data = l.tile_offsets + 8u * p.tile_count;
-  return l;
+  return 0;
 }
 
-int16_t jtif_write_header(const CodecParams* params) {
+CodecStatus jtif_write_header(const CodecParams* params) {
   const CodecParams& p = *params;
   const uint16_t s = jpeg_coded_components();
-  const JtifLayout l = jtif_layout(p, s);
+  JtifLayout l;
+  if (const CodecStatus rc = jtif_layout(p, s, &l); rc != 0) return rc;
   tables_offset = l.tile_offsets;
   const uint32_t t = p.tile_count;
   std::array<uint32_t, JTIF_TEMPLATE_ENTRIES> values = {
-      0, p.width, p.height, l.bits_per_sample, 6, jtif_photometric_by_set[s == 1 ? 1 : p.component_set], s, l.resolution,
+      0, p.width, p.height, l.bits_per_sample, TIF_COMPRESSION_JPEG,
+      jtif_photometric_by_set[s == 1 ? 1 : p.component_set], s, l.resolution,
       l.resolution + 8, 1, p.density_units + 1u, p.tile_width, p.tile_height, l.tile_offsets,
       l.tile_offsets + 4 * t, 0, p.restart_interval, l.quant, l.dc, l.ac,
-      codec_driver.top_down != 0 ? 3u : 1u};
+      codec_driver.top_down ? 3u : 1u};
   Bytes b;
   b.raw("II", 2);
   b.u16(42);
@@ -378,14 +409,14 @@ int16_t jtif_write_header(const CodecParams* params) {
   for (size_t i = 0; i < jtif_ifd_template.size(); ++i) {
     JtifEntry e = jtif_ifd_template[i];
     e.value = values[i];
-    if (e.count == 0) e.count = e.tag == 324 || e.tag == 325 ? t : s;
+    if (e.count == 0) e.count = e.tag == TIFF_TAG_TILE_OFFSETS || e.tag == TIFF_TAG_TILE_BYTE_COUNTS ? t : s;
     b.entry(e);
   }
   const bool ycc = l.entries > JTIF_TEMPLATE_ENTRIES;
   if (ycc) {
     b.entry(jtif_ycc_entries[0]);
-    b.entry({530, TIFF_SHORT, 2, uint32_t{p.sampling_h[0]} | uint32_t{p.sampling_v[0]} << 16});
-    b.entry({532, TIFF_LONG, 6, l.reference});
+    b.entry({TIFF_TAG_YCBCR_SUBSAMPLING, TIFF_SHORT, 2, uint32_t{p.sampling_h[0]} | uint32_t{p.sampling_v[0]} << 16});
+    b.entry({TIFF_TAG_REFERENCE_BLACK_WHITE, TIFF_LONG, 6, l.reference});
   }
   b.u32(0);
   for (uint16_t c = 0; c < s; ++c) b.u16(8);
@@ -397,18 +428,20 @@ int16_t jtif_write_header(const CodecParams* params) {
   for (uint16_t c = 0; c < s; ++c) b.raw(p.quant_tables[c], QUANT_TABLE_BYTES);
   for (const uint16_t kind : {TABLE_DC, TABLE_AC}) {
     const TablePtrs& tables = kind == TABLE_DC ? p.dc_tables : p.ac_tables;
+    std::array<uint16_t, 4> lengths{};
+    if (const CodecStatus rc = table_lengths(kind, tables, s, &lengths); rc != 0) return rc;
     uint32_t at = (kind == TABLE_DC ? l.dc : l.ac) + 4u * s;
     for (uint16_t c = 0; c < s; ++c) {
       b.u32(at);
-      at += spec_length(kind, tables[c]);
+      at += lengths[c];
     }
-    for (uint16_t c = 0; c < s; ++c) b.raw(tables[c], spec_length(kind, tables[c]));
+    for (uint16_t c = 0; c < s; ++c) b.raw(tables[c], lengths[c]);
   }
   for (uint32_t i = 0; i < 2 * t; ++i) b.u32(0);
   return b.write(-1);
 }
 
-int16_t jtif_write_tile_tables(const CodecParams* params) {
+CodecStatus jtif_write_tile_tables(const CodecParams* params) {
   const uint32_t t = params->tile_count;
   Bytes b;
   for (uint32_t i = 0; i < t; ++i) b.u32(jpeg_tiles.offsets[i]);
@@ -416,11 +449,11 @@ int16_t jtif_write_tile_tables(const CodecParams* params) {
   return b.write(static_cast<int32_t>(tables_offset));
 }
 
-int16_t jtif_read_header(CodecParams* params) {
+CodecStatus jtif_read_header(CodecParams* params) {
   ReaderState r{};
   r.run = params;
   uint8_t head[10];
-  int16_t rc = copy_next(head, 10);
+  CodecStatus rc = copy_next(head, 10);
   if (rc != 0) return rc;
   const uint8_t expected[8] = {'I', 'I', 42, 0, 8, 0, 0, 0};
   if (std::memcmp(head, expected, 8) != 0) return ERR_BAD_FORMAT;

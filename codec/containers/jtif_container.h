@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "codec/jpeg/codec_params.h"
+#include "core/errors.h"
 
 struct JtifEntry {
   uint16_t tag;
@@ -15,8 +16,6 @@ struct JtifEntry {
   uint32_t count;
   uint32_t value;
 };
-
-enum TiffType : uint16_t { TIFF_SHORT = 3, TIFF_LONG = 4, TIFF_RATIONAL = 5 };
 
 constexpr uint16_t JTIF_TEMPLATE_ENTRIES = 21;
 constexpr uint16_t JTIF_YCC_ENTRIES = 3;
@@ -31,11 +30,12 @@ struct JtifLayout {
   uint16_t entries;
   uint32_t bits_per_sample, reference, resolution, quant, dc, ac, tile_offsets, data;
 };
-JtifLayout jtif_layout(const CodecParams& params, uint16_t samples);
+// 0, or the code of a Huffman table definition that does not check.
+CodecStatus jtif_layout(const CodecParams& params, uint16_t samples, JtifLayout* out);
 
-int16_t jtif_write_header(const CodecParams* params);
-int16_t jtif_write_tile_tables(const CodecParams* params);
-int16_t jtif_read_header(CodecParams* params);
+CodecStatus jtif_write_header(const CodecParams* params);
+CodecStatus jtif_write_tile_tables(const CodecParams* params);
+CodecStatus jtif_read_header(CodecParams* params);
 int16_t jtif_compare_offsets(const int32_t* a, const int32_t* b);
 
 void jtif_container_reset();  // tests

@@ -1,6 +1,7 @@
 #include "codec/containers/korv_format.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/byte_order.h"
 #include "core/errors.h"
@@ -8,9 +9,9 @@
 
 namespace {
 
-KorvHeader header_from_tga(const uint8_t* t) {
-  return {t[0], t[1], t[2], read_le16(t + 3), read_le16(t + 5), t[7], read_le16(t + 8), read_le16(t + 10),
-          read_le16(t + 12), read_le16(t + 14), t[16], t[17], 0};
+KorvHeader header_from_tga(const TgaHeader& t) {
+  return {t.id_length, t.map_type,  t.image_type, t.map_first, t.map_length, t.map_entry_bits, t.x_origin,
+          t.y_origin,  t.width,     t.height,     t.bits,      t.descriptor, 0};
 }
 
 }  // namespace
@@ -22,7 +23,7 @@ void korv_transform_bytes(uint8_t* buffer, uint16_t count) {
 KorvHeader korv_build_header(const KorvImage& image) {
   KorvHeader h{};
   if (image.tga_header != nullptr) {
-    h = header_from_tga(image.tga_header);
+    h = header_from_tga(*image.tga_header);
   } else {
     h.width = image.width;
     h.height = image.height;
@@ -50,28 +51,29 @@ KorvHeader korv_build_header(const KorvImage& image) {
 std::array<uint8_t, KORV_SCAN_OFFSET> korv_encode_header(const KorvHeader& h) {
   std::array<uint8_t, KORV_SCAN_OFFSET> b{};
   std::copy(KORV_MAGIC.begin(), KORV_MAGIC.end(), b.begin());
-  uint8_t* t = b.data() + 4;
-  t[0] = h.id_length;
-  t[1] = h.colormap_type;
-  t[2] = h.image_type;
-  write_le16(t + 3, h.colormap_first);
-  write_le16(t + 5, h.colormap_length);
-  t[7] = h.colormap_entry_size;
-  write_le16(t + 8, h.x_origin);
-  write_le16(t + 10, h.y_origin);
-  write_le16(t + 12, h.width);
-  write_le16(t + 14, h.height);
-  t[16] = h.bits;
-  t[17] = h.descriptor;
-  write_le16(t + 18, h.qfactor);
+  TgaHeader t{};
+  t.id_length = h.id_length;
+  t.map_type = h.colormap_type;
+  t.image_type = h.image_type;
+  t.map_first = h.colormap_first;
+  t.map_length = h.colormap_length;
+  t.map_entry_bits = h.colormap_entry_size;
+  t.x_origin = h.x_origin;
+  t.y_origin = h.y_origin;
+  t.width = h.width;
+  t.height = h.height;
+  t.bits = h.bits;
+  t.descriptor = h.descriptor;
+  std::memcpy(b.data() + KORV_MAGIC.size(), &t, sizeof t);
+  write_le16(b.data() + KORV_MAGIC.size() + sizeof t, h.qfactor);
   return b;
 }
 
 bool korv_decode_header(std::span<const uint8_t> bytes, KorvHeader* header) {
   if (bytes.size() < KORV_SCAN_OFFSET || !std::equal(KORV_MAGIC.begin(), KORV_MAGIC.end(), bytes.begin()))
     return false;
-  *header = header_from_tga(bytes.data() + 4);
-  header->qfactor = read_le16(bytes.data() + 4 + KORV_HEADER_BYTES);
+  *header = header_from_tga(header_from<TgaHeader>(bytes.data() + KORV_MAGIC.size()));
+  header->qfactor = read_le16(bytes.data() + KORV_MAGIC.size() + KORV_HEADER_BYTES);
   return true;
 }
 
@@ -87,7 +89,7 @@ KorvLayout korv_layout(const KorvHeader& h) {
   return l;
 }
 
-int16_t korv_write_header(int handle, const KorvHeader& header, const uint8_t* palette) {
+CodecStatus korv_write_header(int handle, const KorvHeader& header, const uint8_t* palette) {
   const auto bytes = korv_encode_header(header);
   if (file_write(handle, bytes.data(), bytes.size()) != bytes.size()) return ERR_WRITE;
   if (header.colormap_type == 1 && file_write(handle, palette, KORV_PALETTE_BYTES) != KORV_PALETTE_BYTES)
@@ -95,7 +97,7 @@ int16_t korv_write_header(int handle, const KorvHeader& header, const uint8_t* p
   return 0;
 }
 
-int16_t korv_read_header(int handle, KorvHeader* header, std::array<uint8_t, KORV_PALETTE_BYTES>* palette) {
+CodecStatus korv_read_header(int handle, KorvHeader* header, std::array<uint8_t, KORV_PALETTE_BYTES>* palette) {
   std::array<uint8_t, KORV_SCAN_OFFSET> bytes{};
   if (file_read(handle, bytes.data(), bytes.size()) != bytes.size()) return ERR_READ;
   if (!korv_decode_header(bytes, header)) return ERR_BAD_FORMAT;

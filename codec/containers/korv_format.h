@@ -6,16 +6,10 @@
 #include <cstdint>
 #include <span>
 
-constexpr std::array<uint8_t, 4> KORV_MAGIC = {'K', 'O', 'R', 'V'};
+#include "core/errors.h"
+#include "core/file_headers.h"
 
-enum KorvFlags : uint8_t {
-  KORV_FLAG_SAMPLING_2X2 = 0x10,
-  KORV_FLAG_SAMPLING_1X1 = 0x20,
-  KORV_FLAG_GREY = 0x40,
-  KORV_FLAG_HALF_HEIGHT = 0x80,
-};
-
-constexpr uint16_t KORV_HEADER_BYTES = 18;
+constexpr uint16_t KORV_HEADER_BYTES = sizeof(TgaHeader);
 constexpr uint16_t KORV_PALETTE_BYTES = 768;
 constexpr uint32_t KORV_SCAN_OFFSET = 4 + KORV_HEADER_BYTES + 2;  // without a palette
 
@@ -42,7 +36,7 @@ enum KorvSampling : uint8_t { KORV_SAMPLING_2X1 = 0, KORV_SAMPLING_1X1 = 1, KORV
 
 // What the compress drivers know of the image they write.
 struct KorvImage {
-  const uint8_t* tga_header;  // the 18 bytes of a TGA source read directly, else null
+  const TgaHeader* tga_header;  // the header of a TGA source read directly, else null
   uint16_t width;
   uint16_t height;
   bool grey;
@@ -70,6 +64,6 @@ std::array<uint8_t, KORV_SCAN_OFFSET> korv_encode_header(const KorvHeader& heade
 bool korv_decode_header(std::span<const uint8_t> bytes, KorvHeader* header);
 KorvLayout korv_layout(const KorvHeader& header);
 // Magic, header, Qfactor and (when the colour-map type is 1) the palette: 0 or ERR_WRITE.
-int16_t korv_write_header(int handle, const KorvHeader& header, const uint8_t* palette);
+CodecStatus korv_write_header(int handle, const KorvHeader& header, const uint8_t* palette);
 // Reads from the file's start up to the scan: 0, ERR_READ, or ERR_BAD_FORMAT without the magic.
-int16_t korv_read_header(int handle, KorvHeader* header, std::array<uint8_t, KORV_PALETTE_BYTES>* palette);
+CodecStatus korv_read_header(int handle, KorvHeader* header, std::array<uint8_t, KORV_PALETTE_BYTES>* palette);

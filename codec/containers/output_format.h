@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/errors.h"
+
 enum CompressFormat : int16_t {
   COMPRESS_FORMAT_KORV = 0,
   COMPRESS_FORMAT_JFIF = 1,
@@ -37,5 +39,5 @@ extern const QualityPresetEntry quality_presets[9];
 
 // Resets the compressor's settings in codec_driver, then records the format
 // and the quality: ERR_OK, ERR_BAD_FORMAT or ERR_QFACTOR.
-int16_t codec_set_format(int16_t format, int16_t qfactor, int16_t save_palette);
-int16_t codec_set_quality(int16_t qfactor);
+ErrorCode codec_set_format(int16_t format, int16_t qfactor, int16_t save_palette);
+ErrorCode codec_set_quality(int16_t qfactor);

@@ -43,11 +43,11 @@ bool one_component(const CodecParams& p) { return p.component_set == 1 || codec_
 uint16_t coded_count(const CodecParams& p) { return one_component(p) ? 1 : 3; }
 
 // Check, layout and plan, shared by both directions.
-int16_t plan_run(uint16_t mode) {
+CodecStatus plan_run(uint16_t mode) {
   CodecParams& p = jpeg_params;
   JpegTilePlan& t = jpeg_tiles;
   if (one_component(p)) p.sampling_h = p.sampling_v = {1, 1, 1, 0};
-  int16_t rc = codec_check_sampling(p.component_set, p.sampling_h, p.sampling_v, &t.mcu_width, &t.mcu_height);
+  CodecStatus rc = codec_check_sampling(p.component_set, p.sampling_h, p.sampling_v, &t.mcu_width, &t.mcu_height);
   if (rc == 0) rc = jpeg_bits_per_pixel(p.color_model, p.channel_bits, p.channel_padding, &t.pixel_bits);
   if (rc != 0) return rc;
   const uint16_t set = p.component_set == 1 ? 0 : p.component_set;
@@ -82,17 +82,17 @@ JpegScanParams scan_params() {
 }
 
 // Every component takes its group's first table. limit 0: any number of groups.
-int16_t merge_tables(uint16_t kind, TablePtrs& tables, uint16_t count, uint16_t limit, int16_t too_many) {
+CodecStatus merge_tables(uint16_t kind, TablePtrs& tables, uint16_t count, uint16_t limit, CodecStatus too_many) {
   std::array<uint16_t, 4> numbers{};
   uint16_t groups = count;
-  const int16_t rc = jpeg_dedupe_tables(&groups, kind, tables, numbers);
+  const CodecStatus rc = jpeg_dedupe_tables(&groups, kind, tables, numbers);
   if (rc != 0) return rc;
   if (limit != 0 && groups > limit) return too_many;
   for (uint16_t i = 0; i < count; ++i) tables[i] = tables[numbers[i]];
   return 0;
 }
 
-int16_t prepare_compress_tables(JpegScanParams& s) {
+CodecStatus prepare_compress_tables(JpegScanParams& s) {
   CodecParams& p = jpeg_params;
   const ComponentSet& set = component_sets[p.component_set];
   for (uint16_t c = 0; c < set.count; ++c) {
@@ -102,7 +102,7 @@ int16_t prepare_compress_tables(JpegScanParams& s) {
   }
   std::array<uint16_t, 4> numbers{};
   uint16_t groups = set.count;
-  int16_t rc = jpeg_dedupe_tables(&groups, TABLE_QUANT, p.quant_tables, numbers);
+  CodecStatus rc = jpeg_dedupe_tables(&groups, TABLE_QUANT, p.quant_tables, numbers);
   if (rc != 0) return rc;
   uint16_t slot = 0;
   for (uint16_t c = 0; c < set.count; ++c) {
@@ -132,7 +132,7 @@ void keep_coded_tables(JpegScanParams& s) {
   for (uint16_t c = coded_count(jpeg_params); c < 4; ++c) s.quant[c] = s.dc[c] = s.ac[c] = nullptr;
 }
 
-int16_t write_header() {
+CodecStatus write_header() {
   switch (jpeg_params.container) {
     case CODEC_CONTAINER_KORV: return 0;
     case CODEC_CONTAINER_JFIF: return jfif_write_header(&jpeg_params);
@@ -180,12 +180,12 @@ bool rows_fit_segments(uint8_t* const* rows, uint32_t count, uint32_t width) {
   return true;
 }
 
-int16_t fail(int16_t rc) {
+CodecStatus fail(CodecStatus rc) {
   codec_active = CODEC_IDLE;
   return rc;
 }
 
-int16_t encode_unit(uint8_t* const* rows) {
+CodecStatus encode_unit(uint8_t* const* rows) {
   const JpegTilePlan& t = jpeg_tiles;
   const PlanRect &u = t.unit, &band = t.strip;
   std::array<uint8_t*, JPEG_BAND_ROWS> ptrs{};
@@ -196,7 +196,7 @@ int16_t encode_unit(uint8_t* const* rows) {
   const uint32_t calls = (u.x1 - u.x0 + 1) / t.band_unit_width;
   for (uint32_t c = 0; c < calls; ++c) {
     const uint16_t w = static_cast<uint16_t>(std::min(left, t.band_unit_width));
-    const int16_t rc = jpeg_encode_band(w, static_cast<uint16_t>(n), ptrs.data());
+    const CodecStatus rc = jpeg_encode_band(w, static_cast<uint16_t>(n), ptrs.data());
     if (rc != 0) return rc;
     if (left > t.band_unit_width) {
       left -= t.band_unit_width;
@@ -208,10 +208,10 @@ int16_t encode_unit(uint8_t* const* rows) {
   return 0;
 }
 
-int16_t finish_compression(BandRect* next) {
+CodecStatus finish_compression(BandRect* next) {
   codec_active = CODEC_IDLE;
   close_tile(true);
-  int16_t rc = 0;
+  CodecStatus rc = 0;
   if (jpeg_params.container == CODEC_CONTAINER_JFIF) rc = jfif_write_eoi();
   else if (jpeg_params.container == CODEC_CONTAINER_JTIF) rc = jtif_write_tile_tables(&jpeg_params);
   if (rc != 0) return rc;
@@ -244,7 +244,7 @@ Clip strip_in_window() {
           std::min<uint32_t>(s.x1, p.window_x1), std::min<uint32_t>(s.y1, p.window_y1)};
 }
 
-int16_t decode_unit(uint8_t* const* rows, const Clip& out) {
+CodecStatus decode_unit(uint8_t* const* rows, const Clip& out) {
   const JpegTilePlan& t = jpeg_tiles;
   const PlanRect& u = t.unit;
   for (uint32_t bx = u.x0; bx + t.band_unit_width - 1 <= u.x1; bx += t.band_unit_width) {
@@ -258,20 +258,20 @@ int16_t decode_unit(uint8_t* const* rows, const Clip& out) {
       r = {static_cast<uint16_t>(c.x0 - bx), static_cast<uint16_t>(c.y0 - u.y0), static_cast<uint16_t>(c.x1 - bx),
            static_cast<uint16_t>(c.y1 - u.y0)};
     }
-    const int16_t rc = jpeg_decode_band(r, ptrs.data());
+    const CodecStatus rc = jpeg_decode_band(r, ptrs.data());
     if (rc != 0) return rc;
   }
   return 0;
 }
 
-int16_t seek_input(uint32_t offset) {
+CodecStatus seek_input(uint32_t offset) {
   uint16_t length = 0, operation = SOURCE_COPY;
   uint8_t none = 0;
   return jpeg_source_read(&none, static_cast<int32_t>(offset), &length, &operation);
 }
 
 // The walk has entered the next tile of a JTIF file.
-int16_t next_tile() {
+CodecStatus next_tile() {
   JpegTilePlan& t = jpeg_tiles;
   if (t.count_cursor == nullptr || t.tiles_to_come == 0) return ERR_BAD_FORMAT;
   const uint32_t k = static_cast<uint32_t>(t.count_cursor - t.byte_counts);
@@ -279,7 +279,7 @@ int16_t next_tile() {
   if (t.contiguous_run == 0) {
     jpeg_contiguous_tile_length();
     jpeg_stream.read_ahead_hint = t.contiguous_run;
-    const int16_t rc = seek_input(t.offsets[k]);
+    const CodecStatus rc = seek_input(t.offsets[k]);
     if (rc != 0) return rc;
   } else {
     t.contiguous_run -= std::min(t.contiguous_run, t.byte_counts[k]);
@@ -292,7 +292,7 @@ int16_t next_tile() {
   return jpeg_decoder_start_scan();
 }
 
-int16_t start_tile_walk() {
+CodecStatus start_tile_walk() {
   CodecParams& p = jpeg_params;
   JpegTilePlan& t = jpeg_tiles;
   if (t.byte_counts == nullptr || t.offsets == nullptr) {
@@ -306,7 +306,7 @@ int16_t start_tile_walk() {
   if (t.tiles_to_come == 0 || t.tiles_to_come > t.tiles_allocated) return ERR_BAD_FORMAT;
   jpeg_contiguous_tile_length();
   jpeg_stream.read_ahead_hint = t.contiguous_run;
-  const int16_t rc = seek_input(t.offsets[0]);
+  const CodecStatus rc = seek_input(t.offsets[0]);
   if (rc != 0) return rc;
   jpeg_stream.segment_limit = t.byte_counts[0];
   jpeg_stream.contiguous_run = t.contiguous_run;
@@ -316,7 +316,7 @@ int16_t start_tile_walk() {
   return 0;
 }
 
-int16_t read_header() {
+CodecStatus read_header() {
   switch (jpeg_params.container) {
     case CODEC_CONTAINER_KORV: return 0;
     case CODEC_CONTAINER_JFIF: return jfif_read_markers(&jpeg_params);
@@ -325,7 +325,7 @@ int16_t read_header() {
   }
 }
 
-int16_t prepare_decompress_tables(JpegScanParams& s) {
+CodecStatus prepare_decompress_tables(JpegScanParams& s) {
   CodecParams& p = jpeg_params;
   const uint16_t count = component_sets[p.component_set].count;
   for (uint16_t c = 0; c < count; ++c) {
@@ -333,7 +333,7 @@ int16_t prepare_decompress_tables(JpegScanParams& s) {
     if (p.dc_tables[c] == nullptr) return ERR_DC_TABLE;
     if (p.ac_tables[c] == nullptr) return ERR_AC_TABLE;
   }
-  int16_t rc = merge_tables(TABLE_QUANT, p.quant_tables, count, 0, 0);
+  CodecStatus rc = merge_tables(TABLE_QUANT, p.quant_tables, count, 0, 0);
   if (rc == 0) rc = merge_tables(TABLE_DC, p.dc_tables, count, 2, ERR_TOO_MANY_DC);
   if (rc == 0) rc = merge_tables(TABLE_AC, p.ac_tables, count, 2, ERR_TOO_MANY_AC);
   if (rc != 0) return rc;
@@ -346,7 +346,7 @@ int16_t prepare_decompress_tables(JpegScanParams& s) {
   return 0;
 }
 
-int16_t check_window() {
+CodecStatus check_window() {
   CodecParams& p = jpeg_params;
   if (p.window_x0 >= p.width || p.window_y0 >= p.height) return ERR_BAD_WINDOW;
   if ((uint32_t{p.window_x0} * jpeg_tiles.pixel_bits) % 8 != 0) return ERR_BAD_WINDOW;
@@ -369,14 +369,14 @@ uint32_t codec_sink_position() {
   return s.stream_position + (s.buffer != nullptr ? static_cast<uint32_t>(s.cursor - s.buffer) : 0);
 }
 
-int16_t codec_compress_start(CodecParams* params) {
+CodecStatus codec_compress_start(CodecParams* params) {
   if (codec_active != CODEC_IDLE) return ERR_ALREADY_STARTED;
   jpeg_free_tile_arrays();
   jpeg_params = *params;
   CodecParams& p = jpeg_params;
   if (p.write_fn == nullptr) return ERR_NO_CALLBACK;
   if (p.component_set >= component_sets.size()) return ERR_COMPONENTS;
-  int16_t rc = plan_run(CODEC_MODE_COMPRESS);
+  CodecStatus rc = plan_run(CODEC_MODE_COMPRESS);
   if (rc != 0) return rc;
   first_band_book();
   JpegScanParams s = scan_params();
@@ -402,12 +402,12 @@ int16_t codec_compress_start(CodecParams* params) {
   return 0;
 }
 
-int16_t codec_compress_band(uint8_t* const* rows, BandRect* next) {
+CodecStatus codec_compress_band(uint8_t* const* rows, BandRect* next) {
   if (codec_active != CODEC_COMPRESSING) return ERR_NOT_STARTED;
   const BandRect band = strip_in_image();
   if (!rows_fit_segments(rows, band.y1 - band.y0 + 1u, band.x1 - band.x0 + 1u)) return fail(ERR_BAND_ROW);
   for (;;) {
-    int16_t rc = encode_unit(rows);
+    CodecStatus rc = encode_unit(rows);
     if (rc != 0) return fail(rc);
     const int16_t step = jpeg_next_strip();
     if (step == 2) return finish_compression(next);
@@ -424,7 +424,7 @@ int16_t codec_compress_band(uint8_t* const* rows, BandRect* next) {
   return 0;
 }
 
-int16_t codec_decompress_start(CodecParams* params) {
+CodecStatus codec_decompress_start(CodecParams* params) {
   if (codec_active != CODEC_IDLE) return ERR_ALREADY_STARTED;
   jpeg_free_tile_arrays();
   jpeg_params = *params;
@@ -440,7 +440,7 @@ int16_t codec_decompress_start(CodecParams* params) {
   if (p.read_fn == nullptr) return ERR_NO_CALLBACK;
   jpeg_stream_start();
   jpeg_stream.read_ahead_hint = STREAM_DEFAULT_HINT;
-  int16_t rc = read_header();
+  CodecStatus rc = read_header();
   if (rc != 0) return rc;
   if (p.component_set >= component_sets.size()) return ERR_COMPONENTS;
   rc = plan_run(CODEC_MODE_DECOMPRESS);
@@ -459,7 +459,7 @@ int16_t codec_decompress_start(CodecParams* params) {
   return 0;
 }
 
-int16_t codec_decompress_band(uint8_t* const* rows, BandRect* done) {
+CodecStatus codec_decompress_band(uint8_t* const* rows, BandRect* done) {
   if (codec_active != CODEC_DECOMPRESSING) {
     *done = {1, 0, 0, 0};
     return 0;
@@ -471,7 +471,7 @@ int16_t codec_decompress_band(uint8_t* const* rows, BandRect* done) {
       return ERR_BAND_ROW;
     int16_t step = 0;
     do {
-      int16_t rc = decode_unit(rows, out);
+      CodecStatus rc = decode_unit(rows, out);
       if (rc != 0) return fail(rc);
       step = jpeg_next_strip();
       if (step == 1) {
@@ -492,16 +492,15 @@ int16_t codec_decompress_band(uint8_t* const* rows, BandRect* done) {
   }
 }
 
-int16_t codec_abort() {
+CodecStatus codec_abort() {
   if (codec_active == CODEC_IDLE) return ERR_NOT_ACTIVE;
   codec_active = CODEC_IDLE;
   return 0;
 }
 
-int16_t codec_finish() {
+void codec_finish() {
   jpeg_free_tile_arrays();
   coding_tables_release();
-  return 0;
 }
 
 void codec_control_reset() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "codec/jpeg/codec_params.h"
+#include "core/errors.h"
 
 struct BandRect {
   uint16_t x0, y0, x1, y1;  // inclusive; x0 > x1: the image is done
@@ -18,12 +19,12 @@ extern std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4> jpeg_qtables;
 extern std::array<std::array<uint8_t, DC_TABLE_BYTES>, 2> jpeg_dc_tables;
 extern std::array<std::array<uint8_t, AC_TABLE_BYTES>, 2> jpeg_ac_tables;
 
-int16_t codec_compress_start(CodecParams* params);
-int16_t codec_compress_band(uint8_t* const* rows, BandRect* next);
-int16_t codec_decompress_start(CodecParams* params);
-int16_t codec_decompress_band(uint8_t* const* rows, BandRect* done);
-int16_t codec_abort();
-int16_t codec_finish();
+CodecStatus codec_compress_start(CodecParams* params);
+CodecStatus codec_compress_band(uint8_t* const* rows, BandRect* next);
+CodecStatus codec_decompress_start(CodecParams* params);
+CodecStatus codec_decompress_band(uint8_t* const* rows, BandRect* done);
+CodecStatus codec_abort();
+void codec_finish();
 
 // The current write (sink) position in the compressed stream.
 uint32_t codec_sink_position();

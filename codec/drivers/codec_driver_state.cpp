@@ -27,9 +27,9 @@ uint32_t strip_row_bytes(const CodecParams& p, uint16_t bits) {
 // Rows of one block: one allocation serves rows_per_block rows, or (one-row
 // mode) each row is its own allocation. Rows start zeroed: the pad bytes of
 // streamed BMP rows go to the file as they are.
-int16_t fill_rows(uint8_t** table, uint16_t rows, uint32_t row_bytes, uint16_t rows_per_block,
-                  uint16_t* block_count) {
-  const bool one_row = codec_driver.row_alloc != 0;
+CodecStatus fill_rows(uint8_t** table, uint16_t rows, uint32_t row_bytes, uint16_t rows_per_block,
+                      uint16_t* block_count) {
+  const bool one_row = codec_driver.row_alloc;
   for (uint32_t first = 0; first < rows; first += rows_per_block) {
     const uint32_t in_block = std::min<uint32_t>(rows_per_block, rows - first);
     if (one_row) {
@@ -56,7 +56,7 @@ bool at_end_of_file(int handle) {
 
 }  // namespace
 
-int16_t codec_memory_budget(uint32_t* out) {
+CodecStatus codec_memory_budget(uint32_t* out) {
   if (codec_driver.target == CODEC_TARGET_SCREEN) {
     *out = CODEC_SCREEN_BUDGET;
     return 0;
@@ -68,14 +68,14 @@ int16_t codec_memory_budget(uint32_t* out) {
     *out = size - kKeptBack;
     return 0;
   }
-  return -1;
+  return ERR_NO_MEMORY;  // -1
 }
 
 uint16_t codec_io_buffer_size(uint32_t budget, bool compressing) {
   return static_cast<uint16_t>(std::min<uint32_t>(budget / 4, compressing ? 65535 : 65504));
 }
 
-int16_t codec_alloc_io_buffer(uint16_t size) {
+CodecStatus codec_alloc_io_buffer(uint16_t size) {
   codec_driver.io_buffer = static_cast<uint8_t*>(codec_alloc_aligned(size));
   if (codec_driver.io_buffer == nullptr) return ERR_NO_MEMORY;
   codec_driver.io_length = codec_driver.io_capacity = size;
@@ -88,8 +88,8 @@ void codec_free_io_buffer() {
   codec_driver.io_length = codec_driver.io_capacity = 0;
 }
 
-int16_t codec_alloc_strips(uint8_t*** table, const CodecParams* params, uint32_t* memory, uint16_t bits,
-                           uint16_t* block_count, uint16_t* rows_per_block) {
+CodecStatus codec_alloc_strips(uint8_t*** table, const CodecParams* params, uint32_t* memory, uint16_t bits,
+                               uint16_t* block_count, uint16_t* rows_per_block) {
   *table = nullptr;
   *block_count = 0;
   if (codec_driver.target == CODEC_TARGET_SCREEN) *memory = CODEC_SCREEN_BUDGET;
@@ -98,9 +98,9 @@ int16_t codec_alloc_strips(uint8_t*** table, const CodecParams* params, uint32_t
   const uint16_t rows = params->strip_height;
   uint32_t per_block = std::min(*memory, CODEC_STRIP_BLOCK_BYTES) / row_bytes;
   per_block = std::min<uint32_t>(per_block, rows);
-  codec_driver.row_alloc = 0;
+  codec_driver.row_alloc = false;
   if (per_block < CODEC_ONE_ROW_GROUP) {
-    codec_driver.row_alloc = 1;
+    codec_driver.row_alloc = true;
     per_block = CODEC_ONE_ROW_GROUP;
   }
   *rows_per_block = static_cast<uint16_t>(per_block);
@@ -109,7 +109,7 @@ int16_t codec_alloc_strips(uint8_t*** table, const CodecParams* params, uint32_t
   std::fill_n(rows_table, rows, nullptr);
   *table = rows_table;
   if (codec_driver.target == CODEC_TARGET_SCREEN) return 0;
-  const int16_t rc = fill_rows(rows_table, rows, row_bytes, *rows_per_block, block_count);
+  const CodecStatus rc = fill_rows(rows_table, rows, row_bytes, *rows_per_block, block_count);
   if (rc != 0) {
     codec_free_strips(rows_table, rows, *block_count + 1, *rows_per_block);
     *table = nullptr;
@@ -120,7 +120,7 @@ int16_t codec_alloc_strips(uint8_t*** table, const CodecParams* params, uint32_t
 
 void codec_free_strips(uint8_t** table, uint16_t rows, uint16_t block_count, uint16_t rows_per_block) {
   if (table == nullptr) return;
-  const bool one_row = codec_driver.row_alloc != 0;
+  const bool one_row = codec_driver.row_alloc;
   const uint32_t used = std::min<uint32_t>(rows, uint32_t{block_count} * rows_per_block);
   for (uint32_t i = 0; i < used; ++i) {
     if (one_row || i % rows_per_block == 0) codec_free_block(table[i]);
@@ -132,7 +132,7 @@ void codec_free_strips(uint8_t** table, uint16_t rows, uint16_t block_count, uin
 void* codec_alloc_aligned(uint32_t size) { return platform::heap_alloc(size); }
 void codec_free_block(void* block) { platform::heap_free(block); }
 
-int16_t codec_read_callback(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t* flag) {
+CodecStatus codec_read_callback(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t* flag) {
   CodecDriverState& d = codec_driver;
   *flag = 0;
   *buffer = d.io_buffer;
@@ -145,7 +145,7 @@ int16_t codec_read_callback(uint8_t** buffer, int32_t position, uint16_t* length
   const uint16_t asked = d.read_size > 0 ? static_cast<uint16_t>(d.read_size) : *length;
   const uint16_t wanted = std::min(asked, d.io_capacity);
   uint16_t got = wanted == 0 ? 0 : file_read(d.in_handle, d.io_buffer, wanted);
-  if (d.korv_input == 0) {
+  if (!d.korv_input) {
     if (got >= 2 && d.io_buffer[got - 2] == 0xFF && d.io_buffer[got - 1] == 0xD9 && at_end_of_file(d.in_handle))
       got -= 2;
   } else {
@@ -155,16 +155,16 @@ int16_t codec_read_callback(uint8_t** buffer, int32_t position, uint16_t* length
   return 0;
 }
 
-int16_t codec_write_callback(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t) {
+CodecStatus codec_write_callback(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t) {
   CodecDriverState& d = codec_driver;
   if (position != -1 && file_seek(d.out_handle, position, FILE_SEEK_START) != position) return ERR_WRITE;
   const uint16_t count = *length;
   uint8_t* data = *buffer;
-  if (d.korv_output == 1) korv_transform_bytes(data, count);
+  if (d.korv_output) korv_transform_bytes(data, count);
   const uint16_t written = count > 0 ? file_write(d.out_handle, data, count) : 0;
   *length = d.io_capacity;
   *buffer = d.io_buffer;
-  return written == count ? 0 : ERR_WRITE;
+  return written == count ? CodecStatus(0) : ERR_WRITE;
 }
 
 uint32_t codec_write_block(void*, const void* buffer, uint16_t size, uint16_t count, int handle) {

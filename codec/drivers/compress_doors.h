@@ -7,15 +7,15 @@
 
 #include "core/bitmap.h"
 
-int16_t compress_tga_file(const char* source_path, const char* target_path, int16_t format, int16_t qfactor,
-                          int16_t save_palette);
-int16_t compress_pcx_file(const char* source_path, const char* target_path, int16_t format, int16_t qfactor,
-                          int16_t save_palette);
-int16_t compress_bmp_file(const char* source_path, const char* target_path, int16_t format, int16_t qfactor,
-                          int16_t save_palette);
-int16_t compress_tif_file(const char* source_path, const char* target_path, int16_t format, int16_t qfactor,
-                          int16_t save_palette);
-int16_t compress_gif_file(const char* source_path, const char* target_path, int16_t format, int16_t qfactor,
-                          int16_t save_palette);
+ErrorCode compress_tga_file(const char* source_path, const char* target_path, int16_t format, int16_t qfactor,
+                            int16_t save_palette);
+ErrorCode compress_pcx_file(const char* source_path, const char* target_path, int16_t format, int16_t qfactor,
+                            int16_t save_palette);
+ErrorCode compress_bmp_file(const char* source_path, const char* target_path, int16_t format, int16_t qfactor,
+                            int16_t save_palette);
+ErrorCode compress_tif_file(const char* source_path, const char* target_path, int16_t format, int16_t qfactor,
+                            int16_t save_palette);
+ErrorCode compress_gif_file(const char* source_path, const char* target_path, int16_t format, int16_t qfactor,
+                            int16_t save_palette);
 // The caller's BitMap keeps its storage and stays usable afterwards.
-int16_t compress_bitmap(BitMap& bm, const char* target_path, int16_t format, int16_t qfactor, int16_t save_palette);
+ErrorCode compress_bitmap(BitMap& bm, const char* target_path, int16_t format, int16_t qfactor, int16_t save_palette);

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "core/byte_order.h"
 #include "codec/drivers/codec_control.h"
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/jpeg/codec_params.h"
@@ -12,6 +11,7 @@
 #include "codec/containers/korv_format.h"
 #include "codec/containers/output_format.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "formats/compress_source.h"
 #include "formats/tga/tga.h"
@@ -77,7 +77,7 @@ void reverse_rows(uint8_t* rows, uint32_t count, uint32_t row_bytes) {
 }
 
 // count source rows, packed at row_bytes, into destination: 0 or ERR_READ.
-int16_t read_rows(DriverRun& r, uint8_t* destination, uint32_t count) {
+CodecStatus read_rows(DriverRun& r, uint8_t* destination, uint32_t count) {
   if (count == 0) return 0;
   switch (r.feed) {
     case Feed::shared: {
@@ -86,9 +86,11 @@ int16_t read_rows(DriverRun& r, uint8_t* destination, uint32_t count) {
       return 0;
     }
     case Feed::tga_run_length:
-      return tga_rle_read_pixels(destination, count * r.width) < count * r.width ? ERR_READ : 0;
+      if (tga_rle_read_pixels(destination, count * r.width) < count * r.width) return ERR_READ;
+      return 0;
     case Feed::tga_raw:
-      return read_bytes(r.source_handle, destination, count * r.row_bytes) ? 0 : ERR_READ;
+      if (!read_bytes(r.source_handle, destination, count * r.row_bytes)) return ERR_READ;
+      return 0;
     case Feed::tga_raw_reversed: {
       // The file holds the bottom line first; the top rows still to come end where the last read began.
       if (r.rows_fed + count > r.source_height) return ERR_READ;
@@ -105,31 +107,31 @@ int16_t read_rows(DriverRun& r, uint8_t* destination, uint32_t count) {
 }
 
 // Half height in block mode: n stored rows from 2n source rows, the first of each pair kept.
-int16_t fill_half_block(DriverRun& r, uint8_t* block, uint32_t n) {
+CodecStatus fill_half_block(DriverRun& r, uint8_t* block, uint32_t n) {
   const uint32_t direct = n & ~1u;
-  if (int16_t rc = read_rows(r, block, direct); rc != 0) return rc;
+  if (CodecStatus rc = read_rows(r, block, direct); rc != 0) return rc;
   korv_drop_odd_lines_in_place(block, r.row_bytes, static_cast<uint16_t>(direct));
   uint32_t stored = direct / 2;
   while (r.staging_rows + stored < n) {
-    if (int16_t rc = read_rows(r, r.staging, 2u * r.staging_rows); rc != 0) return rc;
+    if (CodecStatus rc = read_rows(r, r.staging, 2u * r.staging_rows); rc != 0) return rc;
     korv_copy_even_lines(r.staging, block + stored * r.row_bytes, r.row_bytes, static_cast<uint16_t>(2 * r.staging_rows));
     stored += r.staging_rows;
   }
   const uint32_t missing = n - stored;
-  if (int16_t rc = read_rows(r, r.staging, 2 * missing); rc != 0) return rc;
+  if (CodecStatus rc = read_rows(r, r.staging, 2 * missing); rc != 0) return rc;
   korv_copy_even_lines(r.staging, block + stored * r.row_bytes, r.row_bytes, static_cast<uint16_t>(2 * missing));
   return 0;
 }
 
 // n rows of the band starting at rows[0]; in block mode they lie in one block.
-int16_t fill_group(DriverRun& r, uint8_t* const* rows, uint32_t n) {
-  const bool half = codec_driver.half_height != 0 && codec_driver.korv_output != 0;
-  const bool one_row = codec_driver.row_alloc != 0;
+CodecStatus fill_group(DriverRun& r, uint8_t* const* rows, uint32_t n) {
+  const bool half = codec_driver.half_height && codec_driver.korv_output;
+  const bool one_row = codec_driver.row_alloc;
   if (!one_row) return half ? fill_half_block(r, rows[0], n) : read_rows(r, rows[0], n);
   for (uint32_t i = 0; i < n; ++i) {
     // At half height the row is read twice into the same buffer: the second of each pair stays.
     for (int pass = half ? 2 : 1; pass > 0; --pass)
-      if (int16_t rc = read_rows(r, rows[i], 1); rc != 0) return rc;
+      if (CodecStatus rc = read_rows(r, rows[i], 1); rc != 0) return rc;
   }
   return 0;
 }
@@ -148,9 +150,9 @@ bool compress_pixel_format(CodecParams& p, uint16_t bits) {
 
 void compress_first_sampling(CodecParams& p, bool grey) {
   const CodecDriverState& d = codec_driver;
-  if (d.sample_1x1 != 0 || grey) {
+  if (d.sample_1x1 || grey) {
     p.sampling_h[0] = 1;
-  } else if (d.sample_2x2 != 0 || d.format == COMPRESS_FORMAT_KORV1JFIF || d.format == COMPRESS_FORMAT_KORV1JTIF) {
+  } else if (d.sample_2x2 || d.format == COMPRESS_FORMAT_KORV1JFIF || d.format == COMPRESS_FORMAT_KORV1JTIF) {
     p.sampling_h[0] = 2, p.sampling_v[0] = 2;
   } else if (d.format == COMPRESS_FORMAT_JFIF || d.format == COMPRESS_FORMAT_JTIF) {
     p.sampling_h[0] = 1;
@@ -160,19 +162,19 @@ void compress_first_sampling(CodecParams& p, bool grey) {
 namespace {
 
 // Reads a TGA source's header and moves to its pixels: 0 or ERR_READ.
-int16_t open_tga_pixels(DriverRun& r, std::array<uint8_t, kTgaHeaderBytes>& tga) {
-  if (!read_bytes(r.source_handle, tga.data(), tga.size())) return ERR_READ;
+CodecStatus open_tga_pixels(DriverRun& r, TgaHeader& tga) {
+  if (!read_bytes(r.source_handle, reinterpret_cast<uint8_t*>(&tga), sizeof tga)) return ERR_READ;
   // Colour-map entries take whole bytes: 15-bit entries are 2 bytes each.
-  const uint32_t map_bytes = tga[1] == 1 ? uint32_t{read_le16(&tga[5])} * ((tga[7] + 7u) / 8) : 0;
-  r.data_start = static_cast<int32_t>(kTgaHeaderBytes + tga[0] + map_bytes);
+  const uint32_t map_bytes = tga.map_type == 1 ? uint32_t{tga.map_length} * ((tga.map_entry_bits + 7u) / 8) : 0;
+  r.data_start = static_cast<int32_t>(sizeof tga + tga.id_length + map_bytes);
   if (file_seek(r.source_handle, r.data_start, FILE_SEEK_START) != r.data_start) return ERR_READ;
-  const bool top_down = (tga[17] & 0x30) >= 0x20;
-  codec_driver.top_down = top_down ? 1 : 0;
-  if (tga[2] > 8) {
+  const bool top_down = (tga.descriptor & 0x30) >= 0x20;
+  codec_driver.top_down = top_down;
+  if (tga.image_type > 8) {
     r.feed = Feed::tga_run_length;
   } else if (!top_down && is_jfif_container(codec_driver.format)) {
     r.feed = Feed::tga_raw_reversed;  // JFIF scans go top line first
-    codec_driver.top_down = 1;
+    codec_driver.top_down = true;
   } else {
     r.feed = Feed::tga_raw;
   }
@@ -180,16 +182,16 @@ int16_t open_tga_pixels(DriverRun& r, std::array<uint8_t, kTgaHeaderBytes>& tga)
 }
 
 // Set-up to the first band, then the band loop: 0 or the run's failure.
-int16_t compress_run(DriverRun& r, const char* source_path, const char* target_path, const uint8_t* palette,
-                     uint32_t size, bool grey) {
+CodecStatus compress_run(DriverRun& r, const char* source_path, const char* target_path, const uint8_t* palette,
+                         uint32_t size, bool grey) {
   CodecDriverState& d = codec_driver;
   const bool tga_file = d.file_kind == CODEC_TYPE_TGA && source_path != nullptr;
-  const bool jtif = d.jfif_markers == 0 && d.korv_output == 0;
-  const bool half = d.korv_output == 1 && d.half_height == 1;
+  const bool jtif = !d.jfif_markers && !d.korv_output;
+  const bool half = d.korv_output && d.half_height;
   r.release_source = !tga_file;
   r.grey_to_bgr = grey && jtif;
   if (grey && !jtif) d.components = 1;
-  if (d.bits <= 8 && d.half_height == 0 && !grey && d.quality + 8 < 255) d.quality = static_cast<int16_t>(d.quality + 8);
+  if (d.bits <= 8 && !d.half_height && !grey && d.quality + 8 < 255) d.quality = static_cast<int16_t>(d.quality + 8);
   if (half) {
     r.staging = static_cast<uint8_t*>(codec_alloc_aligned(kStagingBytes));
     if (r.staging == nullptr) return ERR_NO_MEMORY;
@@ -209,23 +211,23 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
   r.target_handle = target;
   d.out_handle = static_cast<int16_t>(r.target_handle);
 
-  std::array<uint8_t, kTgaHeaderBytes> tga{};
+  TgaHeader tga{};
   if (tga_file) {
-    if (int16_t rc = open_tga_pixels(r, tga); rc != 0) return rc;
+    if (CodecStatus rc = open_tga_pixels(r, tga); rc != 0) return rc;
   }
   CodecParams params;
   codec_default_params(&params);
   compress_first_sampling(params, grey);
-  const KorvImage image = {tga_file ? tga.data() : nullptr,
+  const KorvImage image = {tga_file ? &tga : nullptr,
                            static_cast<uint16_t>(size & 0xFFFF),
                            static_cast<uint16_t>(size >> 16),
                            grey && !jtif,
-                           d.top_down != 0,
-                           d.sample_1x1 != 0 || grey ? KORV_SAMPLING_1X1
-                           : d.sample_2x2 != 0       ? KORV_SAMPLING_2X2
-                                                     : KORV_SAMPLING_2X1,
+                           d.top_down,
+                           d.sample_1x1 || grey ? KORV_SAMPLING_1X1
+                           : d.sample_2x2       ? KORV_SAMPLING_2X2
+                                                : KORV_SAMPLING_2X1,
                            half,
-                           d.no_palette == 0,
+                           !d.no_palette,
                            static_cast<uint16_t>(d.quality)};
   KorvHeader header = korv_build_header(image);
   if (r.grey_to_bgr) header.bits = 24;
@@ -234,10 +236,10 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
       header.bits < 8 || header.bits > 32)
     return ERR_OPEN_SOURCE;
   r.width = header.width;
-  r.source_height = tga_file ? read_le16(&tga[14]) : static_cast<uint16_t>(size >> 16);
+  r.source_height = tga_file ? uint16_t{tga.height} : static_cast<uint16_t>(size >> 16);
   r.row_bytes = uint32_t{header.bits / 8u} * header.width;
-  if (d.korv_output == 1) {
-    if (int16_t rc = korv_write_header(r.target_handle, header, palette); rc != 0) return rc;
+  if (d.korv_output) {
+    if (CodecStatus rc = korv_write_header(r.target_handle, header, palette); rc != 0) return rc;
     params.container = CODEC_CONTAINER_KORV;
     params.component_set = 0;
   } else if (jtif) {
@@ -259,7 +261,7 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
   d.strip_rows = r.strips;
   r.staging_rows = static_cast<uint16_t>((kStagingUse / r.row_bytes) & ~1u);
   if (r.feed == Feed::tga_run_length) {
-    if (tga_rle_read_begin(r.source_handle, header.bits / 8) < 0) return ERR_NO_MEMORY;
+    if (!tga_rle_read_begin(r.source_handle, header.bits / 8)) return ERR_NO_MEMORY;
     r.run_length_open = true;
   }
   if (params.strip_width < params.width) return ERR_NO_MEMORY;
@@ -269,18 +271,21 @@ int16_t compress_run(DriverRun& r, const char* source_path, const char* target_p
   while (band.x0 <= band.x1) {
     const uint32_t rows = uint32_t{band.y1} - band.y0 + 1;
     for (uint32_t first = 0; first < rows; first += r.rows_per_block) {
-      if (int16_t rc = fill_group(r, r.strips + first, std::min<uint32_t>(r.rows_per_block, rows - first)); rc != 0)
+      if (CodecStatus rc = fill_group(r, r.strips + first, std::min<uint32_t>(r.rows_per_block, rows - first)); rc != 0)
         return rc;
     }
     if (abort_check()) return ERR_ABORTED;
-    if (int16_t rc = codec_compress_band(r.strips, &band); rc != 0) return rc;
+    if (CodecStatus rc = codec_compress_band(r.strips, &band); rc != 0) return rc;
     if (abort_check()) return ERR_ABORTED;
   }
-  return file_commit(r.target_handle) ? 0 : ERR_WRITE;
+  if (!file_commit(r.target_handle)) return ERR_WRITE;
+  return 0;
 }
 
-void end_run(DriverRun& r, int16_t rc) {
-  if (rc != 0) codec_abort();
+void end_run(DriverRun& r, CodecStatus rc) {
+  // Nothing to learn from the abort: a run that failed before the codec started,
+  // or in a band call, has no codec run left to end.
+  if (rc != 0) static_cast<void>(codec_abort());
   if (r.run_length_open) tga_rle_read_end();
   if (r.release_source) compress_source_close();
   codec_free_block(r.staging);
@@ -294,13 +299,13 @@ void end_run(DriverRun& r, int16_t rc) {
 
 }  // namespace
 
-int16_t codec_compress_file(const char* source_path, const char* target_path, const uint8_t* palette,
-                            uint32_t size, uint8_t grey, int16_t owner) {
+ErrorCode codec_compress_file(const char* source_path, const char* target_path, const uint8_t* palette, uint32_t size,
+                              uint8_t grey, int16_t owner) {
   DriverRun run;
-  const int16_t rc = compress_run(run, source_path, target_path, palette, size, grey != 0);
+  const CodecStatus rc = compress_run(run, source_path, target_path, palette, size, grey != 0);
   if (owner != 0) run.release_source = false;
   end_run(run, rc);
-  return rc == 0 ? static_cast<int16_t>(ERR_OK) : rc;
+  return rc.error();
 }
 
 void korv_drop_odd_lines_in_place(uint8_t* band, uint32_t bytes_per_line, uint16_t line_count) {

@@ -4,11 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "core/errors.h"
+
 // size: width in the low 16 bits, height in the high 16 bits of a shared
 // source. owner 0: the shared source is released at the end; 1: it is a
 // caller's BitMap whose storage stays. ERR_OK or a negative code.
-int16_t codec_compress_file(const char* source_path, const char* target_path, const uint8_t* palette,
-                            uint32_t size, uint8_t grey, int16_t owner);
+ErrorCode codec_compress_file(const char* source_path, const char* target_path, const uint8_t* palette, uint32_t size,
+                              uint8_t grey, int16_t owner);
 
 // Keeps lines 0, 2, 4, ... of the first line_count lines, moving line 2k to line k.
 void korv_drop_odd_lines_in_place(uint8_t* band, uint32_t bytes_per_line, uint16_t line_count);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 
 enum OutputKind : int16_t {
   OUTPUT_TGA8 = 0,
@@ -27,21 +28,23 @@ enum DecompressDepthCode : int16_t { DECOMPRESS_DEPTH_8 = 1, DECOMPRESS_DEPTH_24
 // The BMP header kind the row writer's open passes on: 1 Windows, 2 OS/2.
 extern int16_t decompress_bmp_kind;
 
-// Each: 1 or a negative code; ERR_OUTPUT_KIND for a kind the door does not serve.
-int16_t decompress_to_tga(const char* source, const char* target, int16_t kind);
-int16_t decompress_to_pcx(const char* source, const char* target, int16_t kind);
-int16_t decompress_to_gif(const char* source, const char* target, int16_t kind);
-int16_t decompress_to_bmp(const char* source, const char* target, int16_t kind);
-int16_t decompress_to_tif(const char* source, const char* target, int16_t kind);
+// Each: ERR_OK or a negative code; ERR_OUTPUT_KIND for a kind the door does not serve.
+ErrorCode decompress_to_tga(const char* source, const char* target, int16_t kind);
+ErrorCode decompress_to_pcx(const char* source, const char* target, int16_t kind);
+ErrorCode decompress_to_gif(const char* source, const char* target, int16_t kind);
+ErrorCode decompress_to_bmp(const char* source, const char* target, int16_t kind);
+ErrorCode decompress_to_tif(const char* source, const char* target, int16_t kind);
 // code: DECOMPRESS_DEPTH_8 or DECOMPRESS_DEPTH_24.
-int16_t decompress_to_bitmap(const char* source, BitMap* bm, int16_t code);
+ErrorCode decompress_to_bitmap(const char* source, BitMap* bm, int16_t code);
 
 // The row writer adapters.
-int decompress_bmp_open_cb(const char* path, int width, int height, int bits, const uint8_t* palette, int row_step);
-int decompress_bmp_write_rows_cb(int handle, const uint8_t* rows, int count, int bits);
+[[nodiscard]] int decompress_bmp_open_cb(const char* path, int width, int height, int bits, const uint8_t* palette,
+                                         int row_step);
+ErrorCode decompress_bmp_write_rows_cb(int handle, const uint8_t* rows, int count, int bits);
 void decompress_bmp_close_cb(int handle);
-int decompress_tif_open_cb(const char* path, int width, int height, int bits, const uint8_t* palette, int row_step);
-int decompress_tif_write_rows_cb(int handle, const uint8_t* rows, int count, int bits);
+[[nodiscard]] int decompress_tif_open_cb(const char* path, int width, int height, int bits, const uint8_t* palette,
+                                         int row_step);
+ErrorCode decompress_tif_write_rows_cb(int handle, const uint8_t* rows, int count, int bits);
 void decompress_tif_close_cb(int handle);
 
 void decompress_doors_reset();  // tests: the BMP header kind back to 0

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "core/byte_order.h"
 #include "codec/drivers/codec_control.h"
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/containers/compressed_identify.h"
 #include "codec/containers/korv_format.h"
 #include "codec/drivers/vga_output.h"
+#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/fileinfo.h"
 #include "core/storage.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr uint16_t kProbeBytes = 1000;
-constexpr uint16_t kTgaHeaderBytes = 18;
 constexpr int32_t kMaxRows = 32767;
 // APP0 bytes before a thumbnail: length word, "JFIF\0", version, units, densities, thumbnail size.
 constexpr uint32_t kApp0FixedBytes = 16;
@@ -34,8 +33,9 @@ void set_pixel_layout(CodecParams& p, uint16_t bytes) {
 // The palette is dropped whenever the target takes deep pixels.
 void apply_palette_forcing() {
   CodecDriverState& d = codec_driver;
-  if (d.decode24 == 1 || (d.target_kind == 3 && d.writer_bits > 8) || (d.target_kind == 5 && d.bmp_bits > 8))
-    d.stored_palette_used = 0;
+  if (d.decode24 || (d.target_kind == TARGET_KIND_TIFF && d.writer_bits > 8) ||
+      (d.target_kind == TARGET_KIND_BMP && d.bmp_bits > 8))
+    d.stored_palette_used = false;
 }
 
 bool rows_contiguous(uint8_t* const* rows, uint16_t count, uint32_t row_bytes) {
@@ -50,33 +50,33 @@ class DecompressRun {
                 RowWriterWriteRowsFn write_rows, RowWriterCloseFn close)
       : source_(source), output_(output), bm_(bm), open_(open), write_rows_(write_rows), close_(close) {}
 
-  int16_t run() { return finish(set_up_and_decode()); }
+  ErrorCode run() { return finish(set_up_and_decode()); }
 
  private:
   bool uses_writer() const {
     return (codec_driver.bmp_bits == 24 || codec_driver.writer_bits == 24) && open_ != nullptr;
   }
-  bool palette_applies() const { return codec_driver.stored_palette_used == 1; }
+  bool palette_applies() const { return codec_driver.stored_palette_used; }
   bool to_screen() const { return codec_driver.target == CODEC_TARGET_SCREEN; }
 
-  int16_t set_up_and_decode();
-  int16_t open_files();
-  int16_t read_korv_header();
-  int16_t probe_jfif();
-  int16_t check_size(uint32_t width, uint32_t stored_height) const;
-  int16_t start_decoder();
-  int16_t write_tga_header();
-  int16_t prepare_target();
-  int16_t prepare_bitmap();
-  int16_t decode_bands(BandRect band);
-  int16_t deliver_band(const BandRect& band);
-  int16_t deliver_half_height(uint8_t* const* rows, uint16_t count);
-  int16_t deliver(uint8_t* const* rows, uint16_t count);
-  int16_t deliver_to_bitmap(uint8_t* const* rows, uint16_t count, uint32_t bytes);
-  int16_t deliver_to_writer(uint8_t* const* rows, uint16_t count);
-  int16_t deliver_to_tga(uint8_t* const* rows, uint16_t count);
-  int16_t put_in_place();
-  int16_t finish(int16_t rc);
+  ErrorCode set_up_and_decode();
+  ErrorCode open_files();
+  ErrorCode read_korv_header();
+  ErrorCode probe_jfif();
+  ErrorCode check_size(uint32_t width, uint32_t stored_height) const;
+  ErrorCode start_decoder();
+  ErrorCode write_tga_header();
+  ErrorCode prepare_target();
+  ErrorCode prepare_bitmap();
+  ErrorCode decode_bands(BandRect band);
+  ErrorCode deliver_band(const BandRect& band);
+  ErrorCode deliver_half_height(uint8_t* const* rows, uint16_t count);
+  ErrorCode deliver(uint8_t* const* rows, uint16_t count);
+  ErrorCode deliver_to_bitmap(uint8_t* const* rows, uint16_t count, uint32_t bytes);
+  ErrorCode deliver_to_writer(uint8_t* const* rows, uint16_t count);
+  ErrorCode deliver_to_tga(uint8_t* const* rows, uint16_t count);
+  ErrorCode put_in_place();
+  ErrorCode finish(ErrorCode rc);
 
   const char* source_;
   const char* output_;
@@ -104,7 +104,7 @@ class DecompressRun {
   std::vector<uint8_t*> work_rows_;
 };
 
-int16_t DecompressRun::open_files() {
+ErrorCode DecompressRun::open_files() {
   CodecDriverState& d = codec_driver;
   in_ = file_open(source_, FILE_READ_ONLY, FILE_PERM_READ);
   if (in_ <= 0) return ERR_OPEN_SOURCE;
@@ -117,42 +117,43 @@ int16_t DecompressRun::open_files() {
   return ERR_OK;
 }
 
-int16_t DecompressRun::check_size(uint32_t width, uint32_t stored_height) const {
-  const uint32_t height = stored_height * (codec_screen.double_lines == 1 ? 2 : 1);
+ErrorCode DecompressRun::check_size(uint32_t width, uint32_t stored_height) const {
+  const uint32_t height = stored_height * (codec_screen.double_lines ? 2 : 1);
   if (width == 0 || stored_height == 0 || width > kMaxRows || height > kMaxRows) return ERR_OUT_OF_RANGE;
   return ERR_OK;
 }
 
-int16_t DecompressRun::read_korv_header() {
+ErrorCode DecompressRun::read_korv_header() {
   CodecDriverState& d = codec_driver;
-  if (int16_t rc = korv_read_header(in_, &korv_, &palette_); rc != 0) return rc;
+  if (CodecStatus rc = korv_read_header(in_, &korv_, &palette_); rc != 0) return rc.error();
   const int32_t scan = file_seek(in_, 0, FILE_SEEK_CURRENT);
   if (scan < 0) return ERR_READ;
   d.stream_start = static_cast<uint32_t>(scan);
   d.quality = static_cast<int16_t>(korv_.qfactor);
   const KorvLayout layout = korv_layout(korv_);
-  d.file_top_down = layout.top_down ? 1 : 0;
+  d.file_top_down = layout.top_down;
   if (korv_.colormap_type == 1) {
-    d.stored_palette_used = 1;
+    d.stored_palette_used = true;
     apply_palette_forcing();
   }
-  if (layout.half_height) codec_screen.double_lines = 1;
+  if (layout.half_height) codec_screen.double_lines = true;
   if (layout.grey) d.components = 1;
   if (layout.sampling == KORV_SAMPLING_1X1) params_.sampling_h[0] = 1;
   if (layout.sampling == KORV_SAMPLING_2X2) {
     params_.sampling_h[0] = params_.sampling_v[0] = 2;
-    d.mcu16 = 1;
+    d.mcu16 = true;
   }
-  if (int16_t rc = check_size(korv_.width, korv_.height); rc != ERR_OK) return rc;
+  if (ErrorCode rc = check_size(korv_.width, korv_.height); rc != ERR_OK) return rc;
   params_.qfactor = korv_.qfactor;
   params_.component_set = 0;
   params_.container = CODEC_CONTAINER_KORV;
   params_.width = korv_.width;
   params_.height = korv_.height;
   const TablePtrs *quant = nullptr, *dc = nullptr, *ac = nullptr;
-  codec_get_component_set_tables(0, &quant, &dc, &ac);
+  if (CodecStatus rc = codec_get_component_set_tables(0, &quant, &dc, &ac); rc != 0) return rc.error();
   for (size_t i = 0; i < 3; ++i) {
-    if (int16_t rc = codec_scale_quant_table((*quant)[i], korv_.qfactor, quant_[i].data()); rc != 0) return rc;
+    if (CodecStatus rc = codec_scale_quant_table((*quant)[i], korv_.qfactor, quant_[i].data()); rc != 0)
+      return rc.error();
     params_.quant_tables[i] = quant_[i].data();
     params_.dc_tables[i] = (*dc)[i];
     params_.ac_tables[i] = (*ac)[i];
@@ -161,16 +162,16 @@ int16_t DecompressRun::read_korv_header() {
 }
 
 // Row order and thumbnail handling from the bytes around the first SOI.
-int16_t DecompressRun::probe_jfif() {
+ErrorCode DecompressRun::probe_jfif() {
   CodecDriverState& d = codec_driver;
-  std::array<uint8_t, kProbeBytes> b{};
-  const uint16_t got = file_read(in_, b.data(), kProbeBytes);
+  std::array<uint8_t, FILE_PROBE_BYTES> b{};
+  const uint16_t got = file_read(in_, b.data(), static_cast<uint16_t>(b.size()));
   uint32_t j = 0;
   while (j + 3 <= got && !(b[j] == 0xFF && b[j + 1] == 0xD8 && b[j + 2] == 0xFF)) ++j;
   if (j + 3 > got) return ERR_BAD_FORMAT;
   auto at = [&](uint32_t i) { return j + i < got ? b[j + i] : uint8_t{0}; };
   const bool signed_korv = j + 28 <= got && std::memcmp(&b[j + 24], "KORV", 4) == 0;
-  d.file_top_down = at(51) == '1' || !signed_korv ? 1 : 0;
+  d.file_top_down = at(51) == '1' || !signed_korv;
   if (file_seek(in_, static_cast<int32_t>(j), FILE_SEEK_START) != static_cast<int32_t>(j)) return ERR_READ;
   d.stream_start = j;
   const uint32_t length = uint32_t{at(4)} << 8 | at(5);
@@ -183,52 +184,52 @@ int16_t DecompressRun::probe_jfif() {
   return ERR_OK;
 }
 
-int16_t DecompressRun::start_decoder() {
+ErrorCode DecompressRun::start_decoder() {
   CodecDriverState& d = codec_driver;
   bytes_per_pixel_ = static_cast<uint16_t>(to_screen() ? codec_screen.bits / 8 : d.out_bytes_per_pixel);
   if (bytes_per_pixel_ < 1 || bytes_per_pixel_ > 4) return ERR_BAD_FORMAT;
   set_pixel_layout(params_, bytes_per_pixel_);
-  if (int16_t rc = codec_decompress_start(&params_); rc != 0) return rc;
+  if (CodecStatus rc = codec_decompress_start(&params_); rc != 0) return rc.error();
   started_ = true;
-  if (params_.sampling_h[0] == 1) d.mcu8 = 1;
-  if (params_.sampling_h[0] == 2 && params_.sampling_v[0] == 2) d.mcu16 = 1;
-  if (params_.sampling_h[0] == 4 && params_.sampling_v[0] == 1) d.mcu32 = 1;
-  if (int16_t rc = check_size(params_.width, params_.height); rc != ERR_OK) return rc;
+  if (params_.sampling_h[0] == 1) d.mcu8 = true;
+  if (params_.sampling_h[0] == 2 && params_.sampling_v[0] == 2) d.mcu16 = true;
+  if (params_.sampling_h[0] == 4 && params_.sampling_v[0] == 1) d.mcu32 = true;
+  if (ErrorCode rc = check_size(params_.width, params_.height); rc != ERR_OK) return rc;
   uint32_t memory = params_.memory;
   strip_rows_ = params_.strip_height;
-  if (int16_t rc = codec_alloc_strips(&strips_, &params_, &memory, static_cast<uint16_t>(bytes_per_pixel_ * 8),
-                                      &blocks_, &rows_per_block_);
+  if (CodecStatus rc = codec_alloc_strips(&strips_, &params_, &memory, static_cast<uint16_t>(bytes_per_pixel_ * 8),
+                                          &blocks_, &rows_per_block_);
       rc != 0)
-    return rc;
+    return rc.error();
   d.strip_rows = strips_;
   return ERR_OK;
 }
 
-int16_t DecompressRun::write_tga_header() {
+ErrorCode DecompressRun::write_tga_header() {
   const CodecDriverState& d = codec_driver;
-  std::array<uint8_t, kTgaHeaderBytes> h{};
-  h[2] = 2;
-  const bool korv = d.korv_input == 1;
-  write_le16(&h[8], korv ? korv_.x_origin : 0);
-  write_le16(&h[10], korv ? korv_.y_origin : 0);
-  write_le16(&h[12], static_cast<uint16_t>(d.width));
-  write_le16(&h[14], static_cast<uint16_t>(d.height));
-  h[16] = static_cast<uint8_t>(d.out_bytes_per_pixel * 8);
-  h[17] = d.file_top_down == 1 ? 0x20 : korv ? korv_.descriptor : 0;
-  return file_write(out_, h.data(), kTgaHeaderBytes) == kTgaHeaderBytes ? ERR_OK : ERR_WRITE;
+  TgaHeader h{};
+  h.image_type = 2;
+  const bool korv = d.korv_input;
+  h.x_origin = korv ? korv_.x_origin : 0;
+  h.y_origin = korv ? korv_.y_origin : 0;
+  h.width = static_cast<uint16_t>(d.width);
+  h.height = static_cast<uint16_t>(d.height);
+  h.bits = static_cast<uint8_t>(d.out_bytes_per_pixel * 8);
+  h.descriptor = d.file_top_down ? 0x20 : korv ? korv_.descriptor : 0;
+  return file_write(out_, &h, sizeof h) == sizeof h ? ERR_OK : ERR_WRITE;
 }
 
-int16_t DecompressRun::prepare_bitmap() {
+ErrorCode DecompressRun::prepare_bitmap() {
   CodecDriverState& d = codec_driver;
   BitMap& bm = *bm_;
   const bool indexed = palette_applies();
-  if (!indexed && d.keep_storage == 1 && bm.BitsPerPixel == 24 && (bm.Flags & BMF_ALLOCATED) != 0) {
+  if (!indexed && d.keep_storage && bm.BitsPerPixel == 24 && (bm.Flags & BMF_ALLOCATED) != 0) {
     // Rows go into the caller's storage, which must hold the whole image.
     if (bm.Width < d.width || bm.Height < d.height) return ERR_OUT_OF_RANGE;
   } else {
-    if (d.keep_storage == 1) bitmap_free(bm);
+    if (d.keep_storage) bitmap_free(bm);
     bitmap_init(bm, d.width, d.height, indexed ? 8 : 24);
-    if (int rc = bitmap_allocate(bm, STORE_EXTENDED); rc != ERR_OK) return static_cast<int16_t>(rc);
+    if (ErrorCode rc = bitmap_allocate(bm, STORE_EXTENDED); rc != ERR_OK) return rc;
     bitmap_made_ = true;
   }
   if (indexed) {
@@ -237,25 +238,25 @@ int16_t DecompressRun::prepare_bitmap() {
   } else {
     bm.ColorOrder = COLOR_ORDER_BGR;
   }
-  d.indexed_output = 1;
+  d.indexed_output = true;
   return ERR_OK;
 }
 
-int16_t DecompressRun::prepare_target() {
+ErrorCode DecompressRun::prepare_target() {
   CodecDriverState& d = codec_driver;
-  d.vga_out_kind = 0;
-  if (d.to_vga == 1 && palette_applies()) {
+  d.vga_out_kind = CODEC_VGA_IN_PLACE;
+  if (d.to_vga && palette_applies()) {
     d.vga_out_kind = CODEC_VGA_TO_SCREEN;
-    d.indexed_output = 1;
+    d.indexed_output = true;
   }
-  if (d.to_bitmap == 1 && d.vga_out_kind == 0 && (palette_applies() || !uses_writer())) {
-    if (int16_t rc = prepare_bitmap(); rc != ERR_OK) return rc;
+  if (d.to_bitmap && d.vga_out_kind == CODEC_VGA_IN_PLACE && (palette_applies() || !uses_writer())) {
+    if (ErrorCode rc = prepare_bitmap(); rc != ERR_OK) return rc;
   }
-  if (d.to_bitmap == 1 && !palette_applies() && uses_writer()) {
+  if (d.to_bitmap && !palette_applies() && uses_writer()) {
     // +1: rows are written in the order they arrive; -1: from the file's far end.
-    const int step = d.writer_bits == 24 ? (d.file_top_down == 1 ? 1 : -1) : (d.file_top_down == 1 ? -1 : 1);
+    const int step = d.writer_bits == 24 ? (d.file_top_down ? 1 : -1) : (d.file_top_down ? -1 : 1);
     const int handle = open_(output_, d.width, d.height, 24, nullptr, step);
-    if (handle <= 0) return static_cast<int16_t>(handle);
+    if (handle <= 0) return failure_code(handle);
     writer_ = handle;
   }
   if (params_.strip_width != params_.width) return ERR_NO_MEMORY;
@@ -263,43 +264,43 @@ int16_t DecompressRun::prepare_target() {
   // Streamed BMP rows are stored padded; the chunks count the pixels only.
   row_bytes_ = d.bmp_bits == 24 ? ((uint32_t{params_.strip_width} + 1) * 3) & ~3u : pixel_bytes;
   chunk_rows_ = static_cast<uint16_t>(std::max<uint32_t>(1, DECOMPRESS_CHUNK_BYTES / pixel_bytes));
-  if (codec_screen.double_lines == 1 && !to_screen()) {
+  if (codec_screen.double_lines && !to_screen()) {
     // Block mode builds two rows per stored row of a chunk; one-row mode holds a row and an average.
-    const bool one_row = d.row_alloc == 1;
+    const bool one_row = d.row_alloc;
     const uint32_t rows = one_row ? 2 : 2u * chunk_rows_;
     // Only a very wide row needs more than the buffer taken at the start.
     if (work_.size() < rows * row_bytes_) work_ = platform::HeapBuffer(rows * row_bytes_);
     if (!work_.ok()) return ERR_NO_MEMORY;
     for (uint32_t i = 0; i < rows; ++i) work_rows_.push_back(work_.data() + i * row_bytes_);
   }
-  if ((d.to_bitmap == 1 || d.to_vga == 1) && palette_applies()) {
+  if ((d.to_bitmap || d.to_vga) && palette_applies()) {
     const int16_t kind = d.components == 1 ? CODEC_VGA_GREY : CODEC_VGA_COLOR;
-    const int16_t rc = codec_vga_open(palette_.data(), kind, d.vga_out_kind, codec_screen.pos_x, codec_screen.pos_y,
-                                      d.file_top_down == 1 ? -1 : 1);
-    if (rc <= 0) return rc;
+    const ErrorCode rc = codec_vga_open(palette_.data(), kind, d.vga_out_kind, codec_screen.pos_x, codec_screen.pos_y,
+                                        d.file_top_down ? -1 : 1);
+    if (rc != ERR_OK) return rc;
     vga_open_ = true;
   }
   return ERR_OK;
 }
 
-int16_t DecompressRun::deliver_to_bitmap(uint8_t* const* rows, uint16_t count, uint32_t bytes) {
+ErrorCode DecompressRun::deliver_to_bitmap(uint8_t* const* rows, uint16_t count, uint32_t bytes) {
   CodecDriverState& d = codec_driver;
   for (uint16_t i = 0; i < count; ++i) {
     const int r = bitmap_put_row(*bm_, rows[i], d.out_row, static_cast<int>(bytes));
-    if (r <= 0) return static_cast<int16_t>(r < 0 ? r : ERR_WRITE);
+    if (r <= 0) return r < 0 ? failure_code(r) : ERR_WRITE;
     --d.out_row;
   }
   return ERR_OK;
 }
 
-int16_t DecompressRun::deliver_to_writer(uint8_t* const* rows, uint16_t count) {
-  if (rows_contiguous(rows, count, row_bytes_)) return static_cast<int16_t>(write_rows_(writer_, rows[0], count, 24));
+ErrorCode DecompressRun::deliver_to_writer(uint8_t* const* rows, uint16_t count) {
+  if (rows_contiguous(rows, count, row_bytes_)) return write_rows_(writer_, rows[0], count, 24);
   for (uint16_t i = 0; i < count; ++i)
-    if (int r = write_rows_(writer_, rows[i], 1, 24); r != ERR_OK) return static_cast<int16_t>(r);
+    if (ErrorCode r = write_rows_(writer_, rows[i], 1, 24); r != ERR_OK) return r;
   return ERR_OK;
 }
 
-int16_t DecompressRun::deliver_to_tga(uint8_t* const* rows, uint16_t count) {
+ErrorCode DecompressRun::deliver_to_tga(uint8_t* const* rows, uint16_t count) {
   if (bytes_per_pixel_ == 4) {
     // The padding byte is left as the decoder found it; the file holds 0 there.
     for (uint16_t i = 0; i < count; ++i)
@@ -316,27 +317,27 @@ int16_t DecompressRun::deliver_to_tga(uint8_t* const* rows, uint16_t count) {
   return ERR_OK;
 }
 
-int16_t DecompressRun::deliver(uint8_t* const* rows, uint16_t count) {
+ErrorCode DecompressRun::deliver(uint8_t* const* rows, uint16_t count) {
   const CodecDriverState& d = codec_driver;
   if (to_screen()) return ERR_OK;
-  if ((d.to_bitmap == 1 || d.to_vga == 1) && palette_applies()) {
-    if (codec_vga_write_rows(rows, params_.width, count, d.vga_out_kind) <= 0) return ERR_WRITE;
+  if ((d.to_bitmap || d.to_vga) && palette_applies()) {
+    if (codec_vga_write_rows(rows, params_.width, count, d.vga_out_kind) != ERR_OK) return ERR_WRITE;
     if (d.vga_out_kind == CODEC_VGA_TO_SCREEN) return ERR_OK;
     return deliver_to_bitmap(rows, count, params_.width);
   }
-  if (d.to_bitmap == 1 && writer_ > 0) return deliver_to_writer(rows, count);
-  if (d.to_bitmap == 1) return deliver_to_bitmap(rows, count, uint32_t{params_.width} * 3);
+  if (d.to_bitmap && writer_ > 0) return deliver_to_writer(rows, count);
+  if (d.to_bitmap) return deliver_to_bitmap(rows, count, uint32_t{params_.width} * 3);
   if (out_ > 0) return deliver_to_tga(rows, count);
   return ERR_OK;
 }
 
-int16_t DecompressRun::deliver_half_height(uint8_t* const* rows, uint16_t count) {
+ErrorCode DecompressRun::deliver_half_height(uint8_t* const* rows, uint16_t count) {
   CodecDriverState& d = codec_driver;
-  if (d.row_alloc == 0) {
+  if (!d.row_alloc) {
     for (uint16_t first = 0; first < count; first += chunk_rows_) {
       const uint16_t n = std::min<uint16_t>(chunk_rows_, count - first);
       korv_interpolate_lines(work_.data(), rows + first, n, row_bytes_, bytes_per_pixel_);
-      if (int16_t rc = deliver(work_rows_.data(), static_cast<uint16_t>(2 * n)); rc != ERR_OK) return rc;
+      if (ErrorCode rc = deliver(work_rows_.data(), static_cast<uint16_t>(2 * n)); rc != ERR_OK) return rc;
     }
     return ERR_OK;
   }
@@ -344,105 +345,106 @@ int16_t DecompressRun::deliver_half_height(uint8_t* const* rows, uint16_t count)
   uint8_t* held = work_rows_[0];
   uint8_t* average = work_rows_[1];
   for (uint16_t i = 0; i < count; ++i) {
-    if (d.row_held == 1) {
+    if (d.row_held) {
       korv_average_lines(average, held, rows[i], row_bytes_, bytes_per_pixel_);
-      if (int16_t rc = deliver(&average, 1); rc != ERR_OK) return rc;
+      if (ErrorCode rc = deliver(&average, 1); rc != ERR_OK) return rc;
     }
     codec_copy_line(held, rows[i], row_bytes_);
-    d.row_held = 1;
-    if (int16_t rc = deliver(&rows[i], 1); rc != ERR_OK) return rc;
+    d.row_held = true;
+    if (ErrorCode rc = deliver(&rows[i], 1); rc != ERR_OK) return rc;
   }
   return ERR_OK;
 }
 
-int16_t DecompressRun::deliver_band(const BandRect& band) {
+ErrorCode DecompressRun::deliver_band(const BandRect& band) {
   const uint32_t count = uint32_t{band.y1} - band.y0 + 1;
-  const bool halves = codec_screen.double_lines == 1 && !to_screen();
+  const bool halves = codec_screen.double_lines && !to_screen();
   for (uint32_t first = 0; first < count; first += rows_per_block_) {
     const auto n = static_cast<uint16_t>(std::min<uint32_t>(rows_per_block_, count - first));
     uint8_t* const* rows = strips_ + first;
-    const int16_t rc = halves ? deliver_half_height(rows, n) : deliver(rows, n);
+    const ErrorCode rc = halves ? deliver_half_height(rows, n) : deliver(rows, n);
     if (rc != ERR_OK) return rc;
   }
   return ERR_OK;
 }
 
-int16_t DecompressRun::decode_bands(BandRect band) {
+ErrorCode DecompressRun::decode_bands(BandRect band) {
   while (band.x1 >= band.x0) {
-    if (int16_t rc = deliver_band(band); rc != ERR_OK) return rc;
+    if (ErrorCode rc = deliver_band(band); rc != ERR_OK) return rc;
     if (abort_check() != 0) return ERR_ABORTED;
-    if (int16_t rc = codec_decompress_band(strips_, &band); rc != 0) return rc;
+    if (CodecStatus rc = codec_decompress_band(strips_, &band); rc != 0) return rc.error();
     if (abort_check() != 0) return ERR_ABORTED;
   }
   // The image's last stored row goes out a second time.
-  if (codec_screen.double_lines == 1 && !to_screen() && codec_driver.row_alloc == 1 && codec_driver.row_held == 1) {
+  if (codec_screen.double_lines && !to_screen() && codec_driver.row_alloc && codec_driver.row_held) {
     uint8_t* held = work_rows_[0];
     return deliver(&held, 1);
   }
   return ERR_OK;
 }
 
-int16_t DecompressRun::set_up_and_decode() {
+ErrorCode DecompressRun::set_up_and_decode() {
   CodecDriverState& d = codec_driver;
   // The half-height work buffer is taken before the memory probe, which then
   // counts what is left.
-  if (d.korv_input == 1 && (d.korv_flags & KORV_FLAG_HALF_HEIGHT) != 0 && !to_screen()) {
+  if (d.korv_input && (d.korv_flags & KORV_FLAG_HALF_HEIGHT) != 0 && !to_screen()) {
     work_ = platform::HeapBuffer(KORV_HALF_HEIGHT_WORK_BYTES);
     if (!work_.ok()) return ERR_NO_MEMORY;
   }
   uint32_t budget = 0;
   if (codec_memory_budget(&budget) != 0) return ERR_NO_MEMORY;
-  if (int16_t rc = open_files(); rc != ERR_OK) return rc;
+  if (ErrorCode rc = open_files(); rc != ERR_OK) return rc;
   const uint16_t io = codec_io_buffer_size(budget, false);
   if (codec_alloc_io_buffer(io) != 0) return ERR_NO_MEMORY;
   codec_default_params2(&params_);
   params_.read_fn = codec_read_callback;
   params_.memory = budget - io;
-  d.stored_palette_used = 0;
-  if (d.korv_input == 1) {
-    if (int16_t rc = read_korv_header(); rc != ERR_OK) return rc;
-  } else if (d.jtif == 1) {
+  d.stored_palette_used = false;
+  if (d.korv_input) {
+    if (ErrorCode rc = read_korv_header(); rc != ERR_OK) return rc;
+  } else if (d.jtif) {
     params_.container = CODEC_CONTAINER_JTIF;
-    d.jtif = 0;
+    d.jtif = false;
     d.stream_start = 0;
-  } else if (int16_t rc = probe_jfif(); rc != ERR_OK) {
+  } else if (ErrorCode rc = probe_jfif(); rc != ERR_OK) {
     return rc;
   }
-  if (int16_t rc = start_decoder(); rc != ERR_OK) return rc;
-  const int32_t rows = int32_t{params_.height} * (codec_screen.double_lines == 1 ? 2 : 1);
+  if (ErrorCode rc = start_decoder(); rc != ERR_OK) return rc;
+  const int32_t rows = int32_t{params_.height} * (codec_screen.double_lines ? 2 : 1);
   d.width = static_cast<int16_t>(params_.width);
   d.height = static_cast<int16_t>(rows);
   if (!to_screen() && out_ > 0) {
-    if (int16_t rc = write_tga_header(); rc != ERR_OK) return rc;
+    if (ErrorCode rc = write_tga_header(); rc != ERR_OK) return rc;
   }
-  const bool korv = d.korv_input == 1;
+  const bool korv = d.korv_input;
   codec_screen.origin_x = static_cast<int16_t>(codec_screen.pos_x + (korv ? korv_.x_origin : 0));
   codec_screen.origin_y = static_cast<int16_t>(codec_screen.pos_y + (korv ? korv_.y_origin : 0));
   codec_screen.scale = 1;
   d.out_row = static_cast<int16_t>(d.height - 1);
   if (d.components == 1) {
     for (int i = 0; i < 256; ++i) std::fill_n(palette_.begin() + 3 * i, 3, static_cast<uint8_t>(i));
-    d.stored_palette_used = 1;
+    d.stored_palette_used = true;
     apply_palette_forcing();
   }
   BandRect band{};
-  if (int16_t rc = codec_decompress_band(strips_, &band); rc != 0) return rc;
-  if (int16_t rc = prepare_target(); rc != ERR_OK) return rc;
-  if (int16_t rc = decode_bands(band); rc != ERR_OK) return rc;
+  if (CodecStatus rc = codec_decompress_band(strips_, &band); rc != 0) return rc.error();
+  if (ErrorCode rc = prepare_target(); rc != ERR_OK) return rc;
+  if (ErrorCode rc = decode_bands(band); rc != ERR_OK) return rc;
   return put_in_place();
 }
 
 // The streamed file, or the TGA file that holds the rows, replaces the target;
 // an 8-bit door writes the target itself from the BitMap.
-int16_t DecompressRun::put_in_place() {
-  const bool tga_rows = out_ > 0 && !to_screen() && codec_driver.to_bitmap != 1;
+ErrorCode DecompressRun::put_in_place() {
+  const bool tga_rows = out_ > 0 && !to_screen() && !codec_driver.to_bitmap;
   if ((writer_ > 0 && !file_commit(writer_)) || (tga_rows && !file_commit(out_))) return ERR_WRITE;
   return ERR_OK;
 }
 
-int16_t DecompressRun::finish(int16_t rc) {
+ErrorCode DecompressRun::finish(ErrorCode rc) {
   CodecDriverState& d = codec_driver;
-  if (rc != ERR_OK && started_) codec_abort();
+  // Nothing to learn from the abort: a failing band call has ended the codec run already.
+  if (rc != ERR_OK && started_) static_cast<void>(codec_abort());
   if (writer_ > 0) close_(writer_);
   if (vga_open_) codec_vga_close(d.vga_out_kind);
   if (in_ > 0) codec_finish();
@@ -459,36 +461,39 @@ int16_t DecompressRun::finish(int16_t rc) {
 
 }  // namespace
 
-int16_t codec_decompress_init(const std::string& path) {
+ErrorCode codec_decompress_init(const std::string& path) {
   CodecDriverState& d = codec_driver;
   d.io_buffer = nullptr;
   d.io_length = 0;
-  d.jtif = d.target = d.row_alloc = d.rows_done = d.out_row = d.read_size = 0;
-  d.mcu8 = d.mcu16 = d.mcu32 = d.target_kind = 0;
+  d.target = CODEC_TARGET_FILE;
+  d.rows_done = d.out_row = d.read_size = 0;
+  d.jtif = d.row_alloc = d.mcu8 = d.mcu16 = d.mcu32 = false;
+  d.target_kind = TARGET_KIND_OTHER;
   d.tga_depth = d.bmp_bits = d.writer_bits = d.writer_flag = 0;
-  d.to_bitmap = d.decode24 = d.keep_storage = 0;
-  d.indexed_output = d.stored_palette_used = d.file_top_down = d.to_vga = d.vga_out_kind = 0;
-  d.row_held = 0;
+  d.to_bitmap = d.decode24 = d.keep_storage = false;
+  d.indexed_output = d.stored_palette_used = d.file_top_down = d.to_vga = false;
+  d.vga_out_kind = CODEC_VGA_IN_PLACE;
+  d.row_held = false;
   d.components = 3;
   d.out_bytes_per_pixel = 3;
   d.korv_flags = 0;
-  codec_screen.vga_rows = codec_screen.double_lines = codec_screen.row_split = 0;
+  codec_screen.vga_rows = codec_screen.double_lines = codec_screen.row_split = false;
   jpeg_file_components = 0;
   d.file_kind = codec_identify_file(path);
   switch (d.file_kind) {
-    case CODEC_TYPE_KORV: d.korv_input = 1; break;
-    case CODEC_TYPE_JFIF: d.korv_input = 0; break;
+    case CODEC_TYPE_KORV: d.korv_input = true; break;
+    case CODEC_TYPE_JFIF: d.korv_input = false; break;
     case CODEC_TYPE_JTIF:
-      d.jtif = 1;
-      d.korv_input = 0;
+      d.jtif = true;
+      d.korv_input = false;
       break;
     default: return ERR_BAD_FORMAT;
   }
   return ERR_OK;
 }
 
-int16_t codec_decompress_file(const char* source, const char* output, BitMap* bm, RowWriterOpenFn open,
-                              RowWriterWriteRowsFn write_rows, RowWriterCloseFn close) {
+ErrorCode codec_decompress_file(const char* source, const char* output, BitMap* bm, RowWriterOpenFn open,
+                                RowWriterWriteRowsFn write_rows, RowWriterCloseFn close) {
   DecompressRun run(source, output, bm, open, write_rows, close);
   return run.run();
 }
@@ -499,12 +504,11 @@ void korv_average_lines(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32
     return;
   }
   for (uint32_t i = 0; i + 1 < bytes; i += 2) {
-    const uint16_t wa = static_cast<uint16_t>(a[i] | a[i + 1] << 8), wb = static_cast<uint16_t>(b[i] | b[i + 1] << 8);
+    const uint16_t wa = read_le16(&a[i]), wb = read_le16(&b[i]);
     uint16_t w = 0;
     for (int shift = 0; shift <= 10; shift += 5)
       w = static_cast<uint16_t>(w | ((((wa >> shift) & 31) + ((wb >> shift) & 31)) >> 1) << shift);
-    out[i] = static_cast<uint8_t>(w);
-    out[i + 1] = static_cast<uint8_t>(w >> 8);
+    write_le16(&out[i], w);
   }
 }
 

@@ -7,24 +7,25 @@
 #include <string>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 
 // A streaming writer of 24-bit rows: open gives a DOS handle above 0 or a
 // code; the driver commits the handle's file after a run that succeeded.
 using RowWriterOpenFn = int (*)(const char* path, int width, int height, int bits, const uint8_t* palette,
                                 int row_step);
-using RowWriterWriteRowsFn = int (*)(int handle, const uint8_t* rows, int count, int bits);
+using RowWriterWriteRowsFn = ErrorCode (*)(int handle, const uint8_t* rows, int count, int bits);
 using RowWriterCloseFn = void (*)(int handle);
 
 constexpr uint32_t KORV_HALF_HEIGHT_WORK_BYTES = 51200;
 constexpr uint32_t DECOMPRESS_CHUNK_BYTES = 20000;
 
-// Clears the decompress fields of codec_driver and identifies the file: 1 or ERR_BAD_FORMAT.
-int16_t codec_decompress_init(const std::string& path);
+// Clears the decompress fields of codec_driver and identifies the file: ERR_OK or ERR_BAD_FORMAT.
+ErrorCode codec_decompress_init(const std::string& path);
 
-// 1 or a negative code. output: null when no TGA file is to be made; bm: the
-// BitMap target when codec_driver.to_bitmap is 1.
-int16_t codec_decompress_file(const char* source, const char* output, BitMap* bm, RowWriterOpenFn open,
-                              RowWriterWriteRowsFn write_rows, RowWriterCloseFn close);
+// ERR_OK or a negative code. output: null when no TGA file is to be made; bm:
+// the BitMap target when codec_driver.to_bitmap is 1.
+ErrorCode codec_decompress_file(const char* source, const char* output, BitMap* bm, RowWriterOpenFn open,
+                                RowWriterWriteRowsFn write_rows, RowWriterCloseFn close);
 
 // Each byte (A + B) >> 1; 5-5-5 words field by field, top bit 0.
 void korv_average_lines(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32_t bytes, uint16_t bytes_per_pixel);

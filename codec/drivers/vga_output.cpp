@@ -5,7 +5,7 @@
 
 CodecVgaOut codec_vga;
 
-int16_t codec_vga_open(const uint8_t* palette, int16_t kind, int16_t, int16_t x, int16_t y, int16_t direction) {
+ErrorCode codec_vga_open(const uint8_t* palette, int16_t kind, int16_t, int16_t x, int16_t y, int16_t direction) {
   CodecVgaOut& v = codec_vga;
   v.kind = kind;
   v.pos_x = x;
@@ -16,10 +16,10 @@ int16_t codec_vga_open(const uint8_t* palette, int16_t kind, int16_t, int16_t x,
     optimize_build_key_table(palette, 256);
     v.no_map = 0;
   }
-  return 1;
+  return ERR_OK;
 }
 
-int16_t codec_vga_write_rows(uint8_t* const* rows, uint16_t width, uint16_t count, int16_t) {
+ErrorCode codec_vga_write_rows(uint8_t* const* rows, uint16_t width, uint16_t count, int16_t) {
   const CodecVgaOut& v = codec_vga;
   for (uint16_t i = 0; i < count; ++i) {
     uint8_t* row = rows[i];
@@ -30,9 +30,9 @@ int16_t codec_vga_write_rows(uint8_t* const* rows, uint16_t width, uint16_t coun
       for (uint32_t x = 0; x < width; ++x) row[x] = row[3 * x];
     }
   }
-  return 1;
+  return ERR_OK;
 }
 
-int16_t codec_vga_close(int16_t) { return 1; }
+void codec_vga_close(int16_t) {}
 
 void codec_vga_reset() { codec_vga = CodecVgaOut{}; }

@@ -3,9 +3,11 @@
 #pragma once
 #include <cstdint>
 
+#include "core/errors.h"
+
 enum CodecVgaKind : int16_t { CODEC_VGA_COLOR = 6, CODEC_VGA_GREY = 11 };
-// Output kind 5: the rows go to the screen; any other: they stay in place.
-constexpr int16_t CODEC_VGA_TO_SCREEN = 5;
+// Where the stage's rows go: they stay in place (for a BitMap), or go to the screen.
+enum CodecVgaOutput : int16_t { CODEC_VGA_IN_PLACE = 0, CODEC_VGA_TO_SCREEN = 5 };
 
 struct CodecVgaOut {
   int16_t kind;
@@ -21,11 +23,11 @@ struct CodecVgaOut {
 
 extern CodecVgaOut codec_vga;
 
-// palette: 256 R, G, B entries, or null. Always 1.
-int16_t codec_vga_open(const uint8_t* palette, int16_t kind, int16_t output_kind, int16_t x, int16_t y,
-                       int16_t direction);
-// Each row is turned in place into width index bytes at its own start. Always 1.
-int16_t codec_vga_write_rows(uint8_t* const* rows, uint16_t width, uint16_t count, int16_t output_kind);
-int16_t codec_vga_close(int16_t output_kind);
+// palette: 256 R, G, B entries, or null. Always ERR_OK.
+ErrorCode codec_vga_open(const uint8_t* palette, int16_t kind, int16_t output_kind, int16_t x, int16_t y,
+                         int16_t direction);
+// Each row is turned in place into width index bytes at its own start. Always ERR_OK.
+ErrorCode codec_vga_write_rows(uint8_t* const* rows, uint16_t width, uint16_t count, int16_t output_kind);
+void codec_vga_close(int16_t output_kind);
 
 void codec_vga_reset();  // tests: the stage's record back to zero

@@ -123,8 +123,8 @@ const std::array<uint8_t*, JPEG_BAND_ROWS> jpeg_band_row_ptrs = [] {
 void codec_default_params(CodecParams* p) { *p = kDefaultParams; }
 void codec_default_params2(CodecParams* p) { codec_default_params(p); }
 
-int16_t codec_get_component_set_tables(uint16_t set, const TablePtrs** quant, const TablePtrs** dc,
-                                       const TablePtrs** ac) {
+CodecStatus codec_get_component_set_tables(uint16_t set, const TablePtrs** quant, const TablePtrs** dc,
+                                           const TablePtrs** ac) {
   if (set >= component_sets.size()) return ERR_COMPONENTS;
   *quant = &component_sets[set].quant;
   *dc = &component_sets[set].dc;
@@ -132,7 +132,7 @@ int16_t codec_get_component_set_tables(uint16_t set, const TablePtrs** quant, co
   return 0;
 }
 
-int16_t codec_scale_quant_table(const uint8_t* table, uint16_t qfactor, uint8_t* out) {
+CodecStatus codec_scale_quant_table(const uint8_t* table, uint16_t qfactor, uint8_t* out) {
   if (qfactor == 0 || qfactor > 255) return ERR_QFACTOR_RANGE;
   for (int i = 0; i < 64; ++i) {
     const uint16_t product = static_cast<uint16_t>(qfactor * table[jpeg_zigzag[i]]);
@@ -144,7 +144,7 @@ int16_t codec_scale_quant_table(const uint8_t* table, uint16_t qfactor, uint8_t*
   return 0;
 }
 
-int16_t codec_check_table(uint16_t kind, const uint8_t* table, uint16_t* length) {
+CodecStatus codec_check_table(uint16_t kind, const uint8_t* table, uint16_t* length) {
   if (kind == TABLE_QUANT) {
     for (int i = 0; i < 64; ++i)
       if (table[i] == 0) return ERR_QUANT_TABLE;
@@ -158,12 +158,12 @@ int16_t codec_check_table(uint16_t kind, const uint8_t* table, uint16_t* length)
   const bool dc = kind == TABLE_DC;
   const uint16_t low = dc ? 2 : 13, high = dc ? 12 : 162;
   if (symbols < low || symbols > high || !huffman_definition_sound(kind, table, symbols))
-    return dc ? ERR_DC_TABLE : ERR_AC_TABLE;
+    return dc ? CodecStatus(ERR_DC_TABLE) : CodecStatus(ERR_AC_TABLE);
   return 0;
 }
 
-int16_t codec_check_sampling(uint16_t set, const Words4& h, const Words4& v, uint16_t* mcu_width,
-                             uint16_t* mcu_height) {
+CodecStatus codec_check_sampling(uint16_t set, const Words4& h, const Words4& v, uint16_t* mcu_width,
+                                 uint16_t* mcu_height) {
   if (set >= component_sets.size()) return ERR_COMPONENTS;
   uint16_t hmax = 0, vmax = 0, largest = 0, sum = 0;
   auto valid = [](uint16_t f) { return f == 1 || f == 2 || f == 4; };
@@ -180,7 +180,7 @@ int16_t codec_check_sampling(uint16_t set, const Words4& h, const Words4& v, uin
   return 0;
 }
 
-int16_t jpeg_bits_per_pixel(uint16_t color_model, const Words4& bits, const Words4& padding, uint16_t* sum) {
+CodecStatus jpeg_bits_per_pixel(uint16_t color_model, const Words4& bits, const Words4& padding, uint16_t* sum) {
   if (color_model >= model_channels.size()) return ERR_MODE;
   uint16_t total = 0;
   for (uint16_t c = 0; c < model_channels[color_model]; ++c) total += bits[c] + padding[c];
@@ -189,8 +189,8 @@ int16_t jpeg_bits_per_pixel(uint16_t color_model, const Words4& bits, const Word
   return 0;
 }
 
-int16_t jpeg_lookup_layout(uint16_t, uint16_t color_model, const Words4& bits, const Words4& padding,
-                           uint16_t set, const Words4& h, const Words4& v, uint16_t* band_limit) {
+CodecStatus jpeg_lookup_layout(uint16_t, uint16_t color_model, const Words4& bits, const Words4& padding, uint16_t set,
+                               const Words4& h, const Words4& v, uint16_t* band_limit) {
   if (color_model > 1) return ERR_MODE;
   uint16_t format = 0;
   while (format < pixel_formats.size() &&
@@ -219,19 +219,19 @@ int16_t jpeg_lookup_layout(uint16_t, uint16_t color_model, const Words4& bits, c
   return 0;
 }
 
-int16_t jpeg_compare_bytes(const uint8_t* a, const uint8_t* b, uint16_t count) {
-  return std::memcmp(a, b, count) == 0 ? 0 : ERR_DIFFERENT;
+CodecStatus jpeg_compare_bytes(const uint8_t* a, const uint8_t* b, uint16_t count) {
+  return std::memcmp(a, b, count) == 0 ? CodecStatus(0) : ERR_DIFFERENT;
 }
 
-int16_t jpeg_dedupe_tables(uint16_t* count, uint16_t kind, std::span<const uint8_t* const> tables,
-                           std::span<uint16_t> numbers) {
+CodecStatus jpeg_dedupe_tables(uint16_t* count, uint16_t kind, std::span<const uint8_t* const> tables,
+                               std::span<uint16_t> numbers) {
   if (kind > TABLE_AC) return ERR_TABLE_KIND;
   std::array<uint16_t, 16> lengths{};
   const uint16_t n = *count;
   if (n > lengths.size() || n > tables.size() || n > numbers.size()) return ERR_TABLE_KIND;
   uint16_t groups = 0;
   for (uint16_t i = 0; i < n; ++i) {
-    const int16_t rc = codec_check_table(kind, tables[i], &lengths[i]);
+    const CodecStatus rc = codec_check_table(kind, tables[i], &lengths[i]);
     if (rc != 0) return rc;
     uint16_t j = 0;
     while (j < i && tables[j] != tables[i]) ++j;

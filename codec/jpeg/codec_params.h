@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <span>
 
+#include "core/errors.h"
+
 // Compressed-data callbacks (contracts in data_stream.h).
-using CodecReadFn = int16_t (*)(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t* flag);
-using CodecWriteFn = int16_t (*)(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t flag);
+using CodecReadFn = CodecStatus (*)(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t* flag);
+using CodecWriteFn = CodecStatus (*)(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t flag);
 // Writer side: supplies APPn and COM data.
-using CodecMarkerFn = int16_t (*)(uint16_t marker, uint16_t* length, uint16_t* available, const uint8_t** data);
+using CodecMarkerFn = CodecStatus (*)(uint16_t marker, uint16_t* length, uint16_t* available, const uint8_t** data);
 // Reader side: receives COM and unrecognised APPn data piece by piece.
-using CodecMarkerReadFn = int16_t (*)(const uint8_t** data, uint16_t count, uint16_t info, uint16_t marker);
+using CodecMarkerReadFn = CodecStatus (*)(const uint8_t** data, uint16_t count, uint16_t info, uint16_t marker);
 
 using Words4 = std::array<uint16_t, 4>;
 using TablePtrs = std::array<const uint8_t*, 4>;
@@ -174,18 +176,18 @@ extern const std::array<uint8_t*, JPEG_BAND_ROWS> jpeg_band_row_ptrs;
 
 void codec_default_params(CodecParams* p);
 void codec_default_params2(CodecParams* p);
-int16_t codec_get_component_set_tables(uint16_t set, const TablePtrs** quant, const TablePtrs** dc,
-                                       const TablePtrs** ac);
-int16_t codec_scale_quant_table(const uint8_t* table, uint16_t qfactor, uint8_t* out);
-int16_t codec_check_table(uint16_t kind, const uint8_t* table, uint16_t* length);
-int16_t codec_check_sampling(uint16_t set, const Words4& h, const Words4& v, uint16_t* mcu_width,
-                             uint16_t* mcu_height);
-int16_t jpeg_bits_per_pixel(uint16_t color_model, const Words4& bits, const Words4& padding, uint16_t* sum);
-int16_t jpeg_lookup_layout(uint16_t mode, uint16_t color_model, const Words4& bits, const Words4& padding,
-                           uint16_t set, const Words4& h, const Words4& v, uint16_t* band_limit);
+CodecStatus codec_get_component_set_tables(uint16_t set, const TablePtrs** quant, const TablePtrs** dc,
+                                           const TablePtrs** ac);
+CodecStatus codec_scale_quant_table(const uint8_t* table, uint16_t qfactor, uint8_t* out);
+CodecStatus codec_check_table(uint16_t kind, const uint8_t* table, uint16_t* length);
+CodecStatus codec_check_sampling(uint16_t set, const Words4& h, const Words4& v, uint16_t* mcu_width,
+                                 uint16_t* mcu_height);
+CodecStatus jpeg_bits_per_pixel(uint16_t color_model, const Words4& bits, const Words4& padding, uint16_t* sum);
+CodecStatus jpeg_lookup_layout(uint16_t mode, uint16_t color_model, const Words4& bits, const Words4& padding,
+                               uint16_t set, const Words4& h, const Words4& v, uint16_t* band_limit);
 // tables must hold at least count entries, numbers as many.
-int16_t jpeg_dedupe_tables(uint16_t* count, uint16_t kind, std::span<const uint8_t* const> tables,
-                           std::span<uint16_t> numbers);
-int16_t jpeg_compare_bytes(const uint8_t* a, const uint8_t* b, uint16_t count);
+CodecStatus jpeg_dedupe_tables(uint16_t* count, uint16_t kind, std::span<const uint8_t* const> tables,
+                               std::span<uint16_t> numbers);
+CodecStatus jpeg_compare_bytes(const uint8_t* a, const uint8_t* b, uint16_t count);
 
 void codec_params_reset();  // tests: scan state and working record back to zero

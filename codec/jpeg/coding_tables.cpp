@@ -80,7 +80,8 @@ bool covers_ac(const HuffEncodeAc& t) {
 }
 
 template <typename Table>
-int16_t make_encode_table(const uint8_t* definition, void** slot, bool (*covers)(const Table&), int16_t refusal) {
+CodecStatus make_encode_table(const uint8_t* definition, void** slot, bool (*covers)(const Table&),
+                              CodecStatus refusal) {
   Table* t = new_table<Table>();
   if (t == nullptr) return ERR_NO_MEMORY;
   t->length.fill(0);
@@ -100,10 +101,10 @@ int16_t make_encode_table(const uint8_t* definition, void** slot, bool (*covers)
 }
 
 // Builds the derived table of direction d for slot m; on failure the slot is emptied.
-int16_t build_into(CodingTableSet& set, uint16_t kind, uint16_t mode, const uint8_t* definition, uint16_t m) {
+CodecStatus build_into(CodingTableSet& set, uint16_t kind, uint16_t mode, const uint8_t* definition, uint16_t m) {
   const int d = mode == CODEC_MODE_DECOMPRESS ? 1 : 0;
   if (set.derived[m][d] != nullptr) return 0;
-  const int16_t rc = coding_table_builders[kind](mode, definition, &set.derived[m][d]);
+  const CodecStatus rc = coding_table_builders[kind](mode, definition, &set.derived[m][d]);
   if (rc != 0) release_table(set, m);
   return rc;
 }
@@ -123,7 +124,7 @@ const std::array<uint8_t, 256> dequant_exponent = make_dequant_exponent();
 const std::array<CodingTableBuilder, 3> coding_table_builders = {jpeg_make_quant_table, huff_make_dc_table,
                                                                  huff_make_ac_table};
 
-int16_t jpeg_build_coding_tables(uint16_t mode, uint16_t kind) {
+CodecStatus jpeg_build_coding_tables(uint16_t mode, uint16_t kind) {
   if (kind > TABLE_AC) return ERR_TABLE_KIND;
   CodingTableSet& set = coding_tables[kind];
   const TablePtrs& specs = component_definitions(kind);
@@ -136,7 +137,7 @@ int16_t jpeg_build_coding_tables(uint16_t mode, uint16_t kind) {
   for (uint16_t i = 0; i < c; ++i) list[i] = specs[i];
   for (uint16_t j = 0; j < n; ++j) list[c + j] = set.specs[j];
   uint16_t groups = static_cast<uint16_t>(c + n);
-  const int16_t rc = jpeg_dedupe_tables(&groups, kind, list, numbers);
+  const CodecStatus rc = jpeg_dedupe_tables(&groups, kind, list, numbers);
   if (rc != 0) return rc;
   for (uint16_t j = 0; j < n; ++j)
     if (numbers[c + j] == c + j) release_table(set, j);
@@ -147,7 +148,7 @@ int16_t jpeg_build_coding_tables(uint16_t mode, uint16_t kind) {
   set.derived.fill({nullptr, nullptr});
   std::array<uint16_t, 4> table_of{};
   uint16_t m = 0;
-  int16_t result = 0;
+  CodecStatus result = 0;
   for (uint16_t i = 0; i < c && result == 0; ++i) {
     if (numbers[i] != i) continue;
     uint16_t old = 0;
@@ -163,7 +164,8 @@ int16_t jpeg_build_coding_tables(uint16_t mode, uint16_t kind) {
       }
       // Only the definition's own length is read: a short DC or AC table may end early.
       uint16_t length = 0;
-      codec_check_table(kind, specs[i], &length);
+      result = codec_check_table(kind, specs[i], &length);
+      if (result != 0) break;
       std::memset(set.specs[m], 0, set.spec_size);
       std::memcpy(set.specs[m], specs[i], length);
     }
@@ -181,7 +183,7 @@ int16_t jpeg_build_coding_tables(uint16_t mode, uint16_t kind) {
   return result;
 }
 
-int16_t jpeg_make_quant_table(uint16_t mode, const uint8_t* definition, void** slot) {
+CodecStatus jpeg_make_quant_table(uint16_t mode, const uint8_t* definition, void** slot) {
   if (mode == CODEC_MODE_COMPRESS) {
     auto* t = new_table<QuantEncodeTable>();
     if (t == nullptr) return ERR_NO_MEMORY;
@@ -216,13 +218,13 @@ int16_t jpeg_make_quant_table(uint16_t mode, const uint8_t* definition, void** s
   return 0;
 }
 
-int16_t huff_make_dc_table(uint16_t mode, const uint8_t* definition, void** slot) {
+CodecStatus huff_make_dc_table(uint16_t mode, const uint8_t* definition, void** slot) {
   if (mode == CODEC_MODE_COMPRESS) return make_encode_table<HuffEncodeDc>(definition, slot, covers_dc, ERR_DC_TABLE);
   if (mode == CODEC_MODE_DECOMPRESS) return huff_make_lookup(definition, DC_LOOKAHEAD_BITS, slot);
   return 0;
 }
 
-int16_t huff_make_ac_table(uint16_t mode, const uint8_t* definition, void** slot) {
+CodecStatus huff_make_ac_table(uint16_t mode, const uint8_t* definition, void** slot) {
   if (mode == CODEC_MODE_COMPRESS) return make_encode_table<HuffEncodeAc>(definition, slot, covers_ac, ERR_AC_TABLE);
   if (mode == CODEC_MODE_DECOMPRESS) return huff_make_lookup(definition, AC_LOOKAHEAD_BITS, slot);
   return 0;
@@ -254,7 +256,7 @@ uint16_t count_groups(const CodeList& list, uint16_t lookahead) {
 
 // The definition has passed codec_check_table, so every code lies below
 // 2^length and every fill below stays inside its level.
-int16_t huff_make_lookup(const uint8_t* definition, uint16_t lookahead, void** out) {
+CodecStatus huff_make_lookup(const uint8_t* definition, uint16_t lookahead, void** out) {
   const CodeList list = list_codes(definition);
   const uint32_t first = 1u << lookahead, group_size = 1u << (16 - lookahead);
   const uint32_t entries = (uint32_t{count_groups(list, lookahead)} * group_size) + first;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/errors.h"
+
 struct QuantEncodeEntry {
   uint16_t threshold;
   uint16_t multiplier;
@@ -50,15 +52,15 @@ extern const std::array<double, 8> aan_scale;
 extern const std::array<uint8_t, 8> aan_exponent;
 extern const std::array<uint8_t, 256> dequant_exponent;
 
-using CodingTableBuilder = int16_t (*)(uint16_t mode, const uint8_t* definition, void** slot);
+using CodingTableBuilder = CodecStatus (*)(uint16_t mode, const uint8_t* definition, void** slot);
 extern const std::array<CodingTableBuilder, 3> coding_table_builders;
 
-int16_t jpeg_build_coding_tables(uint16_t mode, uint16_t kind);
-int16_t jpeg_make_quant_table(uint16_t mode, const uint8_t* definition, void** slot);
-int16_t huff_make_dc_table(uint16_t mode, const uint8_t* definition, void** slot);
-int16_t huff_make_ac_table(uint16_t mode, const uint8_t* definition, void** slot);
+CodecStatus jpeg_build_coding_tables(uint16_t mode, uint16_t kind);
+CodecStatus jpeg_make_quant_table(uint16_t mode, const uint8_t* definition, void** slot);
+CodecStatus huff_make_dc_table(uint16_t mode, const uint8_t* definition, void** slot);
+CodecStatus huff_make_ac_table(uint16_t mode, const uint8_t* definition, void** slot);
 void huff_make_codes(const uint8_t* definition, uint16_t* codes, uint8_t* lengths);
-int16_t huff_make_lookup(const uint8_t* definition, uint16_t lookahead, void** out);
+CodecStatus huff_make_lookup(const uint8_t* definition, uint16_t lookahead, void** out);
 void jpeg_reset_dc_predictors();
 
 // The derived table of a component for a direction (mode 1 or 2).

@@ -20,12 +20,12 @@ uint32_t source_position() {
 }
 
 // Asks the read callback for a new buffer; the stream position is the caller's business.
-int16_t fetch(int32_t position, uint16_t wanted, uint16_t* flag) {
+CodecStatus fetch(int32_t position, uint16_t wanted, uint16_t* flag) {
   JpegStream& s = jpeg_stream;
   uint8_t* buffer = nullptr;
   uint16_t length = wanted;
   uint16_t f = 0;
-  const int16_t rc = jpeg_params.read_fn(&buffer, position, &length, &f);
+  const CodecStatus rc = jpeg_params.read_fn(&buffer, position, &length, &f);
   if (rc != 0) return rc;
   if (flag != nullptr) *flag = f;
   if (buffer == nullptr) length = 0;
@@ -35,12 +35,12 @@ int16_t fetch(int32_t position, uint16_t wanted, uint16_t* flag) {
   return 0;
 }
 
-int16_t next_chunk(uint8_t** data, uint16_t* length, uint16_t* operation) {
+CodecStatus next_chunk(uint8_t** data, uint16_t* length, uint16_t* operation) {
   JpegStream& s = jpeg_stream;
   if (s.bytes_left == 0) {
     s.stream_position += s.buffer_length;
     uint16_t flag = 0;
-    const int16_t rc = fetch(-1, request_size(uint64_t{s.contiguous_run} + s.segment_limit), &flag);
+    const CodecStatus rc = fetch(-1, request_size(uint64_t{s.contiguous_run} + s.segment_limit), &flag);
     if (rc != 0) return rc;
     if (s.buffer_length == 0) {
       if (flag != 0) return ERR_END_OF_DATA;
@@ -60,7 +60,7 @@ int16_t next_chunk(uint8_t** data, uint16_t* length, uint16_t* operation) {
   return 0;
 }
 
-int16_t source_seek(uint32_t target, uint16_t length, uint32_t hint) {
+CodecStatus source_seek(uint32_t target, uint16_t length, uint32_t hint) {
   JpegStream& s = jpeg_stream;
   const uint64_t start = s.stream_position, end = start + s.buffer_length;
   if (target >= start && target < end) {
@@ -71,7 +71,7 @@ int16_t source_seek(uint32_t target, uint16_t length, uint32_t hint) {
   const uint16_t wanted = request_size(uint64_t{length} + hint);
   if (target >= end && target < end + kReadThroughGap) {
     s.stream_position = static_cast<uint32_t>(end);
-    const int16_t rc = fetch(-1, wanted, nullptr);
+    const CodecStatus rc = fetch(-1, wanted, nullptr);
     if (rc != 0) return rc;
     const uint32_t gap = static_cast<uint32_t>(target - end);
     if (s.buffer_length == 0 || s.buffer_length < gap) return ERR_END_OF_DATA;
@@ -79,24 +79,24 @@ int16_t source_seek(uint32_t target, uint16_t length, uint32_t hint) {
     s.bytes_left = static_cast<uint16_t>(s.buffer_length - gap);
     return 0;
   }
-  const int16_t rc = fetch(static_cast<int32_t>(target), wanted, nullptr);
+  const CodecStatus rc = fetch(static_cast<int32_t>(target), wanted, nullptr);
   if (rc != 0) return rc;
   if (s.buffer_length == 0) return ERR_END_OF_DATA;
   s.stream_position = target;
   return 0;
 }
 
-int16_t source_copy(uint8_t* destination, int32_t position, uint16_t length, uint32_t hint) {
+CodecStatus source_copy(uint8_t* destination, int32_t position, uint16_t length, uint32_t hint) {
   JpegStream& s = jpeg_stream;
   if (position != -1) {
-    const int16_t rc = source_seek(static_cast<uint32_t>(position), length, hint);
+    const CodecStatus rc = source_seek(static_cast<uint32_t>(position), length, hint);
     if (rc != 0) return rc;
   }
   uint16_t remaining = length;
   while (remaining > 0) {
     if (s.bytes_left == 0) {
       s.stream_position += s.buffer_length;
-      const int16_t rc = fetch(-1, request_size(uint64_t{remaining} + hint), nullptr);
+      const CodecStatus rc = fetch(-1, request_size(uint64_t{remaining} + hint), nullptr);
       if (rc != 0) return rc;
       if (s.buffer_length == 0) return ERR_END_OF_DATA;
     }
@@ -112,11 +112,11 @@ int16_t source_copy(uint8_t* destination, int32_t position, uint16_t length, uin
 
 // Hands length bytes of the current buffer to the write callback and takes
 // the buffer it returns.
-int16_t hand_over(uint16_t length, int32_t position) {
+CodecStatus hand_over(uint16_t length, int32_t position) {
   JpegStream& s = jpeg_stream;
   uint8_t* buffer = s.buffer;
   uint16_t capacity = length;
-  const int16_t rc = jpeg_params.write_fn(&buffer, position, &capacity, 0);
+  const CodecStatus rc = jpeg_params.write_fn(&buffer, position, &capacity, 0);
   if (rc != 0) return rc;
   if (buffer == nullptr || capacity == 0) return ERR_END_OF_DATA;
   s.buffer = s.cursor = buffer;
@@ -124,7 +124,7 @@ int16_t hand_over(uint16_t length, int32_t position) {
   return 0;
 }
 
-int16_t sink_commit(uint8_t** data, uint16_t* length) {
+CodecStatus sink_commit(uint8_t** data, uint16_t* length) {
   JpegStream& s = jpeg_stream;
   const uint16_t n = *length;
   if (n != 0) {
@@ -134,7 +134,7 @@ int16_t sink_commit(uint8_t** data, uint16_t* length) {
   }
   if (s.bytes_left == 0) {
     s.stream_position += s.buffer_length;
-    const int16_t rc = hand_over(s.buffer_length, -1);
+    const CodecStatus rc = hand_over(s.buffer_length, -1);
     if (rc != 0) return rc;
   }
   *data = s.cursor;
@@ -144,7 +144,7 @@ int16_t sink_commit(uint8_t** data, uint16_t* length) {
 
 // Moves the write position to a stream offset, flushing the buffer when the
 // target lies outside it.
-int16_t sink_seek(uint32_t target) {
+CodecStatus sink_seek(uint32_t target) {
   JpegStream& s = jpeg_stream;
   const uint64_t start = s.stream_position;
   if (target >= start && target < start + s.buffer_length) {
@@ -155,11 +155,11 @@ int16_t sink_seek(uint32_t target) {
   if (used != 0) {
     uint8_t* buffer = s.buffer;
     uint16_t length = used;
-    const int16_t rc = jpeg_params.write_fn(&buffer, -1, &length, 0);
+    const CodecStatus rc = jpeg_params.write_fn(&buffer, -1, &length, 0);
     if (rc != 0) return rc;
   }
   const bool at_end = target == start + used;
-  const int16_t rc = hand_over(0, at_end ? -1 : static_cast<int32_t>(target));
+  const CodecStatus rc = hand_over(0, at_end ? -1 : static_cast<int32_t>(target));
   if (rc != 0) return rc;
   s.stream_position = target;
   return 0;
@@ -170,10 +170,10 @@ uint16_t room_after(const uint8_t* p) {
   return static_cast<uint16_t>(s.buffer + s.buffer_length - p);
 }
 
-int16_t sink_write_at(const uint8_t* data, int32_t position, uint16_t length) {
+CodecStatus sink_write_at(const uint8_t* data, int32_t position, uint16_t length) {
   JpegStream& s = jpeg_stream;
   const uint32_t current = s.stream_position + s.buffer_length - s.bytes_left;
-  int16_t rc = sink_seek(position == -1 ? current : static_cast<uint32_t>(position));
+  CodecStatus rc = sink_seek(position == -1 ? current : static_cast<uint32_t>(position));
   if (rc != 0) return rc;
   uint16_t remaining = length;
   while (remaining > 0) {
@@ -192,10 +192,10 @@ int16_t sink_write_at(const uint8_t* data, int32_t position, uint16_t length) {
   return 0;
 }
 
-int16_t sink_move(int32_t distance) {
+CodecStatus sink_move(int32_t distance) {
   JpegStream& s = jpeg_stream;
   const uint32_t current = s.stream_position + s.buffer_length - s.bytes_left;
-  const int16_t rc = sink_seek(static_cast<uint32_t>(current + distance));
+  const CodecStatus rc = sink_seek(static_cast<uint32_t>(current + distance));
   if (rc != 0) return rc;
   s.bytes_left = std::min(s.bytes_left, room_after(s.cursor));
   return 0;
@@ -203,7 +203,7 @@ int16_t sink_move(int32_t distance) {
 
 }  // namespace
 
-int16_t jpeg_source_read(void* first, int32_t position, uint16_t* length, uint16_t* operation) {
+CodecStatus jpeg_source_read(void* first, int32_t position, uint16_t* length, uint16_t* operation) {
   JpegStream& s = jpeg_stream;
   const uint16_t op = *operation;
   if (op != SOURCE_NEXT_CHUNK && op != SOURCE_COPY && op != SOURCE_SKIP && op != SOURCE_NEW_SEGMENT)
@@ -224,7 +224,7 @@ int16_t jpeg_source_read(void* first, int32_t position, uint16_t* length, uint16
   }
 }
 
-int16_t jpeg_sink_write(uint8_t** data, int32_t position, uint16_t* length, uint16_t operation) {
+CodecStatus jpeg_sink_write(uint8_t** data, int32_t position, uint16_t* length, uint16_t operation) {
   switch (operation) {
     case 0:
     case 1:

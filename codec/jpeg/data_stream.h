@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/errors.h"
+
 enum SourceOperation : uint16_t {
   SOURCE_NEXT_CHUNK = 0,
   SOURCE_COPY = 2,
@@ -36,10 +38,10 @@ extern JpegStream jpeg_stream;
 
 // operation in: a SourceOperation; out: 1 when the chunk ends the segment or the data.
 // SOURCE_NEXT_CHUNK and SOURCE_NEW_SEGMENT take a uint8_t** in first; SOURCE_COPY a destination.
-int16_t jpeg_source_read(void* first, int32_t position, uint16_t* length, uint16_t* operation);
+CodecStatus jpeg_source_read(void* first, int32_t position, uint16_t* length, uint16_t* operation);
 // SINK_COMMIT: *data receives the next free byte and *length its free space.
 // SINK_WRITE_AT: *data holds the bytes to copy.
-int16_t jpeg_sink_write(uint8_t** data, int32_t position, uint16_t* length, uint16_t operation);
+CodecStatus jpeg_sink_write(uint8_t** data, int32_t position, uint16_t* length, uint16_t operation);
 
 // Run start: position, buffer length and bytes left 0, no buffer.
 void jpeg_stream_start();

@@ -12,12 +12,12 @@ JpegBitIo& bits() { return jpeg_bits; }
 bool data_ended() { return bits().end_of_data != 0 && bits().cursor == bits().buffer_end; }
 
 // Takes the source's next chunk as the buffer. An empty chunk ends the data.
-int16_t next_buffer() {
+CodecStatus next_buffer() {
   JpegBitIo& b = bits();
   uint8_t* chunk = nullptr;
   uint16_t length = 0;
   uint16_t operation = SOURCE_NEXT_CHUNK;
-  const int16_t rc = jpeg_source_read(&chunk, -1, &length, &operation);
+  const CodecStatus rc = jpeg_source_read(&chunk, -1, &length, &operation);
   if (rc != 0) return rc;
   b.end_of_data = operation;
   if (length == 0) {
@@ -31,7 +31,7 @@ int16_t next_buffer() {
 }
 
 // Steps the cursor over one byte, refilling at the buffer's end.
-int16_t step() {
+CodecStatus step() {
   JpegBitIo& b = bits();
   ++b.cursor;
   if (b.cursor != b.buffer_end || b.end_of_data != 0) return 0;
@@ -39,10 +39,10 @@ int16_t step() {
 }
 
 // At a byte boundary: 0xFF 0x00 is a pending data byte, 0xFF xx a marker.
-int16_t boundary() {
+CodecStatus boundary() {
   JpegBitIo& b = bits();
   if (b.ff_pending != 0 || data_ended() || *b.cursor != 0xFF) return 0;
-  int16_t rc = step();
+  CodecStatus rc = step();
   if (rc != 0 || data_ended()) return rc;
   if (*b.cursor != 0) {
     b.marker_hit = 1;
@@ -61,14 +61,14 @@ inline uint32_t current_byte(const JpegBitIo& b) { return b.ff_pending != 0 ? 0x
 inline uint32_t current_byte() { return current_byte(bits()); }
 
 // Moves past the byte whose last bit was taken.
-int16_t finish_byte() {
+CodecStatus finish_byte() {
   JpegBitIo& b = bits();
   b.bits_left = 8;
   if (b.ff_pending != 0) {
     b.ff_pending = 0;
     return boundary();
   }
-  const int16_t rc = step();
+  const CodecStatus rc = step();
   if (rc != 0) return rc;
   return boundary();
 }
@@ -132,7 +132,7 @@ inline void skip_fast(JpegBitIo& b, uint32_t count) {
 // b is the reader itself when checked; the fast path works on a copy the
 // compiler can keep in registers (block stores could alias its fields).
 template <bool Checked>
-inline int16_t skip(JpegBitIo& b, uint32_t n) {
+inline CodecStatus skip(JpegBitIo& b, uint32_t n) {
   if constexpr (Checked) {
     return huff_skip_bits_checked(static_cast<uint16_t>(n));
   } else {
@@ -142,14 +142,14 @@ inline int16_t skip(JpegBitIo& b, uint32_t n) {
 }
 
 template <bool Checked>
-int16_t decode_block(JpegBitIo& b, JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
-                     const HuffDecodeTable* ac) {
+CodecStatus decode_block(JpegBitIo& b, JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                         const HuffDecodeTable* ac) {
   block.fill(0);
   uint16_t e = lookup(dc, b.window >> 16, DC_LOOKAHEAD_BITS);
   uint32_t l = e >> 8, s = e & 0xFF;
   if (s != 0) *dc_pred = static_cast<int16_t>(*dc_pred + extend(extra_bits(b, l, s), s));
   block[0] = *dc_pred;
-  int16_t rc = skip<Checked>(b, l + s);
+  CodecStatus rc = skip<Checked>(b, l + s);
   for (int k = 1; k < 64 && rc == 0;) {
     e = lookup(ac, b.window >> 16, AC_LOOKAHEAD_BITS);
     l = e >> 8;
@@ -171,22 +171,22 @@ int16_t decode_block(JpegBitIo& b, JpegBlock& block, int16_t* dc_pred, const Huf
 
 }  // namespace
 
-int16_t huff_bitreader_refill() {
+CodecStatus huff_bitreader_refill() {
   JpegBitIo& b = bits();
   b.end_of_data = 0;
-  const int16_t rc = next_buffer();
+  const CodecStatus rc = next_buffer();
   if (rc != 0) return rc;
   b.bits_left = 8;
   return 0;
 }
 
-int16_t huff_bitreader_restart() {
+CodecStatus huff_bitreader_restart() {
   JpegBitIo& b = bits();
   for (;;) {
     b.marker_hit = 0;
     b.ff_pending = 0;
     if (data_ended() || *b.cursor != 0xFF) break;
-    int16_t rc = step();
+    CodecStatus rc = step();
     if (rc != 0) return rc;
     if (data_ended()) break;
     const uint8_t code = *b.cursor;
@@ -206,7 +206,7 @@ int16_t huff_bitreader_restart() {
 namespace {
 
 // Counts the zero bits that entered the window in place of data.
-int16_t stopped_with(uint32_t unfilled, int16_t rc) {
+CodecStatus stopped_with(uint32_t unfilled, CodecStatus rc) {
   JpegBitIo& b = bits();
   b.zero_bits = static_cast<uint16_t>(std::min<uint32_t>(b.zero_bits + unfilled, 64));
   return rc;
@@ -214,13 +214,13 @@ int16_t stopped_with(uint32_t unfilled, int16_t rc) {
 
 }  // namespace
 
-int16_t huff_skip_bits_checked(uint16_t count) {
+CodecStatus huff_skip_bits_checked(uint16_t count) {
   JpegBitIo& b = bits();
   uint32_t n = count;
   b.window = shifted_in(b.window, n);
   if (stopped()) return stopped_with(n, 0);
   if (n >= b.bits_left) {
-    int16_t rc = 0;
+    CodecStatus rc = 0;
     if (b.bits_left < 8) {
       n -= b.bits_left;
       b.window |= shifted_in(current_byte() & bit_masks[b.bits_left], n);
@@ -245,7 +245,7 @@ int16_t huff_skip_bits_checked(uint16_t count) {
 
 void huff_skip_bits_fast(uint16_t count) { skip_fast(bits(), count); }
 
-int16_t huff_read_stream_byte(uint16_t* out) {
+CodecStatus huff_read_stream_byte(uint16_t* out) {
   JpegBitIo& b = bits();
   if (b.cursor == b.buffer_end) {
     *out = 0;
@@ -254,7 +254,7 @@ int16_t huff_read_stream_byte(uint16_t* out) {
   *out = *b.cursor++;
   if (b.cursor == b.buffer_end) {
     if (b.end_of_data != 0) return 0;
-    const int16_t rc = next_buffer();
+    const CodecStatus rc = next_buffer();
     if (rc != 0) return rc;
     if (data_ended()) return 0;
   }
@@ -262,15 +262,15 @@ int16_t huff_read_stream_byte(uint16_t* out) {
   return 0;
 }
 
-int16_t huff_decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
-                                  const HuffDecodeTable* ac) {
+CodecStatus huff_decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                                      const HuffDecodeTable* ac) {
   return decode_block<true>(bits(), block, dc_pred, dc, ac);
 }
 
-int16_t huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
-                               const HuffDecodeTable* ac) {
+CodecStatus huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                                   const HuffDecodeTable* ac) {
   JpegBitIo local = bits();
-  const int16_t rc = decode_block<false>(local, block, dc_pred, dc, ac);
+  const CodecStatus rc = decode_block<false>(local, block, dc_pred, dc, ac);
   bits() = local;
   return rc;
 }
@@ -280,8 +280,8 @@ bool huff_block_in_buffer() {
   return jpeg_bits.marker_hit == 0 && jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_CODED_BLOCK_BYTES;
 }
 
-int16_t huff_bitreader_start_scan() {
-  int16_t rc = huff_bitreader_refill();
+CodecStatus huff_bitreader_start_scan() {
+  CodecStatus rc = huff_bitreader_refill();
   if (rc == 0) rc = huff_bitreader_restart();
   if (rc != 0) return rc;
   jpeg_reset_dc_predictors();
@@ -290,7 +290,7 @@ int16_t huff_bitreader_start_scan() {
   return 0;
 }
 
-int16_t huff_restart_before_mcu() {
+CodecStatus huff_restart_before_mcu() {
   const uint16_t interval = jpeg_scan_params.restart_interval;
   if (interval == 0) return 0;
   if (jpeg_scan.restart_countdown == 0) {
@@ -298,13 +298,13 @@ int16_t huff_restart_before_mcu() {
     JpegBitIo& b = bits();
     // Corrupt data may leave bytes before the marker: they are passed over.
     while (b.marker_hit == 0 && !data_ended()) {
-      const int16_t rc = huff_skip_bits_checked(32);
+      const CodecStatus rc = huff_skip_bits_checked(32);
       if (rc != 0) return rc;
     }
     if (b.marker_hit != 0 && (*b.cursor & 0xF8) == 0xD0) {
       if (*b.cursor != 0xD0 + jpeg_scan.next_rst) return ERR_BAD_FORMAT;
       uint16_t code = 0;
-      int16_t rc = huff_read_stream_byte(&code);
+      CodecStatus rc = huff_read_stream_byte(&code);
       if (rc == 0) rc = huff_bitreader_restart();
       if (rc != 0) return rc;
       jpeg_reset_dc_predictors();

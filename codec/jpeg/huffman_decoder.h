@@ -8,26 +8,27 @@
 #include "codec/jpeg/codec_params.h"
 #include "codec/jpeg/coding_tables.h"
 #include "codec/jpeg/huffman_encoder.h"
+#include "core/errors.h"
 
 // Largest input of one block, every byte stuffed, plus the window's lookahead.
 constexpr uint16_t HUFF_MAX_CODED_BLOCK_BYTES = 2 * ((16 + 11 + 63 * (16 + 10) + 7) / 8 + 1) + 8;
 
-int16_t huff_bitreader_refill();
-int16_t huff_bitreader_restart();
-int16_t huff_skip_bits_checked(uint16_t n);
+CodecStatus huff_bitreader_refill();
+CodecStatus huff_bitreader_restart();
+CodecStatus huff_skip_bits_checked(uint16_t n);
 void huff_skip_bits_fast(uint16_t n);
-int16_t huff_read_stream_byte(uint16_t* out);
-int16_t huff_decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
-                                  const HuffDecodeTable* ac);
+CodecStatus huff_read_stream_byte(uint16_t* out);
+CodecStatus huff_decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                                      const HuffDecodeTable* ac);
 // Only without restart intervals and while huff_block_in_buffer(): no marker met and a
 // whole coded block's bytes ahead.
-int16_t huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
-                               const HuffDecodeTable* ac);
+CodecStatus huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                                   const HuffDecodeTable* ac);
 bool huff_block_in_buffer();
 
 // Scan start: first chunk, window filled, predictors and restart count reset.
-int16_t huff_bitreader_start_scan();
+CodecStatus huff_bitreader_start_scan();
 // Before each MCU: when a restart interval has run out, the reader must stand
 // at RSTn with the expected n; it steps over it and resynchronises.
 // A wrong RST number is ERR_BAD_FORMAT; data that ended early is no failure.
-int16_t huff_restart_before_mcu();
+CodecStatus huff_restart_before_mcu();

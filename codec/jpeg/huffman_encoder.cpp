@@ -20,11 +20,11 @@ namespace {
 constexpr int16_t kLargestDcDifference = 2047;  // category 11
 constexpr int16_t kLargestAcMagnitude = 1023;   // size 10
 
-int16_t take_window() {
+CodecStatus take_window() {
   JpegBitIo& b = jpeg_bits;
   uint8_t* data = nullptr;
   uint16_t length = 0;
-  const int16_t rc = jpeg_sink_write(&data, -1, &length, SINK_COMMIT);
+  const CodecStatus rc = jpeg_sink_write(&data, -1, &length, SINK_COMMIT);
   if (rc != 0) return rc;
   b.buffer_start = b.cursor = data;
   b.buffer_end = data + length;
@@ -32,29 +32,29 @@ int16_t take_window() {
 }
 
 // Hands the full window to the sink and takes the next one.
-int16_t next_window() {
+CodecStatus next_window() {
   JpegBitIo& b = jpeg_bits;
   uint8_t* data = nullptr;
   uint16_t length = static_cast<uint16_t>(b.cursor - b.buffer_start);
-  const int16_t rc = jpeg_sink_write(&data, -1, &length, SINK_COMMIT);
+  const CodecStatus rc = jpeg_sink_write(&data, -1, &length, SINK_COMMIT);
   if (rc != 0) return rc;
   b.buffer_start = b.cursor = data;
   b.buffer_end = data + length;
   return 0;
 }
 
-inline int16_t advance() {
+inline CodecStatus advance() {
   JpegBitIo& b = jpeg_bits;
   ++b.cursor;
-  return b.cursor == b.buffer_end ? next_window() : 0;
+  return b.cursor == b.buffer_end ? next_window() : CodecStatus(0);
 }
 
 // A completed byte: stuffing, then a fresh current byte. The window is
 // checked after every byte that moves the cursor.
-inline int16_t complete_byte() {
+inline CodecStatus complete_byte() {
   JpegBitIo& b = jpeg_bits;
   const bool stuff = b.stuff_ff != 0 && *b.cursor == 0xFF;
-  int16_t rc = advance();
+  CodecStatus rc = advance();
   if (rc != 0) return rc;
   if (stuff) {
     *b.cursor = 0;
@@ -66,7 +66,7 @@ inline int16_t complete_byte() {
   return 0;
 }
 
-inline int16_t emit(uint32_t v, uint32_t n) {
+inline CodecStatus emit(uint32_t v, uint32_t n) {
   JpegBitIo& b = jpeg_bits;
   v &= bit_masks[n];
   while (n > 0) {
@@ -78,7 +78,7 @@ inline int16_t emit(uint32_t v, uint32_t n) {
     n -= b.bits_left;
     *b.cursor = static_cast<uint8_t>(*b.cursor | (v >> n));
     v &= bit_masks[n];
-    const int16_t rc = complete_byte();
+    const CodecStatus rc = complete_byte();
     if (rc != 0) return rc;
   }
   return 0;
@@ -90,11 +90,12 @@ inline int16_t clamp(int32_t v, int16_t limit) {
   return static_cast<int16_t>(v > limit ? limit : v < -limit ? -limit : v);
 }
 
-int16_t encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc, const HuffEncodeAc& ac) {
+CodecStatus encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
+                                 const HuffEncodeAc& ac) {
   const int16_t diff = clamp(static_cast<int16_t>(block[0] - *dc_pred), kLargestDcDifference);
   *dc_pred = static_cast<int16_t>(*dc_pred + diff);
   uint16_t s = category(static_cast<uint16_t>(std::abs(diff)));
-  int16_t rc = emit(dc.code[s], dc.length[s]);
+  CodecStatus rc = emit(dc.code[s], dc.length[s]);
   if (rc == 0 && s > 0) rc = emit(static_cast<uint32_t>(diff < 0 ? diff - 1 : diff), s);
   int run = 0;
   for (int k = 1; k < 64 && rc == 0; ++k) {
@@ -114,7 +115,6 @@ int16_t encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const Huf
   if (rc == 0 && block[63] == 0) rc = emit(ac.code[0x00], ac.length[0x00]);
   return rc;
 }
-
 
 // Bit k set for every non-zero coefficient k.
 inline uint64_t nonzero_mask(const JpegBlock& block) {
@@ -178,9 +178,9 @@ class FastBits {
 
 }  // namespace
 
-int16_t huff_bitwriter_init() {
+CodecStatus huff_bitwriter_init() {
   JpegBitIo& b = jpeg_bits;
-  const int16_t rc = take_window();
+  const CodecStatus rc = take_window();
   if (rc != 0) return rc;
   *b.cursor = 0;
   b.bits_left = 8;
@@ -189,8 +189,8 @@ int16_t huff_bitwriter_init() {
   return 0;
 }
 
-int16_t huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
-                                  const HuffEncodeAc& ac) {
+CodecStatus huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
+                                      const HuffEncodeAc& ac) {
   return encode_block_checked(block, dc_pred, dc, ac);
 }
 
@@ -218,9 +218,9 @@ void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const Huff
 
 bool huff_block_fits() { return jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_BLOCK_BYTES; }
 
-int16_t huff_write_marker(uint16_t code) {
+CodecStatus huff_write_marker(uint16_t code) {
   JpegBitIo& b = jpeg_bits;
-  int16_t rc = 0;
+  CodecStatus rc = 0;
   if (b.bits_left < 8) rc = emit(0xFF, b.bits_left);
   if (rc != 0) return rc;
   const uint16_t stuff = b.stuff_ff;
@@ -231,19 +231,19 @@ int16_t huff_write_marker(uint16_t code) {
   return rc;
 }
 
-int16_t huff_restart_after_mcu(bool last_mcu_of_scan) {
+CodecStatus huff_restart_after_mcu(bool last_mcu_of_scan) {
   if (jpeg_scan_params.restart_interval == 0) return 0;
   if (--jpeg_scan.restart_countdown != 0) return 0;
   jpeg_scan.restart_countdown = jpeg_scan_params.restart_interval;
   if (last_mcu_of_scan) return 0;
-  const int16_t rc = huff_write_marker(static_cast<uint16_t>(0xD0 + jpeg_scan.next_rst));
+  const CodecStatus rc = huff_write_marker(static_cast<uint16_t>(0xD0 + jpeg_scan.next_rst));
   if (rc != 0) return rc;
   jpeg_scan.next_rst = (jpeg_scan.next_rst + 1) % 8;
   jpeg_reset_dc_predictors();
   return 0;
 }
 
-int16_t huff_bitwriter_flush() {
+CodecStatus huff_bitwriter_flush() {
   JpegBitIo& b = jpeg_bits;
   uint16_t length = static_cast<uint16_t>(b.cursor - b.buffer_start + (b.bits_left != 8 ? 1 : 0));
   uint8_t* data = nullptr;

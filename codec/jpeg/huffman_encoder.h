@@ -7,6 +7,7 @@
 
 #include "codec/jpeg/codec_params.h"
 #include "codec/jpeg/coding_tables.h"
+#include "core/errors.h"
 
 // The one bit-level state of the entropy coder: a writer while compressing,
 // a reader while decompressing.
@@ -32,16 +33,16 @@ constexpr uint16_t HUFF_MAX_BLOCK_BYTES = 2 * ((7 + 16 + 12 + 63 * (16 + 10) + 7
 
 // Starts the writer for a scan: takes a window from the sink and restarts the
 // restart-marker count.
-int16_t huff_bitwriter_init();
-int16_t huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
-                                  const HuffEncodeAc& ac);
+CodecStatus huff_bitwriter_init();
+CodecStatus huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
+                                      const HuffEncodeAc& ac);
 // Only while huff_block_fits(): no window checks.
 void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc, const HuffEncodeAc& ac);
 bool huff_block_fits();
-int16_t huff_write_marker(uint16_t code);
+CodecStatus huff_write_marker(uint16_t code);
 // After each MCU: counts the restart interval down and writes RSTn when it
 // runs out, except after the scan's last MCU.
-int16_t huff_restart_after_mcu(bool last_mcu_of_scan);
-int16_t huff_bitwriter_flush();
+CodecStatus huff_restart_after_mcu(bool last_mcu_of_scan);
+CodecStatus huff_bitwriter_flush();
 
 void huffman_encoder_reset();  // tests: bit state back to zero

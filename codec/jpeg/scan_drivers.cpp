@@ -17,7 +17,7 @@ namespace {
 using RowTable = std::array<uint8_t*, JPEG_BAND_ROWS>;
 
 // A one-component run is coded in 8 x 8 units whatever its factors say.
-int16_t start_common(const JpegScanParams* params, uint16_t mode) {
+CodecStatus start_common(const JpegScanParams* params, uint16_t mode) {
   jpeg_scan_params = *params;
   JpegScanParams& s = jpeg_scan_params;
   uint16_t set = s.component_set;
@@ -27,7 +27,7 @@ int16_t start_common(const JpegScanParams* params, uint16_t mode) {
     h = v = {1, 1, 1, 0};
   }
   uint16_t limit = 0;
-  int16_t rc = jpeg_lookup_layout(mode, s.color_model, s.channel_bits, s.channel_padding, set, h, v, &limit);
+  CodecStatus rc = jpeg_lookup_layout(mode, s.color_model, s.channel_bits, s.channel_padding, set, h, v, &limit);
   if (rc != 0) return rc;
   if (limit == 0) return ERR_LAYOUT;
   for (uint16_t kind : {TABLE_QUANT, TABLE_DC, TABLE_AC}) {
@@ -63,7 +63,7 @@ void encode_blocks(uint16_t components, const ComponentTables& t) {
   }
 }
 
-int16_t code_blocks(uint16_t components, const ComponentTables& t) {
+CodecStatus code_blocks(uint16_t components, const ComponentTables& t) {
   int block = 0;
   for (uint16_t c = 0; c < components; ++c) {
     const auto& dc = *static_cast<const HuffEncodeDc*>(t.dc[c]);
@@ -73,14 +73,14 @@ int16_t code_blocks(uint16_t components, const ComponentTables& t) {
         huff_encode_block_fast(jpeg_mcu_blocks[block], &jpeg_dc_pred[c], dc, ac);
         continue;
       }
-      const int16_t rc = huff_encode_block_checked(jpeg_mcu_blocks[block], &jpeg_dc_pred[c], dc, ac);
+      const CodecStatus rc = huff_encode_block_checked(jpeg_mcu_blocks[block], &jpeg_dc_pred[c], dc, ac);
       if (rc != 0) return rc;
     }
   }
   return 0;
 }
 
-int16_t decode_blocks(uint16_t components, const ComponentTables& t) {
+CodecStatus decode_blocks(uint16_t components, const ComponentTables& t) {
   const bool checked_only = jpeg_scan_params.restart_interval != 0;
   int block = 0;
   for (uint16_t c = 0; c < components; ++c) {
@@ -90,8 +90,9 @@ int16_t decode_blocks(uint16_t components, const ComponentTables& t) {
     if (q == nullptr || dc == nullptr || ac == nullptr) return ERR_BAD_FORMAT;
     for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k, ++block) {
       JpegBlock& b = jpeg_mcu_blocks[block];
-      const int16_t rc = checked_only || !huff_block_in_buffer() ? huff_decode_block_checked(b, &jpeg_dc_pred[c], dc, ac)
-                                                                 : huff_decode_block_fast(b, &jpeg_dc_pred[c], dc, ac);
+      const CodecStatus rc = checked_only || !huff_block_in_buffer()
+                                 ? huff_decode_block_checked(b, &jpeg_dc_pred[c], dc, ac)
+                                 : huff_decode_block_fast(b, &jpeg_dc_pred[c], dc, ac);
       if (rc != 0) return rc;
       dct_dequantize_inverse(b, *q);
     }
@@ -124,21 +125,21 @@ uint16_t jpeg_coded_components() {
   return jpeg_scan_params.component_set == 1 || codec_driver.components == 1 ? 1 : 3;
 }
 
-int16_t jpeg_encoder_start(const JpegScanParams* params) {
-  const int16_t rc = start_common(params, CODEC_MODE_COMPRESS);
+CodecStatus jpeg_encoder_start(const JpegScanParams* params) {
+  const CodecStatus rc = start_common(params, CODEC_MODE_COMPRESS);
   if (rc == 0) jpeg_bits.stuff_ff = 1;
   return rc;
 }
 
-int16_t jpeg_encoder_start_scan() {
-  const int16_t rc = huff_bitwriter_init();
+CodecStatus jpeg_encoder_start_scan() {
+  const CodecStatus rc = huff_bitwriter_init();
   if (rc != 0) return rc;
   jpeg_reset_dc_predictors();
   jpeg_scan.calls_left = jpeg_scan_params.calls_per_tile;
   return 0;
 }
 
-int16_t jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_ptrs) {
+CodecStatus jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_ptrs) {
   const uint16_t W = jpeg_scan.mcu_width, H = jpeg_scan.mcu_height, components = jpeg_coded_components();
   if (rows > H) return ERR_BAND_ROW;
   RowTable local{};
@@ -155,7 +156,7 @@ int16_t jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_ptrs
       ycc_extract_mcu(jpeg_band_row_ptrs.data(), components);
     }
     encode_blocks(components, tables);
-    int16_t rc = code_blocks(components, tables);
+    CodecStatus rc = code_blocks(components, tables);
     if (rc == 0) rc = huff_restart_after_mcu(jpeg_scan.calls_left == 1 && k + 1 == across);
     if (rc != 0) return rc;
     if (W < left) {
@@ -169,10 +170,10 @@ int16_t jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_ptrs
   return 0;
 }
 
-int16_t jpeg_decoder_start(const JpegScanParams* params) { return start_common(params, CODEC_MODE_DECOMPRESS); }
+CodecStatus jpeg_decoder_start(const JpegScanParams* params) { return start_common(params, CODEC_MODE_DECOMPRESS); }
 
-int16_t jpeg_decoder_start_scan() {
-  const int16_t rc = huff_bitreader_start_scan();
+CodecStatus jpeg_decoder_start_scan() {
+  const CodecStatus rc = huff_bitreader_start_scan();
   if (rc != 0) return rc;
   jpeg_scan.calls_left = jpeg_scan_params.calls_per_tile;
   jpeg_scan.block_x = jpeg_scan.block_y = 0;
@@ -181,11 +182,11 @@ int16_t jpeg_decoder_start_scan() {
   return 0;
 }
 
-int16_t jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs) {
+CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs) {
   const uint16_t components = jpeg_coded_components();
   const ComponentTables tables = component_tables(components, CODEC_MODE_DECOMPRESS);
   for (uint16_t k = 0; k < jpeg_scan_params.mcus_across; ++k) {
-    int16_t rc = huff_restart_before_mcu();
+    CodecStatus rc = huff_restart_before_mcu();
     if (rc != 0) return rc;
     // No data bits are left: a marker or the end of the data came before the MCU.
     if (jpeg_bits.zero_bits >= 32) return ERR_END_OF_DATA;

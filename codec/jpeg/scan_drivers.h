@@ -4,20 +4,21 @@
 #include <cstdint>
 
 #include "codec/jpeg/codec_params.h"
+#include "core/errors.h"
 
 // A rectangle relative to a band unit's top-left corner; x0 > x1: nothing is written.
 struct BandUnitRect {
   uint16_t x0, y0, x1, y1;
 };
 
-int16_t jpeg_encoder_start(const JpegScanParams* params);
-int16_t jpeg_encoder_start_scan();
+CodecStatus jpeg_encoder_start(const JpegScanParams* params);
+CodecStatus jpeg_encoder_start_scan();
 // Codes mcus_across MCUs from rows rows (at most one MCU height) of width pixels.
-int16_t jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_ptrs);
-int16_t jpeg_decoder_start(const JpegScanParams* params);
-int16_t jpeg_decoder_start_scan();
+CodecStatus jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_ptrs);
+CodecStatus jpeg_decoder_start(const JpegScanParams* params);
+CodecStatus jpeg_decoder_start_scan();
 // row_ptrs: one per row of the rectangle, each at its first column.
-int16_t jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs);
+CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs);
 
 // The components the run codes: 1 for a one-component run, else 3.
 uint16_t jpeg_coded_components();

@@ -17,7 +17,7 @@ int64_t rowbytes(int64_t width) { return (width * jpeg_tiles.pixel_bits + 7) / 8
 
 uint32_t round_up(uint32_t v, uint32_t step) { return (v + step - 1) / step * step; }
 
-int16_t plan_tile_sizes(CodecParams& p) {
+CodecStatus plan_tile_sizes(CodecParams& p) {
   JpegTilePlan& t = jpeg_tiles;
   if (p.tile_width < p.width) {
     if (p.tile_width == 0 || p.tile_width % t.mcu_width != 0) return ERR_TILE_MULTIPLE;
@@ -36,7 +36,7 @@ int16_t plan_tile_sizes(CodecParams& p) {
   return 0;
 }
 
-int16_t plan_callers_strip(CodecParams& p, uint16_t a, uint16_t b) {
+CodecStatus plan_callers_strip(CodecParams& p, uint16_t a, uint16_t b) {
   JpegTilePlan& t = jpeg_tiles;
   if (p.strip_width < a || p.strip_height < b) return ERR_TILE_MEMORY;
   p.memory = 0;
@@ -61,7 +61,7 @@ int16_t plan_callers_strip(CodecParams& p, uint16_t a, uint16_t b) {
   return 0;
 }
 
-int16_t plan_by_memory(CodecParams& p, uint16_t a, uint16_t b) {
+CodecStatus plan_by_memory(CodecParams& p, uint16_t a, uint16_t b) {
   JpegTilePlan& t = jpeg_tiles;
   if (p.memory == 0) return ERR_TILE_MEMORY;
   const int64_t memory = static_cast<int32_t>(p.memory);
@@ -164,12 +164,12 @@ void set_walk(const CodecParams& p) {
 
 }  // namespace
 
-int16_t jpeg_plan_strips() {
+CodecStatus jpeg_plan_strips() {
   CodecParams& p = jpeg_params;
   JpegTilePlan& t = jpeg_tiles;
   if (p.width == 0 || p.height == 0) return ERR_TILE_SIZE;
   if (t.mcu_width == 0 || t.mcu_height == 0) return ERR_TILE_MULTIPLE;
-  int16_t rc = plan_tile_sizes(p);
+  CodecStatus rc = plan_tile_sizes(p);
   if (rc != 0) return rc;
   const uint16_t a = std::min(t.mcu_width, p.width), b = std::min(t.mcu_height, p.height);
   const bool callers_strip = p.strip_width != 0 && p.strip_height != 0;
@@ -189,7 +189,7 @@ int16_t jpeg_plan_strips() {
   return 0;
 }
 
-int16_t jpeg_next_strip() {
+StripStep jpeg_next_strip() {
   JpegTilePlan& t = jpeg_tiles;
   PlanRect& u = t.unit;
   const uint32_t TW = t.tile_width, TH = t.tile_height;
@@ -198,7 +198,7 @@ int16_t jpeg_next_strip() {
     const uint32_t grow = (u.x1 % TW) + t.unit_width < TW ? t.unit_width : TW % t.unit_width;
     u.x0 = c;
     u.x1 += grow;
-    return 0;
+    return STRIP_SAME_TILE;
   }
   const uint32_t f = u.y1 + 1;
   if (f % TH != 0) {
@@ -206,20 +206,20 @@ int16_t jpeg_next_strip() {
     u.x1 = u.x0 + t.unit_width - 1;
     u.y0 = f;
     u.y1 += t.mcu_height;
-    return 0;
+    return STRIP_SAME_TILE;
   }
   if (c < jpeg_params.width) {
     u.x0 = c;
     u.x1 += t.unit_width;
     u.y0 -= u.y0 % TH;
     u.y1 = u.y0 + t.mcu_height - 1;
-    return 1;
+    return STRIP_NEW_TILE;
   }
   if (f < jpeg_params.height) {
     u = {0, f, t.unit_width - 1, u.y1 + t.mcu_height};
-    return 1;
+    return STRIP_NEW_TILE;
   }
-  return 2;
+  return STRIP_IMAGE_DONE;
 }
 
 void jpeg_current_strip_bounds() {
@@ -247,7 +247,7 @@ void jpeg_current_strip_bounds() {
   t.strip = s;
 }
 
-int16_t jpeg_alloc_tile_arrays(uint32_t tile_count) {
+CodecStatus jpeg_alloc_tile_arrays(uint32_t tile_count) {
   JpegTilePlan& t = jpeg_tiles;
   const uint64_t bytes = uint64_t{tile_count} * 4;
   if (bytes > UINT32_MAX) return ERR_NO_MEMORY;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/errors.h"
+
 enum PlanLayout : uint16_t { PLAN_MCU_ROW_PART = 0, PLAN_TILE_SLICE = 1, PLAN_TILE_ROW = 2, PLAN_FULL_ROWS = 3 };
 
 struct PlanRect {
@@ -37,11 +39,13 @@ struct JpegTilePlan {
 extern JpegTilePlan jpeg_tiles;
 
 // Plans from jpeg_params and the MCU size, pixel bits and band limit stored in jpeg_tiles.
-int16_t jpeg_plan_strips();
-int16_t jpeg_next_strip();  // 0 same tile, 1 new tile, 2 image done
+CodecStatus jpeg_plan_strips();
+// Where the walk went after a unit.
+enum StripStep : int16_t { STRIP_SAME_TILE = 0, STRIP_NEW_TILE = 1, STRIP_IMAGE_DONE = 2 };
+[[nodiscard]] StripStep jpeg_next_strip();
 void jpeg_current_strip_bounds();
 
-int16_t jpeg_alloc_tile_arrays(uint32_t tile_count);
+CodecStatus jpeg_alloc_tile_arrays(uint32_t tile_count);
 void jpeg_free_tile_arrays();
 void jpeg_contiguous_tile_length();
 

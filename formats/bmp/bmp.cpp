@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "formats/bmp/bmp_rle.h"
 #include "formats/compress_source.h"
@@ -14,10 +14,7 @@
 
 namespace {
 
-constexpr int kFileHeaderBytes = 14;
-constexpr uint32_t kOs2InfoBytes = 12;
 constexpr uint32_t kShortestWindowsInfo = 16;  // OS/2 2.x may stop after the depth
-constexpr uint32_t kWindowsInfoBytes = 40;
 
 struct BmpImage {
   ReaderImage image;
@@ -35,12 +32,12 @@ bool compression_read(uint32_t compression, int bits) {
 }
 
 // Palette entries (B, G, R and, outside OS/2 1.x, a fourth byte) at 14 + info size.
-int read_palette(int handle, uint32_t info_size, uint32_t colors_used, BmpImage& bmp) {
+ErrorCode read_palette(int handle, uint32_t info_size, uint32_t colors_used, BmpImage& bmp) {
   ReaderImage& image = bmp.image;
   const int most = 1 << image.bits_per_pixel;
   const int count = colors_used == 0 || colors_used > static_cast<uint32_t>(most) ? most : static_cast<int>(colors_used);
-  const int entry = info_size == kOs2InfoBytes ? 3 : 4;
-  const int32_t at = static_cast<int32_t>(kFileHeaderBytes + info_size);
+  const int entry = info_size == sizeof(BmpCoreHeader) ? 3 : 4;
+  const int32_t at = static_cast<int32_t>(sizeof(BmpFileHeader) + info_size);
   if (file_seek(handle, at, FILE_SEEK_START) != at) return ERR_SEEK;
   std::array<uint8_t, 256 * 4> raw{};
   const uint16_t bytes = static_cast<uint16_t>(count * entry);
@@ -53,32 +50,35 @@ int read_palette(int handle, uint32_t info_size, uint32_t colors_used, BmpImage&
   return ERR_OK;
 }
 
-int read_header(int handle, BmpImage& bmp) {
-  uint8_t file_header[kFileHeaderBytes];
-  if (file_read(handle, file_header, kFileHeaderBytes) != kFileHeaderBytes || file_header[0] != 'B' ||
-      file_header[1] != 'M')
+ErrorCode read_header(int handle, BmpImage& bmp) {
+  BmpFileHeader file;
+  if (file_read(handle, &file, sizeof file) != sizeof file || file.magic[0] != 'B' || file.magic[1] != 'M')
     return ERR_BAD_FORMAT;
-  bmp.data_offset = read_le32(&file_header[10]);
-  std::array<uint8_t, kWindowsInfoBytes> info{};
-  if (file_read(handle, info.data(), 4) != 4) return ERR_BAD_FORMAT;
-  const uint32_t info_size = read_le32(info.data());
+  bmp.data_offset = file.data_offset;
+  // The info header's size says which of the two it is; a short one leaves its other fields 0.
+  BmpInfoHeader info{};
+  if (file_read(handle, &info.size, sizeof info.size) != sizeof info.size) return ERR_BAD_FORMAT;
+  const uint32_t info_size = info.size;
+  uint8_t* const rest = reinterpret_cast<uint8_t*>(&info) + sizeof info.size;
   int32_t width, height;
   int bits;
   uint32_t colors_used = 0;
-  if (info_size == kOs2InfoBytes) {
-    if (file_read(handle, &info[4], 8) != 8) return ERR_BAD_FORMAT;
-    width = read_le16(&info[4]);
-    height = read_le16(&info[6]);
-    bits = read_le16(&info[10]);
+  if (info_size == sizeof(BmpCoreHeader)) {
+    const uint16_t fields = sizeof(BmpCoreHeader) - sizeof info.size;
+    if (file_read(handle, rest, fields) != fields) return ERR_BAD_FORMAT;
+    const auto core = header_from<BmpCoreHeader>(reinterpret_cast<const uint8_t*>(&info));
+    width = core.width;
+    height = core.height;
+    bits = core.bits;
   } else {
     if (info_size < kShortestWindowsInfo || info_size > 0x10000) return ERR_BAD_FORMAT;
-    const uint16_t rest = static_cast<uint16_t>(std::min(info_size, kWindowsInfoBytes) - 4);
-    if (file_read(handle, &info[4], rest) != rest) return ERR_BAD_FORMAT;
-    width = static_cast<int32_t>(read_le32(&info[4]));
-    height = static_cast<int32_t>(read_le32(&info[8]));
-    bits = read_le16(&info[14]);
-    bmp.compression = read_le32(&info[16]);
-    colors_used = read_le32(&info[32]);
+    const auto fields = static_cast<uint16_t>(std::min<uint32_t>(info_size, sizeof info) - sizeof info.size);
+    if (file_read(handle, rest, fields) != fields) return ERR_BAD_FORMAT;
+    width = info.width;
+    height = info.height;
+    bits = info.bits;
+    bmp.compression = info.compression;
+    colors_used = info.colors_used;
   }
   bmp.top_down = height < 0;
   if (height == INT32_MIN) return ERR_BAD_FORMAT;
@@ -95,11 +95,11 @@ int read_header(int handle, BmpImage& bmp) {
   image.format = FMT_BMP;
   bmp.row_bytes = ((static_cast<uint32_t>(width) * bits + 7) / 8 + 3) & ~3u;
   if (bits <= 8) return read_palette(handle, info_size, colors_used, bmp);
-  bmp.data_offset = std::max<uint32_t>(bmp.data_offset, kFileHeaderBytes + info_size);
+  bmp.data_offset = std::max<uint32_t>(bmp.data_offset, sizeof(BmpFileHeader) + info_size);
   return ERR_OK;
 }
 
-int decode_rows(ReaderLoad& load, const BmpImage& bmp) {
+ErrorCode decode_rows(ReaderLoad& load, const BmpImage& bmp) {
   BitMap& bm = load.bitmap;
   const int32_t at = static_cast<int32_t>(bmp.data_offset);
   if (at < 0 || file_seek(load.handle, at, FILE_SEEK_START) != at) return ERR_SEEK;
@@ -113,78 +113,42 @@ int decode_rows(ReaderLoad& load, const BmpImage& bmp) {
     if (row == nullptr) return ERR_NO_STORAGE;
     if (bmp.compression == 0) {
       if (!reader_read_exact(load.handle, row, bmp.row_bytes)) return ERR_READ;
-    } else if (int r = bmp_rle_decode_row(rle, load.handle, row); r != ERR_OK) {
+    } else if (ErrorCode r = bmp_rle_decode_row(rle, load.handle, row); r != ERR_OK) {
       return r;
     }
-    if (int r = reader_put_row(load, stored, row); r != ERR_OK) return r;
+    if (ErrorCode r = reader_put_row(load, stored, row); r != ERR_OK) return r;
   }
   return ERR_OK;
 }
 
-int bmp_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
-  ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (int r = reader_open(load, path); r != ERR_OK) return r;
+ErrorCode parse(ReaderLoad& load, const char* path) {
+  const BitMap& bm = load.bitmap;
   BmpImage bmp;
-  if (int r = read_header(load.handle, bmp); r != ERR_OK) return r;
+  if (ErrorCode r = read_header(load.handle, bmp); r != ERR_OK) return r;
   // Rows left in the file are the file's rows: bottom line first unless top-down.
-  const bool keep_in_file = (load.targets & LOAD_TO_BITMAP) && (prefs & STORE_FILE_BACKED);
+  const bool keep_in_file = (load.targets & LOAD_TO_BITMAP) && (load.prefs & STORE_FILE_BACKED);
   if (keep_in_file && !bmp.top_down) bmp.image.origin = ORIGIN_BOTTOM_LEFT;
-  if (int r = reader_prepare(load, path, bmp.image); r != ERR_OK) return r;
+  if (ErrorCode r = reader_prepare(load, path, bmp.image); r != ERR_OK) return r;
   if (reader_file_backed(load)) {
     if (bm.BitsPerPixel <= 8 || bmp.compression != 0) return ERR_UNSUITABLE;
     const BmpFileBackedState state{static_cast<uint16_t>(bmp.compression), static_cast<int32_t>(bmp.data_offset)};
-    return reader_keep_in_file(load, {bmp_filebacked_begin, bmp_filebacked_read, bmp_filebacked_end}, &state,
-                               sizeof state, static_cast<uint16_t>(bmp.row_bytes));
+    return reader_keep_in_file(load, bmp_reader.file_backed, &state, sizeof state,
+                               static_cast<uint16_t>(bmp.row_bytes));
   }
-  if (int r = reader_begin_rows(load, bmp.row_bytes); r != ERR_OK) return r;
-  if (int r = decode_rows(load, bmp); r != ERR_OK) return r;
+  if (ErrorCode r = reader_begin_rows(load, bmp.row_bytes); r != ERR_OK) return r;
+  if (ErrorCode r = decode_rows(load, bmp); r != ERR_OK) return r;
   return reader_finish(load);
 }
 
 }  // namespace
 
-int bmp_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return bmp_read(path, bm, targets, prefs, x, y, READER_PLAIN);
-}
+const ReaderFormat bmp_reader = {parse, {bmp_filebacked_begin, bmp_filebacked_read, bmp_filebacked_end}};
 
-int bmp_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return bmp_read(path, bm, targets, prefs, x, y, READER_VGA);
-}
-
-int bmp_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return bmp_read(path, bm, targets, prefs, x, y, READER_TARGA);
-}
-
-int bmp_filebacked_begin() { return ERR_OK; }
-
-uint16_t bmp_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* data) {
-  const auto* s = static_cast<const BmpFileBackedState*>(data);
-  if (s == nullptr || s->compression != 0 || position < 0) return 0;
-  if (!file_seek_to(handle, int64_t{s->data_start} + position)) return 0;
-  return file_read(handle, buffer, count);
-}
-
-int bmp_filebacked_end(int handle, void*) {
-  file_close(handle);
-  return ERR_OK;
-}
-
-int bmp_compress_source_open(const char* path, int* width, int* height, StorePrefs, int orientation,
-                             uint8_t* grey) {
-  BitMap& source = codec_source_bitmap;
-  bitmap_init(source, 0, 0, 24);
-  codec_source_row = 0;
+SourceOpen bmp_compress_source_open(const char* path, int* width, int* height, StorePrefs, int orientation,
+                                    uint8_t* grey) {
+  BitMap& source = compress_source_start();
   if (bmp_load(path, source, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0) != ERR_OK &&
       bmp_load(path, source, LOAD_TO_BITMAP, STORE_ANY, 0, 0) != ERR_OK)
-    return 0;
-  *width = source.Width;
-  *height = source.Height;
-  if (source.BitsPerPixel < 8) {
-    bitmap_free(source);
-    codec_source_row = 0;
-    return ERR_UNSUITABLE;
-  }
-  compress_source_set_order(source, orientation);
-  *grey = (source.Flags & BMF_GREY) ? 1 : 0;
-  return 1;
+    return SOURCE_NOT_LOADED;
+  return compress_source_loaded(width, height, orientation, grey, true);
 }

@@ -5,13 +5,16 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 #include "core/storage.h"
+#include "formats/compress_source.h"
+#include "formats/reader_contract.h"
 
 // ProcData of a file-backed BMP image (uncompressed, more than 8 bits).
-struct BmpFileBackedState {
-  uint16_t compression;
-  int32_t data_start;  // file position of the first stored row
-};
+using BmpFileBackedState = ReaderRowsInFile;
+
+// The BMP reader for reader_load: its parse and file-backed callbacks.
+extern const ReaderFormat bmp_reader;
 
 // The readers. Depths 1, 4, 8, 16 (5-5-5), 24 and 32; uncompressed, RLE8 and
 // RLE4 pixels. Storage row 0 is the top line. ERR_OK, ERR_NO_NAME, ERR_OPEN,
@@ -22,16 +25,17 @@ struct BmpFileBackedState {
 // ERR_UNSUPPORTED (a display target with no display).
 // A file-backed image's rows are the file's rows, so its Origin says the
 // file's own order.
-int bmp_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int bmp_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int bmp_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+inline constexpr ReaderLoadFn bmp_load = reader_variant<bmp_reader, READER_PLAIN>;
+inline constexpr ReaderLoadFn bmp_load_vga = reader_variant<bmp_reader, READER_VGA>;
+inline constexpr ReaderLoadFn bmp_load_targa = reader_variant<bmp_reader, READER_TARGA>;
 
-int bmp_filebacked_begin();
-uint16_t bmp_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state);
-int bmp_filebacked_end(int handle, void* state);
+// The file-backed callbacks: a compressed file delivers no bytes.
+inline constexpr BitMapStartProc bmp_filebacked_begin = reader_filebacked_begin;
+inline constexpr BitMapReadProc bmp_filebacked_read = reader_filebacked_read;
+inline constexpr BitMapCloseProc bmp_filebacked_end = reader_filebacked_end;
 
 // Leaves a deep file in place (file-backed) or loads it into
-// codec_source_bitmap: 1, 0 when it cannot be loaded, or ERR_UNSUITABLE below
-// 8 bits per pixel (nothing is kept). Orientation 2 asks for the bottom line first.
-int bmp_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey);
+// codec_source_bitmap: SOURCE_OPENED, SOURCE_NOT_LOADED, or SOURCE_UNSUITABLE
+// below 8 bits per pixel. Orientation 2 asks for the bottom line first.
+SourceOpen bmp_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey);

@@ -39,7 +39,7 @@ bool literal(const BmpRleState& s, int handle, uint8_t* row, int& x, int count) 
 
 BmpRleState bmp_rle_start(int bits, int width) { return BmpRleState{bits, width, 0, 0, false}; }
 
-int bmp_rle_decode_row(BmpRleState& s, int handle, uint8_t* row) {
+ErrorCode bmp_rle_decode_row(BmpRleState& s, int handle, uint8_t* row) {
   std::memset(row, 0, static_cast<size_t>((s.width * s.bits + 7) / 8));
   if (s.done) return ERR_OK;
   if (s.blank_rows > 0) {

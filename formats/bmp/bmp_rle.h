@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/errors.h"
+
 inline constexpr int BMP_COMPRESSION_RLE8 = 1;
 inline constexpr int BMP_COMPRESSION_RLE4 = 2;
 
@@ -19,4 +21,4 @@ BmpRleState bmp_rle_start(int bits, int width);
 // Fills one packed row (the file's depth, at least (width x bits + 7) / 8
 // bytes) from the data read through file_read_buffered: ERR_OK, or ERR_READ
 // when the data ends before the row does.
-int bmp_rle_decode_row(BmpRleState& state, int handle, uint8_t* row);
+ErrorCode bmp_rle_decode_row(BmpRleState& state, int handle, uint8_t* row);

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
-#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
 #include "core/storage.h"
@@ -24,37 +25,42 @@ uint32_t row_bytes_for(int width, int bits) {
 }
 
 // File header and info header of the kind: ERR_OK or ERR_WRITE.
-int write_headers(int handle, int width, int height, int bits, int kind, uint32_t row_bytes) {
+ErrorCode write_headers(int handle, int width, int height, int bits, int kind, uint32_t row_bytes) {
   const bool windows = kind == BMP_KIND_WINDOWS;
-  const uint32_t info_size = windows ? 40 : 12;
+  const uint32_t info_size = windows ? sizeof(BmpInfoHeader) : sizeof(BmpCoreHeader);
   const uint32_t colors = bits <= 8 ? 1u << bits : 0;
-  const uint32_t offset = 14 + info_size + colors * (windows ? 4 : 3);
+  const uint32_t offset = sizeof(BmpFileHeader) + info_size + colors * (windows ? 4 : 3);
   const uint32_t image_size = row_bytes * static_cast<uint32_t>(height);
-  std::array<uint8_t, 54> h{};
-  h[0] = 'B';
-  h[1] = 'M';
-  write_le32(&h[2], offset + image_size);
-  write_le32(&h[10], offset);
-  uint8_t* info = &h[14];
-  write_le32(info, info_size);
+  struct {
+    BmpFileHeader file;
+    BmpInfoHeader info;  // or the core header in its first bytes
+  } h{};
+  h.file.magic[0] = 'B';
+  h.file.magic[1] = 'M';
+  h.file.file_size = offset + image_size;
+  h.file.data_offset = offset;
   if (windows) {
-    write_le32(info + 4, static_cast<uint32_t>(width));
-    write_le32(info + 8, static_cast<uint32_t>(height));
-    write_le16(info + 12, 1);
-    write_le16(info + 14, static_cast<uint32_t>(bits));
-    write_le32(info + 20, image_size);
+    h.info.size = info_size;
+    h.info.width = width;
+    h.info.height = height;
+    h.info.planes = 1;
+    h.info.bits = static_cast<uint16_t>(bits);
+    h.info.image_size = image_size;
   } else {
-    write_le16(info + 4, static_cast<uint32_t>(width));
-    write_le16(info + 6, static_cast<uint32_t>(height));
-    write_le16(info + 8, 1);
-    write_le16(info + 10, static_cast<uint32_t>(bits));
+    BmpCoreHeader core{};
+    core.size = info_size;
+    core.width = static_cast<uint16_t>(width);
+    core.height = static_cast<uint16_t>(height);
+    core.planes = 1;
+    core.bits = static_cast<uint16_t>(bits);
+    std::memcpy(&h.info, &core, sizeof core);
   }
-  const uint16_t bytes = static_cast<uint16_t>(14 + info_size);
-  return file_write(handle, h.data(), bytes) == bytes ? ERR_OK : ERR_WRITE;
+  const uint16_t bytes = static_cast<uint16_t>(sizeof h.file + info_size);
+  return file_write(handle, &h, bytes) == bytes ? ERR_OK : ERR_WRITE;
 }
 
 // The palette of a 4- or 8-bit file from R, G, B entries: ERR_OK or ERR_WRITE.
-int write_palette(int handle, const uint8_t* rgb, int count, int kind) {
+ErrorCode write_palette(int handle, const uint8_t* rgb, int count, int kind) {
   const int entry = kind == BMP_KIND_WINDOWS ? 4 : 3;
   std::vector<uint8_t> out(static_cast<size_t>(count * entry), 0);
   for (int i = 0; i < count; ++i) {
@@ -93,7 +99,7 @@ struct RowSource {
   IndexedOutput indexed;  // 4-bit files
 };
 
-int write_rows(int handle, RowSource& src, int bits, uint32_t row_bytes) {
+ErrorCode write_rows(int handle, RowSource& src, int bits, uint32_t row_bytes) {
   BitMap& bm = bits == 4 ? *src.indexed.source : *src.record;
   const size_t width = static_cast<size_t>(bm.Width);
   platform::HeapBuffer row(std::max<size_t>(bm.BytesPerLine, 4 * width) + 4);
@@ -103,7 +109,7 @@ int write_rows(int handle, RowSource& src, int bits, uint32_t row_bytes) {
   for (int i = 0; i < bm.Height; ++i) {
     const int stored = top_first ? bm.Height - 1 - i : i;
     int got = bitmap_get_row(bm, row.data(), stored, bm.BytesPerLine);
-    if (got < 0) return got;
+    if (got < 0) return failure_code(got);
     out.zero();
     if (bits == 24) {
       row_to_24(bm, row.data(), out.data());
@@ -119,39 +125,39 @@ int write_rows(int handle, RowSource& src, int bits, uint32_t row_bytes) {
   return ERR_OK;
 }
 
-int save(int handle, BitMap& bm, int bits, int kind) {
+ErrorCode save(int handle, BitMap& bm, int bits, int kind) {
   WriterSource source(bm);
   if (bits == 8 && bm.BitsPerPixel > 8) {
-    if (int r = source.reduce(); r != ERR_OK) return r;
+    if (ErrorCode r = source.reduce(); r != ERR_OK) return r;
   }
   RowSource src{&source.record(), {}};
   if (bits == 4) {
-    if (int r = indexed_output_16(src.indexed, source.record(), 16); r != ERR_OK) return r;
+    if (ErrorCode r = indexed_output_16(src.indexed, source.record(), 16); r != ERR_OK) return r;
   }
   const uint32_t row_bytes = row_bytes_for(bm.Width, bits);
-  if (int r = write_headers(handle, bm.Width, bm.Height, bits, kind, row_bytes); r != ERR_OK) return r;
+  if (ErrorCode r = write_headers(handle, bm.Width, bm.Height, bits, kind, row_bytes); r != ERR_OK) return r;
   if (bits == 8) {
     std::array<uint8_t, 256 * 3> palette = src.record->Palette;
     if (src.record->BitsPerPixel == 1) {
       palette.fill(255);
       std::fill_n(palette.begin(), 3, 0);
     }
-    if (int r = write_palette(handle, palette.data(), 256, kind); r != ERR_OK) return r;
+    if (ErrorCode r = write_palette(handle, palette.data(), 256, kind); r != ERR_OK) return r;
   } else if (bits == 4) {
-    if (int r = write_palette(handle, src.indexed.palette.data(), 16, kind); r != ERR_OK) return r;
+    if (ErrorCode r = write_palette(handle, src.indexed.palette.data(), 16, kind); r != ERR_OK) return r;
   }
   return write_rows(handle, src, bits, row_bytes);
 }
 
 }  // namespace
 
-int bmp_save(const char* path, BitMap& bm, int bits, int kind) {
+ErrorCode bmp_save(const char* path, BitMap& bm, int bits, int kind) {
   if (bits != 4 && bits != 8 && bits != 24) return ERR_UNSUPPORTED;
   if (bits == 24 && bm.BitsPerPixel == 2) return ERR_UNSUPPORTED;
   if (path == nullptr) return ERR_NO_NAME;
   int handle = file_open_output(path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
   if (handle <= 0) return ERR_CREATE;
-  int result = file_commit_result(handle, save(handle, bm, bits, kind));
+  ErrorCode result = file_commit_result(handle, save(handle, bm, bits, kind));
   file_close(handle);
   return result;
 }
@@ -169,7 +175,7 @@ int bmp_writer_open(const char* path, int width, int height, int kind) {
   return handle;
 }
 
-int bmp_writer_write_rows(int handle, const uint8_t* rows, int count) {
+ErrorCode bmp_writer_write_rows(int handle, const uint8_t* rows, int count) {
   uint64_t left = uint64_t{bmp_writer_state.row_bytes} * static_cast<uint64_t>(std::max(count, 0));
   while (left > 0) {
     const uint16_t piece = static_cast<uint16_t>(std::min<uint64_t>(left, 32768));

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/fileinfo.h"
 #include "formats/compress_source.h"
@@ -14,9 +14,6 @@
 #include "platform/heap_buffer.h"
 
 namespace {
-
-constexpr int kScreenBytes = 13;
-constexpr int kDescriptorBytes = 9;
 
 // A colour table of 2^(field + 1) entries into the image's palette.
 bool read_table(int handle, int field, ReaderImage& image) {
@@ -35,21 +32,21 @@ struct GifImage {
 };
 
 // Header, tables, extensions and the first image descriptor, up to the root code size.
-int read_header(int handle, GifImage& gif) {
+ErrorCode read_header(int handle, GifImage& gif) {
   ReaderImage& image = gif.image;
-  uint8_t screen[kScreenBytes];
-  if (file_read(handle, screen, kScreenBytes) != kScreenBytes || std::memcmp(screen, "GIF", 3) != 0)
+  GifScreenDescriptor screen;
+  if (file_read(handle, &screen, sizeof screen) != sizeof screen || std::memcmp(screen.signature, "GIF", 3) != 0)
     return ERR_BAD_FORMAT;
-  if ((screen[10] & 0x80) && !read_table(handle, screen[10] & 7, image)) return ERR_READ;
+  if ((screen.flags & 0x80) && !read_table(handle, screen.flags & 7, image)) return ERR_READ;
   uint8_t byte = 0;
   int next = file_read(handle, &byte, 1) == 1 ? byte : -1;
   if (next == '!') next = fileinfo_skip_gif_extensions(handle, next);
   if (next != ',') return ERR_READ;
-  uint8_t d[kDescriptorBytes];
-  if (file_read(handle, d, kDescriptorBytes) != kDescriptorBytes) return ERR_READ;
-  const int width = read_le16(&d[4]), height = read_le16(&d[6]);
+  GifImageDescriptor d;
+  if (file_read(handle, &d, sizeof d) != sizeof d) return ERR_READ;
+  const int width = d.width, height = d.height;
   if (width == 0 || height == 0 || width > INT16_MAX || height > INT16_MAX) return ERR_BAD_FORMAT;
-  if ((d[8] & 0x80) && !read_table(handle, d[8] & 7, image)) return ERR_READ;
+  if ((d.flags & 0x80) && !read_table(handle, d.flags & 7, image)) return ERR_READ;
   if (image.colors == 0) {
     // No table: the indices are grey levels.
     for (int i = 0; i < 256 * 3; ++i) image.palette[i] = static_cast<uint8_t>(i / 3);
@@ -58,7 +55,7 @@ int read_header(int handle, GifImage& gif) {
   if (file_read(handle, &byte, 1) != 1) return ERR_READ;
   if (byte < 2 || byte > 8) return ERR_BAD_FORMAT;
   gif.root_size = byte;
-  gif.interlaced = d[8] & 0x40;
+  gif.interlaced = d.flags & 0x40;
   image.width = width;
   image.height = height;
   image.bits_per_pixel = 8;
@@ -96,7 +93,7 @@ class LineOrder {
   bool started_ = false;
 };
 
-int decode_pixels(ReaderLoad& load, const GifImage& gif) {
+ErrorCode decode_pixels(ReaderLoad& load, const GifImage& gif) {
   BitMap& bm = load.bitmap;
   platform::HeapBuffer table(GIF_TABLE_BYTES), stack(GIF_CODE_STACK_BYTES);
   if (!table.ok() || !stack.ok()) return ERR_NO_MEMORY;
@@ -115,53 +112,34 @@ int decode_pixels(ReaderLoad& load, const GifImage& gif) {
     while (i < bm.Width && !ended) {
       const int value = gif_lzw_decode(load.handle, 0, gif.root_size, entries, codes, extra);
       if (value == GIF_END_OF_IMAGE) ended = true;
-      else if (value < 0) return value;
+      else if (value < 0) return failure_code(value);
       else row[i++] = static_cast<uint8_t>(value);
     }
     // After an early end of image every remaining pixel is 0.
     std::fill(row + i, row + bm.Width, uint8_t{0});
-    if (int r = reader_put_row(load, stored, row); r != ERR_OK) return r;
+    if (ErrorCode r = reader_put_row(load, stored, row); r != ERR_OK) return r;
   }
   return ERR_OK;
 }
 
-int gif_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
-  ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (int r = reader_open(load, path); r != ERR_OK) return r;
+ErrorCode parse(ReaderLoad& load, const char* path) {
   GifImage gif;
-  if (int r = read_header(load.handle, gif); r != ERR_OK) return r;
-  if (int r = reader_prepare(load, path, gif.image); r != ERR_OK) return r;
+  if (ErrorCode r = read_header(load.handle, gif); r != ERR_OK) return r;
+  if (ErrorCode r = reader_prepare(load, path, gif.image); r != ERR_OK) return r;
   if (reader_file_backed(load)) return ERR_UNSUITABLE;  // no row-by-row access into LZW data
-  if (int r = reader_begin_rows(load, static_cast<size_t>(gif.image.width)); r != ERR_OK) return r;
-  if (int r = decode_pixels(load, gif); r != ERR_OK) return r;
+  if (ErrorCode r = reader_begin_rows(load, static_cast<size_t>(gif.image.width)); r != ERR_OK) return r;
+  if (ErrorCode r = decode_pixels(load, gif); r != ERR_OK) return r;
   return reader_finish(load);
 }
 
 }  // namespace
 
-int gif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return gif_read(path, bm, targets, prefs, x, y, READER_PLAIN);
-}
+const ReaderFormat gif_reader = {parse, {}};  // LZW data is never read in place
 
-int gif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return gif_read(path, bm, targets, prefs, x, y, READER_VGA);
-}
-
-int gif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return gif_read(path, bm, targets, prefs, x, y, READER_TARGA);
-}
-
-int gif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey) {
-  BitMap& source = codec_source_bitmap;
-  bitmap_init(source, 0, 0, 24);
-  codec_source_row = 0;
-  if (gif_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return 0;
-  *width = source.Width;
-  *height = source.Height;
-  compress_source_set_order(source, orientation);
-  *grey = (source.Flags & BMF_GREY) ? 1 : 0;
-  return 1;
+SourceOpen gif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey) {
+  if (gif_load(path, compress_source_start(), LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
+  return compress_source_loaded(width, height, orientation, grey, false);
 }
 
 void gif_empty_a() {}

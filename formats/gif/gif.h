@@ -4,7 +4,13 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 #include "core/storage.h"
+#include "formats/compress_source.h"
+#include "formats/reader_contract.h"
+
+// The GIF reader for reader_load: its parse only, as a GIF image is never left in its file.
+extern const ReaderFormat gif_reader;
 
 // Every image loads as 8 bits per pixel, whatever the table size; Colors is
 // the size of the table in use (a file without one gets a grey ramp of 256),
@@ -15,14 +21,14 @@
 // for), ERR_NO_MEMORY, the allocator's codes, ERR_TOO_MANY_COLORS (VGA) and
 // ERR_UNSUPPORTED (a display target with no display). An end code before the
 // last line is no error: the lines it leaves are index 0.
-int gif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int gif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int gif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+inline constexpr ReaderLoadFn gif_load = reader_variant<gif_reader, READER_PLAIN>;
+inline constexpr ReaderLoadFn gif_load_vga = reader_variant<gif_reader, READER_VGA>;
+inline constexpr ReaderLoadFn gif_load_targa = reader_variant<gif_reader, READER_TARGA>;
 
-// Loads the file into codec_source_bitmap for the compressor: 1, or 0 when it
-// cannot be loaded. Orientation 2 asks for the bottom line first.
-int gif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey);
+// Loads the file into codec_source_bitmap for the compressor: SOURCE_OPENED, or
+// SOURCE_NOT_LOADED. Orientation 2 asks for the bottom line first.
+SourceOpen gif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey);
 
 // Entry points kept for callers of the library; they do nothing.
 void gif_empty_a();

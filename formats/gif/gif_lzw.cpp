@@ -51,7 +51,7 @@ int start_string(int handle) {
   return code;
 }
 
-int push(int value) {
+ErrorCode push(int value) {
   GifLzwDecoder& d = gif_lzw_decoder;
   if (d.stack_top >= d.stack.size()) return ERR_BAD_FORMAT;
   d.stack[d.stack_top++] = static_cast<uint16_t>(value);
@@ -139,7 +139,7 @@ int gif_lzw_decode(int handle, int start, int root_size, std::span<GifLzwEntry> 
     decoder_reset_table();
     d.first_call = true;
     d.zero_block = false;
-    gif_read_code(handle, 0, 1, extra);
+    static_cast<void>(gif_read_code(handle, 0, 1, extra));  // a reset gives 0
     return 0;
   }
   if (d.first_call) {
@@ -260,8 +260,8 @@ void encode_pixel(int c, int& prefix, std::span<int32_t> hash, std::span<uint16_
 
 }  // namespace
 
-int gif_lzw_encode(int start_width, int handle, BitMap& bm, std::span<int32_t> hash_table,
-                   std::span<uint16_t> code_table) {
+ErrorCode gif_lzw_encode(int start_width, int handle, BitMap& bm, std::span<int32_t> hash_table,
+                         std::span<uint16_t> code_table) {
   GifLzwEncoder& e = gif_lzw_encoder;
   e.start_width = start_width;
   e.width = start_width;
@@ -286,7 +286,7 @@ int gif_lzw_encode(int start_width, int handle, BitMap& bm, std::span<int32_t> h
   for (int y = 0; y < bm.Height; ++y) {
     const int stored = top_first ? y : bm.Height - 1 - y;
     int got = bitmap_get_row(bm, row.data(), stored, bm.BytesPerLine);
-    if (got < 0) return got;
+    if (got < 0) return failure_code(got);
     if (bm.BitsPerPixel < 8) line_convert_depth(row.data(), 8, bm.BitsPerPixel, bm.Width);
     for (int x = 0; x < bm.Width; ++x) {
       if (prefix < 0) prefix = row.data()[x];

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 
 inline constexpr int GIF_MAX_CODES = 4096;
 inline constexpr size_t GIF_TABLE_BYTES = 16384;       // 4096 {prefix, suffix} entries
@@ -69,20 +70,20 @@ extern GifCodeReader gif_code_reader;
 extern GifLzwEncoder gif_lzw_encoder;
 
 // One data sub-block into buffer (255 bytes): its length 0..255, or ERR_READ.
-int gif_read_sub_block(int handle, uint8_t* buffer);
+[[nodiscard]] int gif_read_sub_block(int handle, uint8_t* buffer);
 // start 1 resets the reader (0). Otherwise the next code of width bits, or
 // ERR_READ when the data ends first. extra is not used.
-int gif_read_code(int handle, int width, int start, void* extra);
+[[nodiscard]] int gif_read_code(int handle, int width, int start, void* extra);
 // start 1 resets the decoder for root size 2..8 (0, or ERR_BAD_FORMAT).
 // Otherwise the next pixel, GIF_END_OF_IMAGE, ERR_READ (data ends early)
 // or ERR_BAD_FORMAT (a code that cannot occur).
-int gif_lzw_decode(int handle, int start, int root_size, std::span<GifLzwEntry> table, std::span<uint16_t> stack,
-                   void* extra);
+[[nodiscard]] int gif_lzw_decode(int handle, int start, int root_size, std::span<GifLzwEntry> table,
+                                 std::span<uint16_t> stack, void* extra);
 
 // Encodes the rows of bm top line first as sub-blocks on handle: ERR_OK,
 // ERR_NO_MEMORY (row buffer), ERR_WRITE, or a row transfer's code.
-int gif_lzw_encode(int start_width, int handle, BitMap& bm, std::span<int32_t> hash_table,
-                   std::span<uint16_t> code_table);
+ErrorCode gif_lzw_encode(int start_width, int handle, BitMap& bm, std::span<int32_t> hash_table,
+                         std::span<uint16_t> code_table);
 void gif_put_code(int code);
 void gif_clear_table(std::span<int32_t> hash_table);
 void gif_hash_fill(size_t count, int32_t* table);

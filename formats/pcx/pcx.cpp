@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "formats/compress_source.h"
 #include "formats/pcx/pcx_rle.h"
@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kHeaderBytes = 128;
 constexpr int kPaletteTail = 769;  // marker and 256 R, G, B entries at the file's end
 
 struct PcxImage {
@@ -29,24 +28,23 @@ bool layout_read(int bits, int planes) {
          (planes == 3 && bits == 8);
 }
 
-int read_palette_tail(int handle, ReaderImage& image) {
+ErrorCode read_palette_tail(int handle, ReaderImage& image) {
   if (file_seek(handle, -kPaletteTail, FILE_SEEK_END) < 0) return ERR_SEEK;
   std::array<uint8_t, kPaletteTail> tail;
   if (file_read(handle, tail.data(), kPaletteTail) != kPaletteTail || tail[0] != 0x0C) return ERR_READ;
   std::copy(tail.begin() + 1, tail.end(), image.palette.begin());
-  if (file_seek(handle, kHeaderBytes, FILE_SEEK_START) != kHeaderBytes) return ERR_SEEK;
+  if (file_seek(handle, sizeof(PcxHeader), FILE_SEEK_START) != int32_t{sizeof(PcxHeader)}) return ERR_SEEK;
   return ERR_OK;
 }
 
-int read_header(int handle, PcxImage& pcx) {
-  uint8_t h[kHeaderBytes];
-  if (file_read(handle, h, kHeaderBytes) != kHeaderBytes || h[0] != 10) return ERR_BAD_FORMAT;
-  const int xmin = read_le16(&h[4]), ymin = read_le16(&h[6]), xmax = read_le16(&h[8]), ymax = read_le16(&h[10]);
-  if (xmax < xmin || ymax < ymin) return ERR_BAD_FORMAT;
-  const int width = xmax - xmin + 1, height = ymax - ymin + 1;
-  pcx.bits_per_plane = h[3];
-  pcx.planes = h[65];
-  pcx.line_bytes = read_le16(&h[66]);
+ErrorCode read_header(int handle, PcxImage& pcx) {
+  PcxHeader h;
+  if (file_read(handle, &h, sizeof h) != sizeof h || h.manufacturer != 10) return ERR_BAD_FORMAT;
+  if (h.x_max < h.x_min || h.y_max < h.y_min) return ERR_BAD_FORMAT;
+  const int width = h.x_max - h.x_min + 1, height = h.y_max - h.y_min + 1;
+  pcx.bits_per_plane = h.bits_per_plane;
+  pcx.planes = h.planes;
+  pcx.line_bytes = h.bytes_per_line;
   if (width > INT16_MAX || height > INT16_MAX || !layout_read(pcx.bits_per_plane, pcx.planes)) return ERR_BAD_FORMAT;
   if (pcx.line_bytes < (width * pcx.bits_per_plane + 7) / 8) return ERR_BAD_FORMAT;
   ReaderImage& image = pcx.image;
@@ -58,8 +56,8 @@ int read_header(int handle, PcxImage& pcx) {
   image.color_order = COLOR_ORDER_RGB;
   image.format = FMT_PCX;
   if (image.colors == 256) return read_palette_tail(handle, image);
-  if (image.colors == 16 || image.colors == 2) std::copy_n(&h[16], 3 * image.colors, image.palette.begin());
-  if (image.colors == 2 && std::equal(&h[16], &h[19], &h[19]))
+  if (image.colors == 16 || image.colors == 2) std::copy_n(h.palette16, 3 * image.colors, image.palette.begin());
+  if (image.colors == 2 && std::equal(h.palette16, h.palette16 + 3, h.palette16 + 3))
     for (int c = 0; c < 3; ++c) image.palette[3 + c] = static_cast<uint8_t>(~image.palette[c]);
   return ERR_OK;
 }
@@ -78,7 +76,7 @@ void merge_rgb_planes(const uint8_t* planes, uint16_t line_bytes, int width, uin
     for (int c = 0; c < 3; ++c) row[x * 3 + c] = planes[c * line_bytes + x];
 }
 
-int decode_rows(ReaderLoad& load, const PcxImage& pcx) {
+ErrorCode decode_rows(ReaderLoad& load, const PcxImage& pcx) {
   BitMap& bm = load.bitmap;
   if (!pcx_rle_read_begin()) return ERR_NO_MEMORY;
   struct Release {
@@ -98,46 +96,34 @@ int decode_rows(ReaderLoad& load, const PcxImage& pcx) {
       merge_bit_planes(scratch.data(), pcx.line_bytes, bm.Width, row);
     else
       merge_rgb_planes(scratch.data(), pcx.line_bytes, bm.Width, row);
-    if (int r = reader_put_row(load, j, row); r != ERR_OK) return r;
+    if (ErrorCode r = reader_put_row(load, j, row); r != ERR_OK) return r;
   }
   return ERR_OK;
 }
 
-int pcx_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
-  ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (int r = reader_open(load, path); r != ERR_OK) return r;
+ErrorCode parse(ReaderLoad& load, const char* path) {
+  const BitMap& bm = load.bitmap;
   PcxImage pcx;
-  if (int r = read_header(load.handle, pcx); r != ERR_OK) return r;
-  if (int r = reader_prepare(load, path, pcx.image); r != ERR_OK) return r;
+  if (ErrorCode r = read_header(load.handle, pcx); r != ERR_OK) return r;
+  if (ErrorCode r = reader_prepare(load, path, pcx.image); r != ERR_OK) return r;
   if (reader_file_backed(load)) {
     // The coded stream holds plane lines, not pixels, in a multi-plane file.
     if (pcx.planes != 1) return ERR_UNSUITABLE;
     PcxFileBackedState state{};
-    state.data_position = state.file_position = kHeaderBytes;
+    state.data_position = state.file_position = sizeof(PcxHeader);
     state.chunk = bm.BytesPerLine;
-    return reader_keep_in_file(load, {pcx_filebacked_begin, pcx_filebacked_read, pcx_filebacked_end}, &state,
-                               sizeof state, pcx.line_bytes);
+    return reader_keep_in_file(load, pcx_reader.file_backed, &state, sizeof state, pcx.line_bytes);
   }
-  if (int r = reader_begin_rows(load, bm.BytesPerLine); r != ERR_OK) return r;
-  if (int r = decode_rows(load, pcx); r != ERR_OK) return r;
+  if (ErrorCode r = reader_begin_rows(load, bm.BytesPerLine); r != ERR_OK) return r;
+  if (ErrorCode r = decode_rows(load, pcx); r != ERR_OK) return r;
   return reader_finish(load);
 }
 
 }  // namespace
 
-int pcx_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return pcx_read(path, bm, targets, prefs, x, y, READER_PLAIN);
-}
+const ReaderFormat pcx_reader = {parse, {pcx_filebacked_begin, pcx_filebacked_read, pcx_filebacked_end}};
 
-int pcx_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return pcx_read(path, bm, targets, prefs, x, y, READER_VGA);
-}
-
-int pcx_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return pcx_read(path, bm, targets, prefs, x, y, READER_TARGA);
-}
-
-int pcx_filebacked_begin() {
+ErrorCode pcx_filebacked_begin() {
   pcx_stream_reset();
   return ERR_OK;
 }
@@ -172,25 +158,8 @@ uint16_t pcx_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint
   return delivered;
 }
 
-int pcx_filebacked_end(int handle, void*) {
-  file_close(handle);
-  return ERR_OK;
-}
-
-int pcx_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey) {
-  BitMap& source = codec_source_bitmap;
-  bitmap_init(source, 0, 0, 24);
-  codec_source_row = 0;
-  if (pcx_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return 0;
-  *width = source.Width;
-  *height = source.Height;
-  if (source.BitsPerPixel < 8) {
-    bitmap_free(source);
-    codec_source_row = 0;
-    return ERR_UNSUITABLE;
-  }
-  compress_source_set_order(source, orientation);
-  *grey = (source.Flags & BMF_GREY) ? 1 : 0;
-  return 1;
+SourceOpen pcx_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey) {
+  if (pcx_load(path, compress_source_start(), LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
+  return compress_source_loaded(width, height, orientation, grey, true);
 }

@@ -4,7 +4,10 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 #include "core/storage.h"
+#include "formats/compress_source.h"
+#include "formats/reader_contract.h"
 
 // ProcData of a file-backed PCX image: where decoding of the run-length
 // stream goes on, so that rows read in order never decode from the top again.
@@ -18,6 +21,9 @@ struct PcxFileBackedState {
   uint16_t run_left;
 };
 
+// The PCX reader for reader_load: its parse and file-backed callbacks.
+extern const ReaderFormat pcx_reader;
+
 // The readers. Planes and depths read: 1 x 1, 4 x 1, 1 x 4, 8 x 1, 8 x 3.
 // ERR_OK, ERR_NO_NAME, ERR_OPEN, ERR_BAD_FORMAT (short header, not PCX, an
 // empty or inverted window, a line shorter than the width needs, another
@@ -26,16 +32,18 @@ struct PcxFileBackedState {
 // the allocator's codes, ERR_TOO_MANY_COLORS (VGA) and ERR_UNSUPPORTED (a
 // display target with no display). Pixel data that ends early leaves the
 // rest of the image 0.
-int pcx_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int pcx_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int pcx_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+inline constexpr ReaderLoadFn pcx_load = reader_variant<pcx_reader, READER_PLAIN>;
+inline constexpr ReaderLoadFn pcx_load_vga = reader_variant<pcx_reader, READER_VGA>;
+inline constexpr ReaderLoadFn pcx_load_targa = reader_variant<pcx_reader, READER_TARGA>;
 
-int pcx_filebacked_begin();
+// The file-backed callbacks: the start clears the stream decoder, a read
+// goes on decoding where the last one stopped, the end closes the file.
+ErrorCode pcx_filebacked_begin();
 uint16_t pcx_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state);
-int pcx_filebacked_end(int handle, void* state);
+inline constexpr BitMapCloseProc pcx_filebacked_end = reader_filebacked_end;
 
-// Loads the file into codec_source_bitmap: 1, 0 when it cannot be loaded, or
-// ERR_UNSUITABLE below 8 bits per pixel (nothing is kept). Orientation 2 asks
+// Loads the file into codec_source_bitmap: SOURCE_OPENED, SOURCE_NOT_LOADED,
+// or SOURCE_UNSUITABLE below 8 bits per pixel. Orientation 2 asks
 // for the bottom line first.
-int pcx_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey);
+SourceOpen pcx_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey);

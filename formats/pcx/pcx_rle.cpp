@@ -59,7 +59,7 @@ uint16_t decode(RunSource& s, int handle, uint8_t* destination, uint16_t length)
 
 }  // namespace
 
-int pcx_rle_read_begin() {
+bool pcx_rle_read_begin() {
   ReadBuffer& b = file_read_buffer;
   b.run_left = 0;
   b.position = 0;
@@ -70,10 +70,10 @@ int pcx_rle_read_begin() {
     b.data = static_cast<uint8_t*>(platform::heap_alloc(size));
     if (b.data != nullptr) {
       b.capacity = size;
-      return 1;
+      return true;
     }
   }
-  return 0;
+  return false;
 }
 
 int pcx_rle_read_end() {

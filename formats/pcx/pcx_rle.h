@@ -12,8 +12,8 @@ extern uint16_t pcx_stream_run_left;
 extern uint16_t pcx_stream_position;
 extern uint16_t pcx_stream_filled;
 
-// Takes the shared read buffer (16 KB, less when memory is short): 1 when held, else 0.
-int pcx_rle_read_begin();
+// Takes the shared read buffer (16 KB, less when memory is short): true when held.
+[[nodiscard]] bool pcx_rle_read_begin();
 int pcx_rle_read_end();
 // Decodes length bytes through the shared read buffer into destination,
 // which is cleared first: the bytes produced, fewer only at the file's end.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "core/byte_order.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
 #include "core/storage.h"
@@ -17,30 +17,29 @@ uint16_t pcx_writer24_width = 0;
 
 namespace {
 
-using Header = std::array<uint8_t, kPcxHeaderBytes>;
 using Palette16 = std::array<uint8_t, 48>;  // R, G, B
 
-Header make_header(int width, int height, int bits, const Palette16& palette16) {
-  Header h{};
-  h[0] = 10;
-  h[1] = 5;
-  h[2] = 1;
-  h[3] = static_cast<uint8_t>(bits == 24 ? 8 : bits);
-  write_le16(&h[8], static_cast<uint32_t>(width - 1));
-  write_le16(&h[10], static_cast<uint32_t>(height - 1));
-  std::copy(palette16.begin(), palette16.end(), &h[16]);
-  h[65] = bits == 24 ? 3 : 1;
-  write_le16(&h[66], pcx_plane_bytes(width, bits));
-  write_le16(&h[68], 1);
+PcxHeader make_header(int width, int height, int bits, const Palette16& palette16) {
+  PcxHeader h{};
+  h.manufacturer = 10;
+  h.version = 5;
+  h.encoding = 1;
+  h.bits_per_plane = static_cast<uint8_t>(bits == 24 ? 8 : bits);
+  h.x_max = static_cast<uint16_t>(width - 1);
+  h.y_max = static_cast<uint16_t>(height - 1);
+  std::copy(palette16.begin(), palette16.end(), h.palette16);
+  h.planes = bits == 24 ? 3 : 1;
+  h.bytes_per_line = pcx_plane_bytes(width, bits);
+  h.palette_info = 1;
   return h;
 }
 
-int write_all(int handle, const uint8_t* data, size_t count) {
+ErrorCode write_all(int handle, const uint8_t* data, size_t count) {
   return file_write(handle, data, static_cast<uint16_t>(count)) == count ? ERR_OK : ERR_WRITE;
 }
 
 // Codes one line of plane_bytes and writes it.
-int put_line(int handle, const uint8_t* line, uint16_t plane_bytes, uint8_t* coded) {
+ErrorCode put_line(int handle, const uint8_t* line, uint16_t plane_bytes, uint8_t* coded) {
   return write_all(handle, coded, pcx_rle_encode_line(line, coded, plane_bytes));
 }
 
@@ -63,11 +62,11 @@ void row_to_rgb(const BitMap& bm, uint8_t* row, uint8_t* rgb) {
 }
 
 // Three planes of plane_bytes (the pad byte 0) from R, G, B pixels, coded and written.
-int put_planes(int handle, const uint8_t* rgb, int width, uint8_t* planes, uint16_t plane_bytes, uint8_t* coded) {
+ErrorCode put_planes(int handle, const uint8_t* rgb, int width, uint8_t* planes, uint16_t plane_bytes, uint8_t* coded) {
   for (int c = 0; c < 3; ++c) {
     uint8_t* plane = planes + c * plane_bytes;
     for (int x = 0; x < width; ++x) plane[x] = rgb[x * 3 + c];
-    if (int r = put_line(handle, plane, plane_bytes, coded); r != ERR_OK) return r;
+    if (ErrorCode r = put_line(handle, plane, plane_bytes, coded); r != ERR_OK) return r;
   }
   return ERR_OK;
 }
@@ -77,7 +76,7 @@ struct RowSource {
   IndexedOutput indexed;  // 1- and 4-bit files
 };
 
-int write_rows(int handle, RowSource& src, int bits) {
+ErrorCode write_rows(int handle, RowSource& src, int bits) {
   BitMap& bm = bits <= 4 ? *src.indexed.source : *src.record;
   const size_t width = static_cast<size_t>(bm.Width);
   const uint16_t plane_bytes = pcx_plane_bytes(bm.Width, bits);
@@ -90,8 +89,8 @@ int write_rows(int handle, RowSource& src, int bits) {
     const int stored = top_first ? i : bm.Height - 1 - i;
     row.zero();
     int got = bitmap_get_row(bm, row.data(), stored, bm.BytesPerLine);
-    if (got < 0) return got;
-    int result;
+    if (got < 0) return failure_code(got);
+    ErrorCode result;
     if (bits == 24) {
       row_to_rgb(bm, row.data(), rgb.data());
       result = put_planes(handle, rgb.data(), bm.Width, planes.data(), plane_bytes, coded.data());
@@ -116,23 +115,23 @@ Palette16 header_palette(const RowSource& src, int bits) {
   return palette;
 }
 
-int save(int handle, BitMap& bm, int bits) {
+ErrorCode save(int handle, BitMap& bm, int bits) {
   WriterSource source(bm);
   if ((bits == 1 || bits == 8) && bm.BitsPerPixel > 8) {
-    if (int r = source.reduce(); r != ERR_OK) return r;
+    if (ErrorCode r = source.reduce(); r != ERR_OK) return r;
   }
   RowSource src{&source.record(), {}};
   if (bits == 4) {
-    if (int r = indexed_output_16(src.indexed, source.record(), 17); r != ERR_OK) return r;
+    if (ErrorCode r = indexed_output_16(src.indexed, source.record(), 17); r != ERR_OK) return r;
   } else if (bits == 1) {
     indexed_output_2(src.indexed, *src.record);
   }
-  const Header header = make_header(bm.Width, bm.Height, bits, header_palette(src, bits));
-  if (int r = write_all(handle, header.data(), header.size()); r != ERR_OK) return r;
-  if (int r = write_rows(handle, src, bits); r != ERR_OK) return r;
+  const PcxHeader header = make_header(bm.Width, bm.Height, bits, header_palette(src, bits));
+  if (ErrorCode r = write_all(handle, reinterpret_cast<const uint8_t*>(&header), sizeof header); r != ERR_OK) return r;
+  if (ErrorCode r = write_rows(handle, src, bits); r != ERR_OK) return r;
   if (bits != 8) return ERR_OK;
   const uint8_t marker = 0x0C;
-  if (int r = write_all(handle, &marker, 1); r != ERR_OK) return r;
+  if (ErrorCode r = write_all(handle, &marker, 1); r != ERR_OK) return r;
   return write_all(handle, src.record->Palette.data(), src.record->Palette.size());
 }
 
@@ -148,23 +147,23 @@ uint16_t pcx_plane_bytes(int width, int bits) {
   return static_cast<uint16_t>((bytes + 1) & ~1u);
 }
 
-int pcx_save(const char* path, BitMap& bm, int bits) {
+ErrorCode pcx_save(const char* path, BitMap& bm, int bits) {
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return ERR_UNSUPPORTED;
   if (path == nullptr) return ERR_NO_NAME;
   int handle = file_open_output(path, FILE_CREATE_READ_WRITE, FILE_PERM_READ_WRITE);
   if (handle <= 0) return ERR_CREATE;
-  int result = file_commit_result(handle, save(handle, bm, bits));
+  ErrorCode result = file_commit_result(handle, save(handle, bm, bits));
   file_close(handle);
   return result;
 }
 
-int pcx_write_header(int handle, int width, int height, int bits, const uint8_t* palette) {
+ErrorCode pcx_write_header(int handle, int width, int height, int bits, const uint8_t* palette) {
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return ERR_UNSUPPORTED;
   Palette16 palette16{};
   if (palette && bits == 1) std::fill(palette16.begin() + 3, palette16.begin() + 6, 255);
   if (palette && bits == 4) std::copy_n(palette, 48, palette16.begin());
-  const Header header = make_header(width, height, bits, palette16);
-  return write_all(handle, header.data(), header.size());
+  const PcxHeader header = make_header(width, height, bits, palette16);
+  return write_all(handle, reinterpret_cast<const uint8_t*>(&header), sizeof header);
 }
 
 int pcx_writer24_open(const char* path, int width, int height, int bits, const uint8_t* palette) {
@@ -187,7 +186,7 @@ int pcx_writer24_open(const char* path, int width, int height, int bits, const u
   return handle;
 }
 
-int pcx_writer24_write_rows(int handle, const uint8_t* rows, int count) {
+ErrorCode pcx_writer24_write_rows(int handle, const uint8_t* rows, int count) {
   const int width = pcx_writer24_width;
   const uint16_t plane_bytes = pcx_plane_bytes(width, 24);
   std::array<uint8_t, 3> order = {2, 1, 0};  // B, G, R pixels give the R, G, B planes

@@ -6,6 +6,7 @@
 #include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_format.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/fileinfo.h"
 #include "formats/compress_source.h"
@@ -16,31 +17,18 @@ namespace {
 
 constexpr int kMaxSide = 32767;
 
-struct TgaHeader {
-  uint8_t id_length, map_type, type;
-  uint16_t map_first, map_length;
-  uint8_t map_entry_bits;
-  uint16_t x, y, width, height;
-  uint8_t depth, descriptor;
-};
-
-TgaHeader parse_header(const uint8_t* h) {
-  return {h[0], h[1], h[2], read_le16(h + 3), read_le16(h + 5), h[7], read_le16(h + 8), read_le16(h + 10), read_le16(h + 12), read_le16(h + 14),
-          h[16], h[17]};
-}
-
-bool run_length(const TgaHeader& h) { return h.type >= 9; }
-bool colour_mapped(const TgaHeader& h) { return h.type == 1 || h.type == 9; }
-bool grey(const TgaHeader& h) { return h.type == 3 || h.type == 11; }
+bool run_length(const TgaHeader& h) { return h.image_type >= 9; }
+bool colour_mapped(const TgaHeader& h) { return h.image_type == 1 || h.image_type == 9; }
+bool grey(const TgaHeader& h) { return h.image_type == 3 || h.image_type == 11; }
 int bytes_for_bits(int bits) { return (bits + 7) / 8; }
-bool map_used(const TgaHeader& h) { return h.map_type == 1 && h.map_length != 0 && h.depth <= 8; }
+bool map_used(const TgaHeader& h) { return h.map_type == 1 && h.map_length != 0 && h.bits <= 8; }
 
 // Only the kinds the decoder can turn into a record.
 bool decodable(const TgaHeader& h) {
   if (h.width < 1 || h.width > kMaxSide || h.height < 1 || h.height > kMaxSide) return false;
   if (colour_mapped(h) || grey(h)) {
-    if (h.depth != 8) return false;
-  } else if (h.depth != 8 && h.depth != 15 && h.depth != 16 && h.depth != 24 && h.depth != 32) {
+    if (h.bits != 8) return false;
+  } else if (h.bits != 8 && h.bits != 15 && h.bits != 16 && h.bits != 24 && h.bits != 32) {
     return false;
   }
   if (map_used(h)) {
@@ -84,50 +72,46 @@ void make_grey_ramp(ReaderImage& image) {
   image.colors = 256;
 }
 
-int decode_rows(ReaderLoad& load, const TgaHeader& h, int bytes_per_pixel) {
+ErrorCode decode_rows(ReaderLoad& load, const TgaHeader& h, int bytes_per_pixel) {
   const uint32_t width = h.width;
   const size_t row_bytes = size_t{width} * bytes_per_pixel;
-  if (int result = reader_begin_rows(load, 4 * (size_t{width} + 3)); result != ERR_OK) return result;
+  if (ErrorCode result = reader_begin_rows(load, 4 * (size_t{width} + 3)); result != ERR_OK) return result;
   if (run_length(h)) {
-    if (tga_rle_read_begin(load.handle, bytes_per_pixel) != 0) return ERR_NO_MEMORY;
+    if (!tga_rle_read_begin(load.handle, bytes_per_pixel)) return ERR_NO_MEMORY;
     struct End { ~End() { tga_rle_read_end(); } } end;
     for (int j = 0; j < h.height; ++j) {
       uint8_t* row = reader_row(load, j);
       if (tga_rle_read_pixels(row, width) != width) return ERR_READ;
-      if (int result = reader_put_row(load, j, row); result != ERR_OK) return result;
+      if (ErrorCode result = reader_put_row(load, j, row); result != ERR_OK) return result;
     }
   } else {
     ReaderReadBuffer buffer;
     for (int j = 0; j < h.height; ++j) {
       uint8_t* row = reader_row(load, j);
       if (!reader_read_exact(load.handle, row, row_bytes)) return ERR_READ;
-      if (int result = reader_put_row(load, j, row); result != ERR_OK) return result;
+      if (ErrorCode result = reader_put_row(load, j, row); result != ERR_OK) return result;
     }
   }
   return reader_finish(load);
 }
 
-int tga_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
-  ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (int result = reader_open(load, path); result != ERR_OK) return result;
-  std::array<uint8_t, kTgaHeaderBytes> raw;
-  if (file_read(load.handle, raw.data(), kTgaHeaderBytes) != kTgaHeaderBytes) return ERR_READ;
-  if (!fileinfo_is_tga(raw.data())) return ERR_BAD_FORMAT;
-  const TgaHeader h = parse_header(raw.data());
-  if (!decodable(h)) return ERR_BAD_FORMAT;
+ErrorCode parse(ReaderLoad& load, const char* path) {
+  TgaHeader h;
+  if (file_read(load.handle, &h, sizeof h) != sizeof h) return ERR_READ;
+  if (!fileinfo_is_tga(h) || !decodable(h)) return ERR_BAD_FORMAT;
 
   std::array<uint8_t, 255> id;
   if (file_read(load.handle, id.data(), h.id_length) != h.id_length) return ERR_READ;
   ReaderImage image;
   image.colors = std::min<int>(h.map_length, 256);
   if (map_used(h) && !read_colour_map(load.handle, h, image)) return ERR_READ;
-  if (grey(h) || (!colour_mapped(h) && h.depth <= 8)) make_grey_ramp(image);
+  if (grey(h) || (!colour_mapped(h) && h.bits <= 8)) make_grey_ramp(image);
 
-  const int32_t data_start = kTgaHeaderBytes + h.id_length +
+  const int32_t data_start = int32_t{sizeof h} + h.id_length +
                              (h.map_type == 1 ? int32_t{h.map_length} * bytes_for_bits(h.map_entry_bits) : 0);
   if (file_seek(load.handle, data_start, FILE_SEEK_START) != data_start) return ERR_READ;
 
-  const int bytes_per_pixel = bytes_for_bits(h.depth);
+  const int bytes_per_pixel = bytes_for_bits(h.bits);
   image.width = h.width;
   image.height = h.height;
   image.bits_per_pixel = bytes_per_pixel * 8;  // 15-bit files become 5-5-5 words
@@ -135,55 +119,24 @@ int tga_read(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x,
   image.color_order = map_used(h) ? COLOR_ORDER_RGB : COLOR_ORDER_BGR;
   image.format = FMT_TGA;
   image.has_position = true;
-  image.x = static_cast<int16_t>(h.x);
-  image.y = static_cast<int16_t>(h.y);
-  if (int result = reader_prepare(load, path, image); result != ERR_OK) return result;
+  image.x = static_cast<int16_t>(h.x_origin);
+  image.y = static_cast<int16_t>(h.y_origin);
+  if (ErrorCode result = reader_prepare(load, path, image); result != ERR_OK) return result;
 
   if (reader_file_backed(load)) {
     const TgaFileBackedState state{static_cast<uint16_t>(run_length(h) ? 1 : 0), data_start};
-    return reader_keep_in_file(load, {tga_filebacked_begin, tga_filebacked_read, tga_filebacked_end}, &state,
-                               sizeof state, static_cast<uint16_t>(h.width * bytes_per_pixel));
+    return reader_keep_in_file(load, tga_reader.file_backed, &state, sizeof state,
+                               static_cast<uint16_t>(h.width * bytes_per_pixel));
   }
   return decode_rows(load, h, bytes_per_pixel);
 }
 
 }  // namespace
 
-int tga_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return tga_read(path, bm, targets, prefs, x, y, READER_PLAIN);
-}
+const ReaderFormat tga_reader = {parse, {tga_filebacked_begin, tga_filebacked_read, tga_filebacked_end}};
 
-int tga_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return tga_read(path, bm, targets, prefs, x, y, READER_VGA);
-}
-
-int tga_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return tga_read(path, bm, targets, prefs, x, y, READER_TARGA);
-}
-
-int tga_filebacked_begin() { return ERR_OK; }
-
-uint16_t tga_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state) {
-  const auto* s = static_cast<const TgaFileBackedState*>(state);
-  if (s == nullptr || s->run_length) return 0;
-  if (position < 0 || !file_seek_to(handle, int64_t{s->data_start} + position)) return 0;
-  return file_read(handle, buffer, count);
-}
-
-int tga_filebacked_end(int handle, void*) {
-  file_close(handle);
-  return ERR_OK;
-}
-
-int tga_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey_out) {
-  BitMap& source = codec_source_bitmap;
-  bitmap_init(source, 0, 0, 24);
-  codec_source_row = 0;
-  if (tga_load(path, source, LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return 0;
-  *width = source.Width;
-  *height = source.Height;
-  compress_source_set_order(source, orientation);
-  *grey_out = (source.Flags & BMF_GREY) ? 1 : 0;
-  return 1;
+SourceOpen tga_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey_out) {
+  if (tga_load(path, compress_source_start(), LOAD_TO_BITMAP, prefs, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
+  return compress_source_loaded(width, height, orientation, grey_out, false);
 }

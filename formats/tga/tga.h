@@ -4,29 +4,31 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 #include "core/storage.h"
+#include "formats/compress_source.h"
+#include "formats/reader_contract.h"
 
-inline constexpr int kTgaHeaderBytes = 18;
+// ProcData of a file-backed TGA image; compression 1 marks run-length packets.
+using TgaFileBackedState = ReaderRowsInFile;
 
-// ProcData of a file-backed TGA image.
-struct TgaFileBackedState {
-  uint16_t run_length;  // 1: the pixels are run-length packets and cannot be read in place
-  int32_t data_start;   // file position of the first pixel row
-};
+// The TGA reader for reader_load: its parse and file-backed callbacks.
+extern const ReaderFormat tga_reader;
 
 // The readers: ERR_OK, ERR_NO_NAME, ERR_OPEN, ERR_READ (header, identification,
 // colour map or pixel data short), ERR_BAD_FORMAT (not a TGA file, or a kind
 // of TGA that cannot be decoded), ERR_NO_MEMORY, the allocator's codes,
 // ERR_TOO_MANY_COLORS (VGA) and ERR_UNSUPPORTED (a display target with no display).
-int tga_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int tga_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int tga_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+inline constexpr ReaderLoadFn tga_load = reader_variant<tga_reader, READER_PLAIN>;
+inline constexpr ReaderLoadFn tga_load_vga = reader_variant<tga_reader, READER_VGA>;
+inline constexpr ReaderLoadFn tga_load_targa = reader_variant<tga_reader, READER_TARGA>;
 
-int tga_filebacked_begin();
-uint16_t tga_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state);
-int tga_filebacked_end(int handle, void* state);
+// The file-backed callbacks: a run-length file delivers no bytes.
+inline constexpr BitMapStartProc tga_filebacked_begin = reader_filebacked_begin;
+inline constexpr BitMapReadProc tga_filebacked_read = reader_filebacked_read;
+inline constexpr BitMapCloseProc tga_filebacked_end = reader_filebacked_end;
 
-// Loads the file into codec_source_bitmap for the compressor: 1, or 0 when it
-// cannot be loaded. Orientation 2 asks for the bottom line first.
-int tga_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey);
+// Loads the file into codec_source_bitmap for the compressor: SOURCE_OPENED, or
+// SOURCE_NOT_LOADED. Orientation 2 asks for the bottom line first.
+SourceOpen tga_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey);

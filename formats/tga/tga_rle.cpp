@@ -46,17 +46,17 @@ bool start_packet(TgaRleState& s) {
 
 }  // namespace
 
-int tga_rle_read_begin(int handle, int bytes_per_pixel) {
+bool tga_rle_read_begin(int handle, int bytes_per_pixel) {
   TgaRleState& s = tga_rle_state;
   tga_rle_read_end();
   for (uint16_t size = kLargestBuffer; size >= kSmallestBuffer && s.buffer == nullptr; size /= 2) {
     s.buffer = static_cast<uint8_t*>(platform::heap_alloc(size));
     s.size = s.buffer ? size : 0;
   }
-  if (s.buffer == nullptr) return -1;
+  if (s.buffer == nullptr) return false;
   s.handle = handle;
   s.bytes_per_pixel = std::clamp(bytes_per_pixel, 1, 4);
-  return 0;
+  return true;
 }
 
 uint32_t tga_rle_read_pixels(uint8_t* destination, uint32_t pixel_count) {

@@ -18,8 +18,8 @@ struct TgaRleState {
 extern TgaRleState tga_rle_state;
 
 // Takes a packet buffer of 8192 bytes, or half as much after each failure
-// down to 128: 0, or -1 when none can be had.
-int tga_rle_read_begin(int handle, int bytes_per_pixel);
+// down to 128: false when none can be had.
+[[nodiscard]] bool tga_rle_read_begin(int handle, int bytes_per_pixel);
 // Decodes up to pixel_count pixels into destination; returns the pixels
 // delivered, fewer only when the file ends.
 uint32_t tga_rle_read_pixels(uint8_t* destination, uint32_t pixel_count);

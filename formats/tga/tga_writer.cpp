@@ -2,39 +2,34 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include "core/byte_order.h"
 #include "core/color_key.h"
 #include "core/errors.h"
+#include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
 #include "formats/tga/tga.h"
 #include "formats/writer_source.h"
-#include "platform/heap.h"
+#include "platform/heap_buffer.h"
 
 namespace {
-
-struct HeapFree {
-  void operator()(uint8_t* block) const { platform::heap_free(block); }
-};
-using Buffer = std::unique_ptr<uint8_t, HeapFree>;
 
 struct FileCloser {
   int handle;
   ~FileCloser() { file_close(handle); }
 };
 
-std::array<uint8_t, kTgaHeaderBytes> make_header(const BitMap& bm, int bits) {
-  std::array<uint8_t, kTgaHeaderBytes> h{};
+TgaHeader make_header(const BitMap& bm, int bits) {
+  TgaHeader h{};
   bool mapped = bits == 8;
-  h[1] = mapped ? 1 : 0;
-  h[2] = mapped ? 1 : 2;
-  write_le16(&h[5], mapped ? 256 : 0);
-  h[7] = mapped ? 24 : 0;
-  write_le16(&h[12], static_cast<uint16_t>(bm.Width));
-  write_le16(&h[14], static_cast<uint16_t>(bm.Height));
-  h[16] = static_cast<uint8_t>(bits);
+  h.map_type = mapped ? 1 : 0;
+  h.image_type = mapped ? 1 : 2;
+  h.map_length = mapped ? 256 : 0;
+  h.map_entry_bits = mapped ? 24 : 0;
+  h.width = static_cast<uint16_t>(bm.Width);
+  h.height = static_cast<uint16_t>(bm.Height);
+  h.bits = static_cast<uint8_t>(bits);
   return h;
 }
 
@@ -65,7 +60,7 @@ void convert_row(const BitMap& bm, const uint8_t* in, uint8_t* out, int bits) {
   } else if (depth == 16 && bits == 16) {
     // TGA keeps blue in the low field; bit 15 goes out as stored.
     for (uint32_t x = 0; x < width; ++x) {
-      unsigned w = in[2 * x] | in[2 * x + 1] << 8;
+      unsigned w = read_le16(&in[2 * x]);
       if (rgb) w = (w & 0x83E0) | (w & 31) << 10 | ((w >> 10) & 31);
       write_le16(out + 2 * x, w);
     }
@@ -82,29 +77,28 @@ void convert_row(const BitMap& bm, const uint8_t* in, uint8_t* out, int bits) {
   }
 }
 
-int write_rows(int handle, BitMap& bm, int bits) {
+ErrorCode write_rows(int handle, BitMap& bm, int bits) {
   const uint32_t width = static_cast<uint32_t>(bm.Width);
-  Buffer in(static_cast<uint8_t*>(platform::heap_alloc(std::max<size_t>(bm.BytesPerLine, width) + 4)));
-  Buffer out(static_cast<uint8_t*>(platform::heap_alloc(size_t{width} * 4 + 4)));
-  if (!in || !out) return ERR_NO_MEMORY;
+  platform::HeapBuffer in(std::max<size_t>(bm.BytesPerLine, width) + 4), out(size_t{width} * 4 + 4);
+  if (!in.ok() || !out.ok()) return ERR_NO_MEMORY;
   const size_t row_bytes = size_t{width} * (bits / 8);
   const bool top_first = bm.Origin & 2;
   for (int i = 0; i < bm.Height; ++i) {
     int row = top_first ? bm.Height - 1 - i : i;
-    int got = bitmap_get_row(bm, in.get(), row, bm.BytesPerLine);
-    if (got < bm.BytesPerLine) return got < 0 ? got : ERR_READ;
-    if (bm.BitsPerPixel < 8) line_convert_depth(in.get(), 8, bm.BitsPerPixel, width);
-    convert_row(bm, in.get(), out.get(), bits);
+    int got = bitmap_get_row(bm, in.data(), row, bm.BytesPerLine);
+    if (got < bm.BytesPerLine) return got < 0 ? failure_code(got) : ERR_READ;
+    if (bm.BitsPerPixel < 8) line_convert_depth(in.data(), 8, bm.BitsPerPixel, width);
+    convert_row(bm, in.data(), out.data(), bits);
     for (size_t done = 0; done < row_bytes;) {
       auto piece = static_cast<uint16_t>(std::min<size_t>(row_bytes - done, 32768));
-      if (file_write(handle, out.get() + done, piece) != piece) return ERR_WRITE;
+      if (file_write(handle, out.data() + done, piece) != piece) return ERR_WRITE;
       done += piece;
     }
   }
   return ERR_OK;
 }
 
-int write_colour_map(int handle, const BitMap& bm) {
+ErrorCode write_colour_map(int handle, const BitMap& bm) {
   std::array<uint8_t, 256 * 3> map;
   for (int i = 0; i < 256; ++i) {
     map[3 * i] = bm.Palette[3 * i + 2];
@@ -116,7 +110,7 @@ int write_colour_map(int handle, const BitMap& bm) {
 
 }  // namespace
 
-int tga_save(const char* path, BitMap& bm, int bits) {
+ErrorCode tga_save(const char* path, BitMap& bm, int bits) {
   if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return ERR_UNSUPPORTED;
   if (path == nullptr) return ERR_NO_NAME;
   int handle = file_open_output(path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
@@ -124,13 +118,13 @@ int tga_save(const char* path, BitMap& bm, int bits) {
   FileCloser closer{handle};
   WriterSource source(bm);
   if (bm.BitsPerPixel > 8 && bits == 8) {
-    if (int result = source.reduce(); result != ERR_OK) return result;
+    if (ErrorCode result = source.reduce(); result != ERR_OK) return result;
   }
   BitMap& image = source.record();
   const auto header = make_header(image, bits);
-  if (file_write(handle, header.data(), header.size()) != header.size()) return ERR_WRITE;
+  if (file_write(handle, &header, sizeof header) != sizeof header) return ERR_WRITE;
   if (bits == 8) {
-    if (int result = write_colour_map(handle, image); result != ERR_OK) return result;
+    if (ErrorCode result = write_colour_map(handle, image); result != ERR_OK) return result;
   }
   return file_commit_result(handle, write_rows(handle, image, bits));
 }

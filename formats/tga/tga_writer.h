@@ -2,8 +2,9 @@
 // bottom line first.
 #pragma once
 #include "core/bitmap.h"
+#include "core/errors.h"
 
 // ERR_OK, ERR_NO_NAME, ERR_UNSUPPORTED (bits not 8, 16, 24 or 32; no file is
 // made), ERR_CREATE, ERR_WRITE, ERR_NO_MEMORY, the reduction's code, or the
 // code of a row that cannot be read. The image is not changed.
-int tga_save(const char* path, BitMap& bm, int bits);
+ErrorCode tga_save(const char* path, BitMap& bm, int bits);

@@ -54,7 +54,7 @@ int fax_build_decode_table(int code_count, const uint8_t* values, const uint8_t*
   return 1;
 }
 
-int fax_decoder_init(FaxDecoder* d) {
+ErrorCode fax_decoder_init(FaxDecoder* d) {
   d->white_lengths = fax_white_codes.lengths.data();
   d->black_lengths = fax_black_codes.lengths.data();
   d->white_table = static_cast<uint8_t*>(platform::heap_alloc(kTableSize));
@@ -65,7 +65,7 @@ int fax_decoder_init(FaxDecoder* d) {
   }
   fax_build_decode_table(kFaxCodeCount, fax_white_codes.values.data(), d->white_lengths, kIndexBits, d->white_table);
   fax_build_decode_table(kFaxCodeCount, fax_black_codes.values.data(), d->black_lengths, kIndexBits, d->black_table);
-  return 1;
+  return ERR_OK;
 }
 
 void fax_decoder_free(FaxDecoder* d) {
@@ -96,9 +96,9 @@ int fax_fill_black_run() {
   return 1;
 }
 
-int fax_decode_line(const uint8_t* white_lengths, const uint8_t* black_lengths, const uint8_t* white_table,
-                    const uint8_t* black_table, const uint8_t** input, const uint8_t* input_end, uint8_t* output,
-                    int width, int write) {
+bool fax_decode_line(const uint8_t* white_lengths, const uint8_t* black_lengths, const uint8_t* white_table,
+                     const uint8_t* black_table, const uint8_t** input, const uint8_t* input_end, uint8_t* output,
+                     int width, int write) {
   const uint8_t* in = *input;
   const uint64_t total_bits = input_end > in ? uint64_t(input_end - in) * 8 : 0;
   uint64_t pos = 0;
@@ -109,9 +109,9 @@ int fax_decode_line(const uint8_t* white_lengths, const uint8_t* black_lengths, 
   uint32_t done = 0, run = 0;
   while (done < static_cast<uint32_t>(width) || make_up_waits) {
     uint8_t index = (white ? white_table : black_table)[window_at(in, total_bits, pos)];
-    if (index == kNoCode) return 0;
+    if (index == kNoCode) return false;
     pos += (white ? white_lengths : black_lengths)[index];
-    if (pos > total_bits) return 0;  // the code runs past the strip
+    if (pos > total_bits) return false;  // the code runs past the strip
     if (index >= 64) {
       run += fax_code_run(index);
       make_up_waits = true;
@@ -136,20 +136,20 @@ int fax_decode_line(const uint8_t* white_lengths, const uint8_t* black_lengths, 
     if (done >= static_cast<uint32_t>(width)) break;
   }
   *input = in + (pos + 7) / 8;
-  return 1;
+  return true;
 }
 
-int fax_decode_lines(FaxDecoder* d, int line_count) {
+bool fax_decode_lines(FaxDecoder* d, int line_count) {
   const uint8_t* in = d->input;
   const uint8_t* end = d->input + d->input_length;
   uint8_t* out = d->output;
   for (int line = 0; line < line_count; ++line) {
     std::memset(out, 0, d->bytes_per_line);
     if (!fax_decode_line(d->white_lengths, d->black_lengths, d->white_table, d->black_table, &in, end, out, d->width, 1))
-      return 0;
+      return false;
     out += d->bytes_per_line;
   }
-  return 1;
+  return true;
 }
 
 int fax_encoder_reset(FaxEncoder* e, uint32_t width, uint16_t white_bit) {

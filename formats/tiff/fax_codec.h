@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/errors.h"
+
 struct FaxDecoder {
   uint8_t* output;        // first decoded line
   const uint8_t* input;   // first byte of the strip
@@ -24,15 +26,15 @@ extern uint8_t* fax_line_out;
 
 int fax_build_decode_table(int code_count, const uint8_t* values, const uint8_t* lengths, int index_bits,
                            uint8_t* table);
-// 1, or ERR_NO_MEMORY with no table held.
-int fax_decoder_init(FaxDecoder* decoder);
+// ERR_OK, or ERR_NO_MEMORY with no table held.
+ErrorCode fax_decoder_init(FaxDecoder* decoder);
 void fax_decoder_free(FaxDecoder* decoder);
-// Decodes line_count lines from the start of the strip: 1, or 0 at the first line without a valid code.
-int fax_decode_lines(FaxDecoder* decoder, int line_count);
+// Decodes line_count lines from the start of the strip: false at the first line without a valid code.
+[[nodiscard]] bool fax_decode_lines(FaxDecoder* decoder, int line_count);
 // One line into a cleared output; *input moves to the byte after the line's last code.
-int fax_decode_line(const uint8_t* white_lengths, const uint8_t* black_lengths, const uint8_t* white_table,
-                    const uint8_t* black_table, const uint8_t** input, const uint8_t* input_end, uint8_t* output,
-                    int width, int write);
+[[nodiscard]] bool fax_decode_line(const uint8_t* white_lengths, const uint8_t* black_lengths,
+                                   const uint8_t* white_table, const uint8_t* black_table, const uint8_t** input,
+                                   const uint8_t* input_end, uint8_t* output, int width, int write);
 int fax_fill_black_run();
 
 struct FaxEncoder {

@@ -24,7 +24,7 @@ void write_string(const LzwStringEntry* table, uint16_t code, uint8_t* out) {
 
 uint16_t tif_low_bit_mask(int n) { return static_cast<uint16_t>((1u << n) - 1); }
 
-int tif_lzw_alloc(uint32_t decoded_size, LzwStringEntry** table, uint16_t** codes, uint32_t* code_capacity) {
+bool tif_lzw_alloc(uint32_t decoded_size, LzwStringEntry** table, uint16_t** codes, uint32_t* code_capacity) {
   *table = static_cast<LzwStringEntry*>(platform::heap_alloc(kLzwTableEntries * sizeof(LzwStringEntry)));
   *code_capacity = decoded_size + 1;
   *codes = static_cast<uint16_t*>(platform::heap_alloc(size_t{*code_capacity} * sizeof(uint16_t)));
@@ -32,10 +32,10 @@ int tif_lzw_alloc(uint32_t decoded_size, LzwStringEntry** table, uint16_t** code
     tif_lzw_free(*table, *codes);
     *table = nullptr;
     *codes = nullptr;
-    return -1;
+    return false;
   }
   preset_table(*table);
-  return 1;
+  return true;
 }
 
 int tif_lzw_free(LzwStringEntry* table, uint16_t* codes) {
@@ -44,8 +44,8 @@ int tif_lzw_free(LzwStringEntry* table, uint16_t* codes) {
   return 1;
 }
 
-int tif_lzw_unpack_codes(const uint8_t* source, uint32_t length, uint32_t* code_count, uint16_t* codes,
-                         uint32_t code_capacity) {
+bool tif_lzw_unpack_codes(const uint8_t* source, uint32_t length, uint32_t* code_count, uint16_t* codes,
+                          uint32_t code_capacity) {
   int width = 9;
   uint32_t counter = kFirstFree, limit = 512;
   uint64_t bit = 0;
@@ -60,7 +60,7 @@ int tif_lzw_unpack_codes(const uint8_t* source, uint32_t length, uint32_t* code_
       for (int i = 0; i < width; ++i, ++bit) value = value << 1 | ((source[bit >> 3] >> (7 - (bit & 7))) & 1);
       code = static_cast<uint16_t>(value);
     }
-    if (n >= code_capacity) return 0;
+    if (n >= code_capacity) return false;
     codes[n++] = code;
     if (code == kEnd) break;
     if (code == kClear) {
@@ -70,41 +70,41 @@ int tif_lzw_unpack_codes(const uint8_t* source, uint32_t length, uint32_t* code_
       continue;
     }
     if (++counter == limit) {
-      if (width == 12) return 0;  // no 13-bit codes
+      if (width == 12) return false;  // no 13-bit codes
       ++width;
       limit *= 2;
     }
   }
   *code_count = n * 2;
-  return 1;
+  return true;
 }
 
-int tif_lzw_expand_codes(const uint16_t* codes, uint32_t code_count, LzwStringEntry* table, uint8_t* destination,
-                         uint32_t limit) {
+bool tif_lzw_expand_codes(const uint16_t* codes, uint32_t code_count, LzwStringEntry* table, uint8_t* destination,
+                          uint32_t limit) {
   const uint32_t n = code_count / 2;
-  if (n == 0 || codes[0] != kClear) return 0;
+  if (n == 0 || codes[0] != kClear) return false;
   uint32_t written = 0, next = kFirstFree;
   int32_t previous = -1;
   for (uint32_t i = 0; i < n; ++i) {
     uint16_t code = codes[i];
-    if (code == kEnd) return 1;
+    if (code == kEnd) return true;
     if (code == kClear) {
       next = kFirstFree;
       previous = -1;
       continue;
     }
     if (previous < 0) {  // right after Clear only a single byte may come
-      if (code >= kFirstFree) return 0;
-      if (written + 1 > limit) return 0;
+      if (code >= kFirstFree) return false;
+      if (written + 1 > limit) return false;
       destination[written++] = static_cast<uint8_t>(code);
       previous = code;
       continue;
     }
-    if (code > next) return 0;
-    if (next >= kLzwTableEntries) return 0;
+    if (code > next) return false;
+    if (next >= kLzwTableEntries) return false;
     uint16_t prev = static_cast<uint16_t>(previous);
     uint32_t length = code < next ? table[code].length : table[prev].length + 1u;
-    if (written + length > limit) return 0;
+    if (written + length > limit) return false;
     uint8_t first;
     if (code < next) {
       write_string(table, code, destination + written);
@@ -119,12 +119,12 @@ int tif_lzw_expand_codes(const uint16_t* codes, uint32_t code_count, LzwStringEn
     ++next;
     previous = code;
   }
-  return 1;
+  return true;
 }
 
-int tif_lzw_decode_strip(const uint8_t* source, uint32_t source_length, LzwStringEntry* table, uint16_t* codes,
-                         uint32_t code_capacity, uint32_t limit, uint8_t* destination) {
+bool tif_lzw_decode_strip(const uint8_t* source, uint32_t source_length, LzwStringEntry* table, uint16_t* codes,
+                          uint32_t code_capacity, uint32_t limit, uint8_t* destination) {
   uint32_t code_bytes = 0;
-  if (!tif_lzw_unpack_codes(source, source_length, &code_bytes, codes, code_capacity)) return 0;
+  if (!tif_lzw_unpack_codes(source, source_length, &code_bytes, codes, code_capacity)) return false;
   return tif_lzw_expand_codes(codes, code_bytes, table, destination, limit);
 }

@@ -11,14 +11,15 @@ struct LzwStringEntry {
 
 inline constexpr int kLzwTableEntries = 4096;
 
-// 1, or -1 when either block cannot be had (neither is then held).
-int tif_lzw_alloc(uint32_t decoded_size, LzwStringEntry** table, uint16_t** codes, uint32_t* code_capacity);
+// False when either block cannot be had (neither is then held).
+[[nodiscard]] bool tif_lzw_alloc(uint32_t decoded_size, LzwStringEntry** table, uint16_t** codes,
+                                 uint32_t* code_capacity);
 int tif_lzw_free(LzwStringEntry* table, uint16_t* codes);
-// 1 when the strip decodes into at most limit bytes at destination, else 0.
-int tif_lzw_decode_strip(const uint8_t* source, uint32_t source_length, LzwStringEntry* table, uint16_t* codes,
-                         uint32_t code_capacity, uint32_t limit, uint8_t* destination);
-int tif_lzw_unpack_codes(const uint8_t* source, uint32_t length, uint32_t* code_count, uint16_t* codes,
-                         uint32_t code_capacity);
-int tif_lzw_expand_codes(const uint16_t* codes, uint32_t code_count, LzwStringEntry* table, uint8_t* destination,
-                         uint32_t limit);
+// True when the strip decodes into at most limit bytes at destination.
+[[nodiscard]] bool tif_lzw_decode_strip(const uint8_t* source, uint32_t source_length, LzwStringEntry* table,
+                                        uint16_t* codes, uint32_t code_capacity, uint32_t limit, uint8_t* destination);
+[[nodiscard]] bool tif_lzw_unpack_codes(const uint8_t* source, uint32_t length, uint32_t* code_count, uint16_t* codes,
+                                        uint32_t code_capacity);
+[[nodiscard]] bool tif_lzw_expand_codes(const uint16_t* codes, uint32_t code_count, LzwStringEntry* table,
+                                        uint8_t* destination, uint32_t limit);
 uint16_t tif_low_bit_mask(int n);

@@ -1,5 +1,7 @@
 #include "formats/tiff/tiff_predictor.h"
 
+#include "core/byte_order.h"
+
 namespace {
 
 // Each byte adds the output byte `distance` places before it, modulo 256.
@@ -22,15 +24,14 @@ void tif_unpredict_rgb(uint32_t width, const uint8_t* source, uint8_t* destinati
 void tif_unpredict_rgb555(uint32_t width, const uint8_t* source, uint8_t* destination) {
   uint16_t previous = 0;
   for (uint32_t p = 0; p < width; ++p) {
-    uint16_t in = static_cast<uint16_t>(source[2 * p] | source[2 * p + 1] << 8);
+    const uint16_t in = read_le16(&source[2 * p]);
     uint16_t out = in;
     if (p != 0) {
       out = 0;
       for (int shift = 0; shift < 15; shift += 5)
         out |= static_cast<uint16_t>((((previous >> shift) + (in >> shift)) & 31) << shift);
     }
-    destination[2 * p] = out & 0xFF;
-    destination[2 * p + 1] = out >> 8;
+    write_le16(&destination[2 * p], out);
     previous = out;
   }
 }

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kMaxSide = 32767;
-constexpr uint16_t kWhiteIsZero = 0, kBlackIsZero = 1, kRgb = 2, kPalette = 3;
 
 // The directory's strip tables, freed on every way out unless handed on.
 struct IfdOwner {
@@ -26,19 +25,19 @@ struct IfdOwner {
 // A colour map gives single samples their colours whatever the tag says.
 // Without either, TIFF gives no default: choose what the samples most likely mean.
 uint16_t photometric_of(const TiffIfdInfo& info) {
-  if (info.color_map_entries != 0 && info.samples_per_pixel == 1) return kPalette;
+  if (info.color_map_entries != 0 && info.samples_per_pixel == 1) return TIFF_PALETTE;
   if (info.has_photometric) return info.photometric;
-  if (info.samples_per_pixel == 3) return kRgb;
-  return info.compression == TIF_COMPRESSION_CCITT_RLE ? kWhiteIsZero : kBlackIsZero;
+  if (info.samples_per_pixel == 3) return TIFF_RGB;
+  return info.compression == TIF_COMPRESSION_CCITT_RLE ? TIFF_WHITE_IS_ZERO : TIFF_BLACK_IS_ZERO;
 }
 
 bool samples_renderable(const TiffIfdInfo& info, uint16_t photometric) {
   const uint16_t spp = info.samples_per_pixel, bits = info.sample_bits;
   if (info.bits_per_pixel != static_cast<int32_t>(spp) * bits) return false;
-  if (spp == 3) return bits == 8 && photometric == kRgb;
+  if (spp == 3) return bits == 8 && photometric == TIFF_RGB;
   if (spp != 1 || (bits != 1 && bits != 4 && bits != 8)) return false;
-  if (photometric == kPalette) return info.color_map_entries != 0;
-  return photometric == kWhiteIsZero || photometric == kBlackIsZero;
+  if (photometric == TIFF_PALETTE) return info.color_map_entries != 0;
+  return photometric == TIFF_WHITE_IS_ZERO || photometric == TIFF_BLACK_IS_ZERO;
 }
 
 // Only what the strips can be decoded into.
@@ -56,7 +55,7 @@ bool renderable(const TiffIfdInfo& info, uint16_t photometric) {
 }
 
 // Entry i takes the high bytes of values i, e + i and 2e + i.
-int read_color_map(int handle, const TiffIfdInfo& info, uint8_t byte_order, ReaderImage& image) {
+ErrorCode read_color_map(int handle, const TiffIfdInfo& info, uint8_t byte_order, ReaderImage& image) {
   const uint32_t e = info.color_map_entries, values = 3 * e;
   const int32_t length = file_length(handle);
   if (info.color_map_offset > INT32_MAX ||
@@ -89,40 +88,39 @@ void grey_palette(int bits, bool white_is_zero, ReaderImage& image) {
   image.colors = n;
 }
 
-int describe(int handle, const TiffIfdInfo& info, uint8_t byte_order, uint16_t photometric, ReaderImage& image) {
+ErrorCode describe(int handle, const TiffIfdInfo& info, uint8_t byte_order, uint16_t photometric, ReaderImage& image) {
   image.width = info.width;
   image.height = info.height;
   image.bits_per_pixel = info.bits_per_pixel;
   image.origin = info.orientation_code;
   image.color_order = COLOR_ORDER_RGB;
   image.format = FMT_TIF;
-  if (photometric == kPalette) return read_color_map(handle, info, byte_order, image);
-  if (photometric != kRgb) grey_palette(info.bits_per_pixel, photometric == kWhiteIsZero, image);
+  if (photometric == TIFF_PALETTE) return read_color_map(handle, info, byte_order, image);
+  if (photometric != TIFF_RGB) grey_palette(info.bits_per_pixel, photometric == TIFF_WHITE_IS_ZERO, image);
   return ERR_OK;
 }
 
-int keep_in_file(ReaderLoad& load, IfdOwner& ifd) {
+ErrorCode keep_in_file(ReaderLoad& load, IfdOwner& ifd) {
   TiffIfdInfo& info = ifd.info;
   const int32_t position = file_seek(load.handle, 0, FILE_SEEK_CURRENT);
   const TifFileBackedState state{info.compression,  static_cast<uint32_t>(std::max(position, 0)),
                                  info.strip_offsets, info.strip_byte_counts,
                                  info.strip_offsets_count, tif_rows_per_strip(info),
                                  tif_file_bytes_per_line(info)};
-  const ReaderFileBackedProcs procs{tif_filebacked_begin, tif_filebacked_read, tif_filebacked_end};
-  const int result =
-      reader_keep_in_file(load, procs, &state, sizeof state, static_cast<uint16_t>(state.line_bytes));
+  const ErrorCode result = reader_keep_in_file(load, tif_reader.file_backed, &state, sizeof state,
+                                               static_cast<uint16_t>(state.line_bytes));
   if (result == ERR_OK) info.strip_offsets = info.strip_byte_counts = nullptr;  // the record's now
   return result;
 }
 
-int read_rows(ReaderLoad& load, const TiffIfdInfo& info) {
+ErrorCode read_rows(ReaderLoad& load, const TiffIfdInfo& info) {
   TiffStripReader strips;
-  if (int result = tif_strips_begin(strips, load.handle, info); result != ERR_OK) return result;
-  if (int result = reader_begin_rows(load, 4 * (size_t{info.width} + 4)); result != ERR_OK) return result;
+  if (ErrorCode result = tif_strips_begin(strips, load.handle, info); result != ERR_OK) return result;
+  if (ErrorCode result = reader_begin_rows(load, 4 * (size_t{info.width} + 4)); result != ERR_OK) return result;
   for (int j = 0; j < info.height; ++j) {
     uint8_t* row = reader_row(load, j);
-    if (int result = tif_strips_read_row(strips, static_cast<uint32_t>(j), row); result != ERR_OK) return result;
-    if (int result = reader_put_row(load, j, row); result != ERR_OK) return result;
+    if (ErrorCode result = tif_strips_read_row(strips, static_cast<uint32_t>(j), row); result != ERR_OK) return result;
+    if (ErrorCode result = reader_put_row(load, j, row); result != ERR_OK) return result;
   }
   return reader_finish(load);
 }
@@ -132,9 +130,8 @@ bool known_compression(uint16_t c) {
          c == TIF_COMPRESSION_PACKBITS;
 }
 
-int load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y, ReaderVariant variant) {
-  ReaderLoad load(bm, targets, prefs, x, y, variant);
-  if (int result = reader_open(load, path); result != ERR_OK) return result;
+ErrorCode parse(ReaderLoad& load, const char* path) {
+  BitMap& bm = load.bitmap;
   TiffHeader header{};
   if (!tif_read_header(load.handle, &header)) return ERR_BAD_FORMAT;
   if (file_seek(load.handle, 0, FILE_SEEK_CURRENT) < 0) return ERR_SEEK;
@@ -144,9 +141,10 @@ int load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int
   const uint16_t photometric = photometric_of(info);
   if (!renderable(info, photometric)) return ERR_BAD_FORMAT;
   ReaderImage image;
-  if (int result = describe(load.handle, info, header.byte_order, photometric, image); result != ERR_OK) return result;
-  if (int result = reader_prepare(load, path, image); result != ERR_OK) return result;
-  if (photometric == kPalette) bm.Flags &= static_cast<uint16_t>(~BMF_GREY);
+  if (ErrorCode result = describe(load.handle, info, header.byte_order, photometric, image); result != ERR_OK)
+    return result;
+  if (ErrorCode result = reader_prepare(load, path, image); result != ERR_OK) return result;
+  if (photometric == TIFF_PALETTE) bm.Flags &= static_cast<uint16_t>(~BMF_GREY);
   if (!known_compression(info.compression)) return ERR_TIF_COMPRESSION;
   if (reader_file_backed(load)) return keep_in_file(load, ifd);
   return read_rows(load, info);
@@ -162,42 +160,19 @@ uint32_t row_position(const TifFileBackedState& s, uint32_t row) {
 
 }  // namespace
 
-int tif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return load(path, bm, targets, prefs, x, y, READER_PLAIN);
-}
+const ReaderFormat tif_reader = {parse, {tif_filebacked_begin, tif_filebacked_read, tif_filebacked_end}};
 
-int tif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return load(path, bm, targets, prefs, x, y, READER_VGA);
-}
-
-int tif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y) {
-  return load(path, bm, targets, prefs, x, y, READER_TARGA);
-}
-
-int tif_compress_source_open(const char* path, int* width, int* height, StorePrefs, int, uint8_t* grey_out) {
-  BitMap& source = codec_source_bitmap;
-  bitmap_init(source, 0, 0, 24);
-  codec_source_row = 0;
-  if (tif_load(path, source, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0) != ERR_OK) return 0;
+SourceOpen tif_compress_source_open(const char* path, int* width, int* height, StorePrefs, int, uint8_t* grey_out) {
+  BitMap& source = compress_source_start();
+  if (tif_load(path, source, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
   const auto* state = static_cast<const TifFileBackedState*>(source.ProcData);
   if ((source.Flags & BMF_FILE_BACKED) && state->compression != TIF_COMPRESSION_NONE) {
     // Compressed strips cannot be read in place.
     bitmap_free(source);
-    if (tif_load(path, source, LOAD_TO_BITMAP, STORE_ANY, 0, 0) != ERR_OK) return 0;
+    if (tif_load(path, source, LOAD_TO_BITMAP, STORE_ANY, 0, 0) != ERR_OK) return SOURCE_NOT_LOADED;
   }
-  *width = source.Width;
-  *height = source.Height;
-  if (source.BitsPerPixel < 8) {
-    bitmap_free(source);
-    codec_source_row = 0;
-    return ERR_UNSUITABLE;
-  }
-  compress_source_set_order(source, 0);
-  *grey_out = (source.Flags & BMF_GREY) ? 1 : 0;
-  return 1;
+  return compress_source_loaded(width, height, 0, grey_out, true);
 }
-
-int tif_filebacked_begin() { return ERR_OK; }
 
 uint16_t tif_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* proc_data) {
   const auto& s = *static_cast<const TifFileBackedState*>(proc_data);
@@ -217,11 +192,10 @@ uint16_t tif_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint
   return static_cast<uint16_t>(done);
 }
 
-int tif_filebacked_end(int handle, void* proc_data) {
+void tif_filebacked_end(int handle, void* proc_data) {
   auto& s = *static_cast<TifFileBackedState*>(proc_data);
-  file_close(handle);
+  reader_filebacked_end(handle, proc_data);
   platform::heap_free(s.strip_offsets);
   platform::heap_free(s.strip_byte_counts);
   s.strip_offsets = s.strip_byte_counts = nullptr;
-  return ERR_OK;
 }

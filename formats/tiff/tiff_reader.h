@@ -6,7 +6,10 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 #include "core/storage.h"
+#include "formats/compress_source.h"
+#include "formats/reader_contract.h"
 
 // ProcData of a file-backed TIFF record; the strip tables belong to it.
 struct TifFileBackedState {
@@ -19,20 +22,23 @@ struct TifFileBackedState {
   uint32_t line_bytes;  // one row in the file
 };
 
+// The TIFF reader for reader_load: its parse and file-backed callbacks.
+extern const ReaderFormat tif_reader;
+
 // (path, BitMap, targets, StorePrefs, x, y) -> ERR_OK or a negative code.
-int tif_load(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int tif_load_vga(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
-int tif_load_targa(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);
+inline constexpr ReaderLoadFn tif_load = reader_variant<tif_reader, READER_PLAIN>;
+inline constexpr ReaderLoadFn tif_load_vga = reader_variant<tif_reader, READER_VGA>;
+inline constexpr ReaderLoadFn tif_load_targa = reader_variant<tif_reader, READER_TARGA>;
 
-// Fills codec_source_bitmap, top line first whatever is asked: 1, 0 when
-// the file cannot be loaded, ERR_UNSUITABLE below 8 bits per pixel. An
+// Fills codec_source_bitmap, top line first whatever is asked: SOURCE_OPENED,
+// SOURCE_NOT_LOADED, or SOURCE_UNSUITABLE below 8 bits per pixel. An
 // uncompressed file stays in the file; a compressed one is loaded into storage.
-int tif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
-                             uint8_t* grey_out);
+SourceOpen tif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
+                                    uint8_t* grey_out);
 
-int tif_filebacked_begin();
+inline constexpr BitMapStartProc tif_filebacked_begin = reader_filebacked_begin;
 // Bytes of the image data from position (row r at r x line bytes); a
 // compressed file delivers none.
 uint16_t tif_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state);
 // Closes the file and frees both strip tables.
-int tif_filebacked_end(int handle, void* state);
+void tif_filebacked_end(int handle, void* state);

@@ -31,12 +31,11 @@ void read_at(int handle, uint32_t offset, uint32_t file_size, uint8_t* out, uint
 
 uint64_t decoded_strip_bytes(const TiffStripReader& r) { return uint64_t{r.rows_per_strip} * r.line_bytes; }
 
-int begin_lzw(TiffStripReader& r) {
+ErrorCode begin_lzw(TiffStripReader& r) {
   // Every code of a strip fits the list: at least 9 bits each, and the end
   // code. The decoded size does not bound it: Clear codes produce nothing.
   const uint32_t codes = static_cast<uint32_t>(uint64_t{r.input.size()} * 8 / 9 + 1);
-  if (tif_lzw_alloc(codes, &r.lzw_table, &r.lzw_codes, &r.lzw_capacity) != 1)
-    return ERR_NO_MEMORY;
+  if (!tif_lzw_alloc(codes, &r.lzw_table, &r.lzw_codes, &r.lzw_capacity)) return ERR_NO_MEMORY;
   const int bits = r.info->bits_per_pixel;
   if (r.info->predictor == 2 && (bits == 8 || bits == 24)) {
     r.predicted = platform::HeapBuffer(r.line_bytes);
@@ -45,13 +44,13 @@ int begin_lzw(TiffStripReader& r) {
   return ERR_OK;
 }
 
-int begin_fax(TiffStripReader& r) {
+ErrorCode begin_fax(TiffStripReader& r) {
   if (r.info->bits_per_pixel != 1) return ERR_BAD_FORMAT;
   r.fax.output = r.output.data();
   r.fax.input = r.input.data();
   r.fax.bytes_per_line = static_cast<uint16_t>(r.line_bytes);
   r.fax.width = r.info->width;
-  return fax_decoder_init(&r.fax) == 1 ? ERR_OK : ERR_NO_MEMORY;
+  return fax_decoder_init(&r.fax);
 }
 
 // Reads strip k whole into the input buffer.
@@ -62,11 +61,11 @@ void load_strip(TiffStripReader& r, uint32_t k) {
   read_at(r.handle, strip_offset(*r.info, k), r.file_size, r.input.data(), r.strip_bytes);
 }
 
-int decode_lzw(TiffStripReader& r) {
+ErrorCode decode_lzw(TiffStripReader& r) {
   r.output.zero();
   if (r.strip_bytes == 0) return ERR_OK;
   return tif_lzw_decode_strip(r.input.data(), r.strip_bytes, r.lzw_table, r.lzw_codes, r.lzw_capacity,
-                              static_cast<uint32_t>(decoded_strip_bytes(r)), r.output.data()) == 1
+                              static_cast<uint32_t>(decoded_strip_bytes(r)), r.output.data())
              ? ERR_OK
              : ERR_BAD_FORMAT;
 }
@@ -76,7 +75,7 @@ void decode_fax(TiffStripReader& r, uint32_t first_row) {
   r.output.zero();
   const uint32_t lines = std::min(r.rows_per_strip, uint32_t{r.info->height} - first_row);
   r.fax.input_length = r.strip_bytes;
-  fax_decode_lines(&r.fax, static_cast<int>(lines));
+  static_cast<void>(fax_decode_lines(&r.fax, static_cast<int>(lines)));
 }
 
 void lzw_row(TiffStripReader& r, uint32_t i, uint8_t* row) {
@@ -120,7 +119,7 @@ uint32_t tif_strip_length(const TiffIfdInfo& info, uint32_t file_size, uint32_t 
   return std::min(count, file_size - offset);
 }
 
-int tif_strips_begin(TiffStripReader& r, int handle, const TiffIfdInfo& info) {
+ErrorCode tif_strips_begin(TiffStripReader& r, int handle, const TiffIfdInfo& info) {
   r.handle = handle;
   r.info = &info;
   r.line_bytes = tif_file_bytes_per_line(info);
@@ -144,7 +143,7 @@ int tif_strips_begin(TiffStripReader& r, int handle, const TiffIfdInfo& info) {
   return c == TIF_COMPRESSION_LZW ? begin_lzw(r) : begin_fax(r);
 }
 
-int tif_strips_read_row(TiffStripReader& r, uint32_t j, uint8_t* row) {
+ErrorCode tif_strips_read_row(TiffStripReader& r, uint32_t j, uint8_t* row) {
   const TiffIfdInfo& info = *r.info;
   const uint32_t k = j / r.rows_per_strip, i = j % r.rows_per_strip;
   if (info.compression == TIF_COMPRESSION_NONE) {
@@ -157,7 +156,7 @@ int tif_strips_read_row(TiffStripReader& r, uint32_t j, uint8_t* row) {
   if (r.strip != static_cast<int32_t>(k)) {
     load_strip(r, k);
     if (info.compression == TIF_COMPRESSION_LZW) {
-      if (int result = decode_lzw(r); result != ERR_OK) return result;
+      if (ErrorCode result = decode_lzw(r); result != ERR_OK) return result;
     } else if (info.compression == TIF_COMPRESSION_CCITT_RLE) {
       decode_fax(r, k * r.rows_per_strip);
     }

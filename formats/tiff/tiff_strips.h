@@ -7,17 +7,11 @@
 #pragma once
 #include <cstdint>
 
+#include "core/errors.h"
 #include "core/tiff_directory.h"
 #include "formats/tiff/fax_codec.h"
 #include "formats/tiff/tiff_lzw.h"
 #include "platform/heap_buffer.h"
-
-enum TiffCompression : uint16_t {
-  TIF_COMPRESSION_NONE = 1,
-  TIF_COMPRESSION_CCITT_RLE = 2,
-  TIF_COMPRESSION_LZW = 5,
-  TIF_COMPRESSION_PACKBITS = 32773,
-};
 
 // Decoding state of one load; owns its work buffers.
 struct TiffStripReader {
@@ -52,7 +46,7 @@ uint32_t tif_strip_length(const TiffIfdInfo& info, uint32_t file_size, uint32_t 
 
 // Takes the work buffers for the file's compression: ERR_OK,
 // ERR_TIF_COMPRESSION or ERR_NO_MEMORY.
-int tif_strips_begin(TiffStripReader& reader, int handle, const TiffIfdInfo& info);
+ErrorCode tif_strips_begin(TiffStripReader& reader, int handle, const TiffIfdInfo& info);
 // Decodes file row j (rows come in order) into row, line_bytes bytes:
 // ERR_OK, or ERR_BAD_FORMAT for an LZW strip that does not decode.
-int tif_strips_read_row(TiffStripReader& reader, uint32_t j, uint8_t* row);
+ErrorCode tif_strips_read_row(TiffStripReader& reader, uint32_t j, uint8_t* row);

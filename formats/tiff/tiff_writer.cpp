@@ -16,7 +16,6 @@ uint16_t tif_writer_row_bytes = 0;
 
 namespace {
 
-constexpr uint16_t kShort = 3, kLong = 4, kRational = 5;
 constexpr uint32_t kHeaderBytes = 10, kEntryBytes = 12, kColorMapBytes = 1536;
 constexpr uint32_t kResolutionBytes = 16, kSampleBitsBytes = 6;
 
@@ -28,10 +27,11 @@ bool is_grey_ramp(const uint8_t* palette) {
   return true;
 }
 
-uint16_t photometric(int bits, const uint8_t* palette) {
-  if (bits == 24) return 2;
-  if (bits == 1) return palette != nullptr && luminance(palette) < luminance(palette + 3) ? 1 : 0;
-  return palette == nullptr || is_grey_ramp(palette) ? 1 : 3;
+TiffPhotometric photometric(int bits, const uint8_t* palette) {
+  if (bits == 24) return TIFF_RGB;
+  if (bits == 1)
+    return palette != nullptr && luminance(palette) < luminance(palette + 3) ? TIFF_BLACK_IS_ZERO : TIFF_WHITE_IS_ZERO;
+  return palette == nullptr || is_grey_ramp(palette) ? TIFF_BLACK_IS_ZERO : TIFF_PALETTE;
 }
 
 // Writes a block in pieces the DOS write takes; false when one is short.
@@ -77,21 +77,21 @@ void put_entries(uint8_t* out, const IfdLayout& l, int width, int height, int bi
     tif_write_ifd_entry(e, tag, type, count, value);
     e += kEntryBytes;
   };
-  entry(254, kLong, 1, 0);
-  entry(256, kShort, 1, static_cast<uint32_t>(width));
-  entry(257, kShort, 1, static_cast<uint32_t>(height));
-  entry(259, kShort, 1, compression);
-  entry(262, kShort, 1, photo);
-  entry(278, kShort, 1, rows_per_strip);
-  entry(273, kLong, strip_count, l.byte_counts ? l.tables_at : l.first_strip_at);
-  if (l.byte_counts) entry(279, kLong, strip_count, l.tables_at + 4 * strip_count);
-  entry(282, kRational, 1, l.resolution_at);
-  entry(283, kRational, 1, l.resolution_at + 8);
-  if (bits == 24) entry(258, kShort, 3, l.sample_bits_at);
-  else entry(258, kShort, 1, static_cast<uint32_t>(bits));
-  entry(277, kShort, 1, bits == 24 ? 3 : 1);
-  entry(284, kShort, 1, 1);
-  if (l.color_map) entry(320, kShort, 768, l.color_map_at);
+  entry(TIFF_TAG_NEW_SUBFILE_TYPE, TIFF_LONG, 1, 0);
+  entry(TIFF_TAG_IMAGE_WIDTH, TIFF_SHORT, 1, static_cast<uint32_t>(width));
+  entry(TIFF_TAG_IMAGE_LENGTH, TIFF_SHORT, 1, static_cast<uint32_t>(height));
+  entry(TIFF_TAG_COMPRESSION, TIFF_SHORT, 1, compression);
+  entry(TIFF_TAG_PHOTOMETRIC, TIFF_SHORT, 1, photo);
+  entry(TIFF_TAG_ROWS_PER_STRIP, TIFF_SHORT, 1, rows_per_strip);
+  entry(TIFF_TAG_STRIP_OFFSETS, TIFF_LONG, strip_count, l.byte_counts ? l.tables_at : l.first_strip_at);
+  if (l.byte_counts) entry(TIFF_TAG_STRIP_BYTE_COUNTS, TIFF_LONG, strip_count, l.tables_at + 4 * strip_count);
+  entry(TIFF_TAG_X_RESOLUTION, TIFF_RATIONAL, 1, l.resolution_at);
+  entry(TIFF_TAG_Y_RESOLUTION, TIFF_RATIONAL, 1, l.resolution_at + 8);
+  if (bits == 24) entry(TIFF_TAG_BITS_PER_SAMPLE, TIFF_SHORT, 3, l.sample_bits_at);
+  else entry(TIFF_TAG_BITS_PER_SAMPLE, TIFF_SHORT, 1, static_cast<uint32_t>(bits));
+  entry(TIFF_TAG_SAMPLES_PER_PIXEL, TIFF_SHORT, 1, bits == 24 ? 3 : 1);
+  entry(TIFF_TAG_PLANAR_CONFIGURATION, TIFF_SHORT, 1, 1);
+  if (l.color_map) entry(TIFF_TAG_COLOR_MAP, TIFF_SHORT, 768, l.color_map_at);
   write_le32(e, 0);  // no next directory
 }
 
@@ -110,13 +110,14 @@ struct FileCloser {
 };
 
 // Plans the strips and writes everything before them.
-int write_layout(int handle, int width, int height, int bits, const uint8_t* palette) {
+ErrorCode write_layout(int handle, int width, int height, int bits, const uint8_t* palette) {
   const TiffStripPlan plan = tif_plan_strips(width, height, bits);
   platform::HeapBuffer counts(std::max<size_t>(plan.strip_count, 1) * sizeof(uint32_t));
   if (!counts.ok()) return ERR_NO_MEMORY;
   auto* table = reinterpret_cast<uint32_t*>(counts.data());
   tif_strip_byte_counts(plan, height, table);
-  return tif_write_ifd(handle, width, height, bits, palette, plan.strip_count, table, plan.rows_per_strip, 1);
+  return tif_write_ifd(handle, width, height, bits, palette, plan.strip_count, table, plan.rows_per_strip,
+                       TIF_COMPRESSION_NONE);
 }
 
 // Rows as the file holds them, from the record's stored rows.
@@ -174,7 +175,7 @@ const uint8_t* file_palette(const BitMap& bm, int bits) {
   return bm.Palette.data();
 }
 
-int write_rows(int handle, BitMap& bm, int bits) {
+ErrorCode write_rows(int handle, BitMap& bm, int bits) {
   const uint32_t width = static_cast<uint32_t>(bm.Width);
   const TiffStripPlan plan = tif_plan_strips(bm.Width, bm.Height, bits);
   platform::HeapBuffer row(std::max<size_t>(bm.BytesPerLine, size_t{width} * (bm.BitsPerPixel > 8 ? 4 : 1)) + 4);
@@ -185,7 +186,7 @@ int write_rows(int handle, BitMap& bm, int bits) {
   for (int i = 0; i < bm.Height; ++i) {
     const int r = top_first ? i : bm.Height - 1 - i;
     const int got = bitmap_get_row(bm, row.data(), r, bm.BytesPerLine);
-    if (got < bm.BytesPerLine) return got < 0 ? got : ERR_READ;
+    if (got < bm.BytesPerLine) return got < 0 ? failure_code(got) : ERR_READ;
     converter.convert(row.data(), out.data());
     if (!write_all(handle, out.data(), plan.row_bytes)) return ERR_WRITE;
   }
@@ -233,10 +234,10 @@ void tif_write_ifd_entry(uint8_t* out, uint16_t tag, uint16_t type, uint32_t cou
   write_le32(out + 8, value);
 }
 
-int tif_write_ifd(int handle, int width, int height, int bits, const uint8_t* palette, uint32_t strip_count,
-                  const uint32_t* strip_byte_counts, uint32_t rows_per_strip, uint16_t compression) {
-  const uint16_t photo = photometric(bits, palette);
-  const IfdLayout l = lay_out(photo == 3, strip_count);
+ErrorCode tif_write_ifd(int handle, int width, int height, int bits, const uint8_t* palette, uint32_t strip_count,
+                        const uint32_t* strip_byte_counts, uint32_t rows_per_strip, uint16_t compression) {
+  const TiffPhotometric photo = photometric(bits, palette);
+  const IfdLayout l = lay_out(photo == TIFF_PALETTE, strip_count);
   platform::HeapBuffer block(l.first_strip_at);
   if (!block.ok()) return ERR_NO_MEMORY;
   block.zero();
@@ -254,17 +255,18 @@ int tif_write_ifd(int handle, int width, int height, int bits, const uint8_t* pa
   return write_all(handle, out, l.first_strip_at) ? ERR_OK : ERR_WRITE;
 }
 
-int tif_save(const char* path, BitMap& bm, int bits) {
+ErrorCode tif_save(const char* path, BitMap& bm, int bits) {
   if (bits != 1 && bits != 8 && bits != 24) return ERR_UNSUPPORTED;
   const int handle = create(path);
-  if (handle < 0) return handle;
+  if (handle < 0) return failure_code(handle);
   FileCloser closer{handle};
   WriterSource source(bm);
   if (bm.BitsPerPixel > 8 && bits != 24) {
-    if (int r = source.reduce(); r != ERR_OK) return r;
+    if (ErrorCode r = source.reduce(); r != ERR_OK) return r;
   }
   BitMap& image = source.record();
-  if (int r = write_layout(handle, image.Width, image.Height, bits, file_palette(image, bits)); r != ERR_OK) return r;
+  if (ErrorCode r = write_layout(handle, image.Width, image.Height, bits, file_palette(image, bits)); r != ERR_OK)
+    return r;
   return file_commit_result(handle, write_rows(handle, image, bits));
 }
 
@@ -275,51 +277,51 @@ int tif_writer_open(const char* path, int width, int height, int bits, const uin
   const int handle = create(path);
   if (handle < 0) return handle;
   tif_writer_row_bytes = static_cast<uint16_t>(plan.row_bytes);
-  if (int r = write_layout(handle, width, height, bits, bits == 8 ? palette : nullptr); r != ERR_OK) {
+  if (ErrorCode r = write_layout(handle, width, height, bits, bits == 8 ? palette : nullptr); r != ERR_OK) {
     file_close(handle);
     return r;
   }
   return handle;
 }
 
-int tif_writer_write_rows(int handle, const uint8_t* rows, int row_count, int) {
+ErrorCode tif_writer_write_rows(int handle, const uint8_t* rows, int row_count, int) {
   if (row_count <= 0) return ERR_OK;
   return write_all(handle, rows, size_t{tif_writer_row_bytes} * static_cast<size_t>(row_count)) ? ERR_OK : ERR_WRITE;
 }
 
 void tif_writer_close(int handle) { file_close(handle); }
 
-int tif_rewrite_strip_tables(int handle, const uint32_t* strip_sizes, uint32_t strip_count) {
-  if (file_seek(handle, 0, FILE_SEEK_START) != 0) return 0;
+bool tif_rewrite_strip_tables(int handle, const uint32_t* strip_sizes, uint32_t strip_count) {
+  if (file_seek(handle, 0, FILE_SEEK_START) != 0) return false;
   TiffHeader header{};
-  if (!tif_read_header(handle, &header)) return 0;
+  if (!tif_read_header(handle, &header)) return false;
   int32_t position = file_seek(handle, 0, FILE_SEEK_CURRENT);
-  if (position < 0) return 0;
+  if (position < 0) return false;
   for (int i = 0; i < static_cast<uint16_t>(header.entry_count); ++i, position += kEntryBytes) {
-    if (file_seek(handle, position, FILE_SEEK_START) != position) return 0;
+    if (file_seek(handle, position, FILE_SEEK_START) != position) return false;
     const uint16_t tag = tif_read_short(handle, header.byte_order);
     tif_read_short(handle, header.byte_order);
     tif_read_long(handle, header.byte_order);
     const uint32_t value = tif_read_long(handle, header.byte_order);
-    if (tag != 273 && tag != 279) continue;
+    if (tag != TIFF_TAG_STRIP_OFFSETS && tag != TIFF_TAG_STRIP_BYTE_COUNTS) continue;
     uint8_t entry[kEntryBytes];
-    if (tag == 279 && strip_count == 1) {
-      tif_write_ifd_entry(entry, 279, kLong, 1, strip_sizes[0]);
-      if (file_seek(handle, position, FILE_SEEK_START) != position) return 0;
-      if (file_write(handle, entry, kEntryBytes) != kEntryBytes) return 0;
+    if (tag == TIFF_TAG_STRIP_BYTE_COUNTS && strip_count == 1) {
+      tif_write_ifd_entry(entry, TIFF_TAG_STRIP_BYTE_COUNTS, TIFF_LONG, 1, strip_sizes[0]);
+      if (file_seek(handle, position, FILE_SEEK_START) != position) return false;
+      if (file_write(handle, entry, kEntryBytes) != kEntryBytes) return false;
       continue;
     }
     if (strip_count == 1) continue;  // a single strip's offset stays
     platform::HeapBuffer table(size_t{strip_count} * 4);
-    if (!table.ok()) return 0;
+    if (!table.ok()) return false;
     uint32_t offset = value + 8 * strip_count;
     for (uint32_t s = 0; s < strip_count; ++s) {
-      write_le32(table.data() + 4 * s, tag == 279 ? strip_sizes[s] : offset);
+      write_le32(table.data() + 4 * s, tag == TIFF_TAG_STRIP_BYTE_COUNTS ? strip_sizes[s] : offset);
       offset += strip_sizes[s];
     }
     if (value > INT32_MAX || file_seek(handle, static_cast<int32_t>(value), FILE_SEEK_START) != static_cast<int32_t>(value))
-      return 0;
-    if (!write_all(handle, table.data(), table.size())) return 0;
+      return false;
+    if (!write_all(handle, table.data(), table.size())) return false;
   }
-  return 1;
+  return true;
 }

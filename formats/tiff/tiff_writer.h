@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 
 inline constexpr uint32_t TIF_WRITE_RESOLUTION = 150;
 inline constexpr uint32_t TIF_STRIP_MAX_BYTES = 8192;
@@ -28,25 +29,26 @@ void tif_strip_byte_counts(const TiffStripPlan& plan, int height, uint32_t* coun
 // 1 bit BlackIsZero when entry 0 is the darker, else WhiteIsZero; 8 bits
 // BlackIsZero for the exact grey ramp (or no palette), else a ColorMap.
 // ERR_OK, ERR_SEEK, ERR_WRITE or ERR_NO_MEMORY.
-int tif_write_ifd(int handle, int width, int height, int bits, const uint8_t* palette, uint32_t strip_count,
-                  const uint32_t* strip_byte_counts, uint32_t rows_per_strip, uint16_t compression);
+ErrorCode tif_write_ifd(int handle, int width, int height, int bits, const uint8_t* palette, uint32_t strip_count,
+                        const uint32_t* strip_byte_counts, uint32_t rows_per_strip, uint16_t compression);
 // The 10-byte header and one 12-byte entry, into the block written before the strips.
 int tif_write_file_header(uint8_t* out, uint16_t entry_count);
 void tif_write_ifd_entry(uint8_t* out, uint16_t tag, uint16_t type, uint32_t count, uint32_t value);
 
 // bits 1, 8 or 24; the caller's record is not changed.
-int tif_save(const char* path, BitMap& bm, int bits);
+ErrorCode tif_save(const char* path, BitMap& bm, int bits);
 
 // bits 8 or 24; the row step is ignored, rows are written as they arrive.
 // A handle above 0, or a negative code.
 // The file takes the target's place only when file_commit is called on the
 // handle after the last row; a close before that leaves the target as it was.
-int tif_writer_open(const char* path, int width, int height, int bits, const uint8_t* palette, int row_step);
+[[nodiscard]] int tif_writer_open(const char* path, int width, int height, int bits, const uint8_t* palette,
+                                  int row_step);
 // row_count rows of tif_writer_row_bytes each, one after the other: ERR_OK or ERR_WRITE.
-int tif_writer_write_rows(int handle, const uint8_t* rows, int row_count, int bits);
+ErrorCode tif_writer_write_rows(int handle, const uint8_t* rows, int row_count, int bits);
 void tif_writer_close(int handle);
 
 // Rewrites the strip tables of a file laid out by tif_write_ifd with the
-// strips' real sizes: 1, or 0 when the file cannot be read back, a seek
+// strips' real sizes: false when the file cannot be read back, a seek
 // fails or a write is short.
-int tif_rewrite_strip_tables(int handle, const uint32_t* strip_sizes, uint32_t strip_count);
+[[nodiscard]] bool tif_rewrite_strip_tables(int handle, const uint32_t* strip_sizes, uint32_t strip_count);

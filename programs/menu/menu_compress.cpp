@@ -50,7 +50,7 @@ void compress_image(MenuSession& s) {
     menu_fail("Error: %d compressing the BitMap. Press any key to continue.", result);
 }
 
-using CompressDoor = int16_t (*)(const char*, const char*, int16_t, int16_t, int16_t);
+using CompressDoor = ErrorCode (*)(const char*, const char*, int16_t, int16_t, int16_t);
 
 struct FileCompression {
   CompressDoor door;

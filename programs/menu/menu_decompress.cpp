@@ -10,7 +10,7 @@
 
 namespace {
 
-using DecompressDoor = int16_t (*)(const char*, const char*, int16_t);
+using DecompressDoor = ErrorCode (*)(const char*, const char*, int16_t);
 
 struct FileDecompression {
   DecompressDoor door;

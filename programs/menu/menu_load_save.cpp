@@ -21,7 +21,7 @@
 
 namespace {
 
-using Loader = int (*)(const char*, BitMap&, int, StorePrefs, int, int);
+using Loader = ReaderLoadFn;
 
 struct LoadText {
   const char* success;

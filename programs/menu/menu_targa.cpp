@@ -31,7 +31,7 @@ void view_image(MenuSession& s) {
     menu_fail("Error: %d viewing to the TARGA screen.  Press any key to continue.", result);
 }
 
-using FileViewer = int16_t (*)(const char*, int16_t, int16_t, int16_t, int16_t);
+using FileViewer = ErrorCode (*)(const char*, int16_t, int16_t, int16_t, int16_t);
 
 struct BoardView {
   FileViewer viewer;

@@ -4,9 +4,9 @@
 #include "core/errors.h"
 #include "core/file_format.h"
 
-int pack_call_front_door(uint8_t format, const std::string& source_path, const std::string& target_name,
-                         const PackOptions& options) {
-  using Door = int16_t (*)(const char*, const char*, int16_t, int16_t, int16_t);
+ErrorCode pack_call_front_door(uint8_t format, const std::string& source_path, const std::string& target_name,
+                               const PackOptions& options) {
+  using Door = ErrorCode (*)(const char*, const char*, int16_t, int16_t, int16_t);
   Door door = nullptr;
   switch (format) {
     case FMT_TGA: door = compress_tga_file; break;

@@ -94,9 +94,10 @@ void pack_file(const BatchNames& names, const std::string& path, const std::stri
   print_title();
   platform::dos_print("\nCompressing image file %s to %s", path.c_str(), target.c_str());
   // A source is never written over, whatever name the target takes.
-  int result = !is_source_format(info.Format)          ? ERR_UNSUPPORTED
-               : platform::dos_same_file(path, target) ? ERR_CREATE_OUTPUT
-                                                       : pack_call_front_door(info.Format, path, target, pack_options);
+  const ErrorCode result = !is_source_format(info.Format) ? ERR_UNSUPPORTED
+                           : platform::dos_same_file(path, target)
+                               ? ERR_CREATE_OUTPUT
+                               : pack_call_front_door(info.Format, path, target, pack_options);
   if (result != ERR_OK) {
     print_title();
     platform::dos_print("\nERROR %d COMPRESSING IMAGE FILE %s\n", result, found_name.c_str());

@@ -3,7 +3,7 @@
 #include "codec/drivers/decompress_doors.h"
 #include "core/errors.h"
 
-int unpack_call_front_door(const std::string& source_path, const std::string& target_name, int16_t output_type) {
+ErrorCode unpack_call_front_door(const std::string& source_path, const std::string& target_name, int16_t output_type) {
   const char* source = source_path.c_str();
   const char* target = target_name.c_str();
   switch (output_type) {

@@ -3,5 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// 1, or the front door's negative result code.
-int unpack_call_front_door(const std::string& source_path, const std::string& target_name, int16_t output_type);
+#include "core/errors.h"
+
+// ERR_OK, or the front door's negative result code.
+ErrorCode unpack_call_front_door(const std::string& source_path, const std::string& target_name, int16_t output_type);

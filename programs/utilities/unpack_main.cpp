@@ -60,9 +60,10 @@ void unpack_file(const BatchNames& names, const std::string& path, const std::st
   print_title();
   platform::dos_print("\nDecompressing image file %s to %s", path.c_str(), target.c_str());
   // A source is never written over, whatever name the target takes.
-  int result = !is_compressed_format(info.Format)        ? ERR_UNSUPPORTED
-               : platform::dos_same_file(path, target) ? ERR_CREATE_OUTPUT
-                                                       : unpack_call_front_door(path, target, unpack_options.output_type);
+  const ErrorCode result = !is_compressed_format(info.Format) ? ERR_UNSUPPORTED
+                           : platform::dos_same_file(path, target)
+                               ? ERR_CREATE_OUTPUT
+                               : unpack_call_front_door(path, target, unpack_options.output_type);
   if (result != ERR_OK) {
     print_title();
     platform::dos_print("\nERROR %d DECOMPRESSING IMAGE FILE %s\n", result, found_name.c_str());

@@ -28,7 +28,7 @@ struct MemoryOutput {
     calls = 0;
     seek_to = 0;
   }
-  static int16_t write(uint8_t** data, int32_t position, uint16_t* length, uint16_t) {
+  static CodecStatus write(uint8_t** data, int32_t position, uint16_t* length, uint16_t) {
     ++calls;
     positions.push_back(position);
     // -1 writes where the last write or seek left off, as a file does.
@@ -59,7 +59,7 @@ struct MemoryInput {
     piece = piece_size;
     requests.clear();
   }
-  static int16_t read(uint8_t** out, int32_t position, uint16_t* length, uint16_t* flag) {
+  static CodecStatus read(uint8_t** out, int32_t position, uint16_t* length, uint16_t* flag) {
     requests.emplace_back(position, *length);
     *flag = 0;
     if (position != -1) next = static_cast<size_t>(position);

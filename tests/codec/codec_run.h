@@ -72,7 +72,8 @@ inline int16_t compress_pixels(Pixels& img, const RunOptions& o, std::vector<uin
     for (uint32_t y = band.y0; y <= band.y1; ++y) rows.push_back(img.row(y) + size_t{band.x0} * img.bytes);
     rc = codec_compress_band(rows.data(), &band);
   }
-  if (rc != 0) codec_abort();
+  // Makes sure no run stays open, whichever step failed.
+  if (rc != 0) static_cast<void>(codec_abort());
   codec_finish();
   *out = MemoryOutput::written;
   return rc;
@@ -104,7 +105,8 @@ inline int16_t decompress_bytes(const std::vector<uint8_t>& bytes, uint16_t pixe
                     out->row(y) + size_t{band.x0} * pixel_bytes);
     }
   }
-  if (rc != 0) codec_abort();
+  // Makes sure no run stays open, whichever step failed.
+  if (rc != 0) static_cast<void>(codec_abort());
   codec_finish();
   return rc;
 }

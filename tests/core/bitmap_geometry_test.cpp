@@ -28,7 +28,7 @@ void fill_coordinates(BitMap& bm) {
       row[3 * x + 1] = static_cast<uint8_t>(top);
       row[3 * x + 2] = 77;
     }
-    bitmap_put_row(bm, row.data(), r, bm.BytesPerLine);
+    EXPECT_GE(bitmap_put_row(bm, row.data(), r, bm.BytesPerLine), 0);
   }
 }
 
@@ -153,7 +153,7 @@ TEST_F(BitmapGeometry, ZeroSizesAndFailuresLeaveTheImage) {
 TEST_F(BitmapGeometry, NewImagesKeepTheAttributesAndCountColoursByDepth) {
   struct Case {
     const char* what;
-    int (*change)(BitMap&);
+    ErrorCode (*change)(BitMap&);
     uint8_t origin;
   };
   const Case cases[] = {

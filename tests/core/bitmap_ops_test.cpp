@@ -89,9 +89,9 @@ TEST_F(BitmapOps, Brightness) {
     BitMap bm;
     make_image(bm, 1, 1, 24);
     std::vector<uint8_t> pixel = {c.in, c.in, c.in, 0};
-    bitmap_put_row(bm, pixel.data(), 0, 4);
+    EXPECT_GE(bitmap_put_row(bm, pixel.data(), 0, 4), 0);
     ASSERT_EQ(bitmap_change_brightness(bm, c.delta), ERR_OK);
-    bitmap_get_row(bm, pixel.data(), 0, 4);
+    EXPECT_GE(bitmap_get_row(bm, pixel.data(), 0, 4), 0);
     EXPECT_EQ(pixel, (std::vector<uint8_t>{c.out, c.out, c.out, 0})) << c.delta << " on " << int{c.in};
     bitmap_free(bm);
   }
@@ -102,7 +102,7 @@ TEST_F(BitmapOps, BrightnessOfPaletteImagesChangesOnlyThePalette) {
   make_image(bm, 2, 1, 8);
   bm.Palette[0] = bm.Palette[1] = bm.Palette[2] = 128;
   std::vector<uint8_t> row = {0, 1, 2, 3};
-  bitmap_put_row(bm, row.data(), 0, 4);
+  EXPECT_GE(bitmap_put_row(bm, row.data(), 0, 4), 0);
   ASSERT_EQ(bitmap_change_brightness(bm, 400), ERR_OK);
   EXPECT_EQ(bm.Palette[0], 228);
   EXPECT_EQ(read_rows(bm)[0], row);

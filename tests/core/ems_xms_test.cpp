@@ -46,7 +46,7 @@ TEST_F(EmsXms, EmsRowLongerThanAPageLoopsPageByPage) {
   // Past the handle's last page the manager refuses, and the status says so.
   EXPECT_EQ(storage_ems_fetch_line(back.data(), handle, 0, 3, 20000, 16384), 1);
   EXPECT_NE(ems_state.status, 0);
-  storage_ems_free(handle);
+  EXPECT_EQ(storage_ems_free(handle), EMS_OK);
 }
 
 TEST_F(EmsXms, EmsAbsentOrTooOldCountsAsNoExpandedMemory) {
@@ -96,10 +96,10 @@ TEST_F(EmsXms, XmsOddLengthsTouchOnlyTheBytesAsked) {
     back.resize(101);
     EXPECT_EQ(back, row);
     uint8_t before = 0, after = 0;
-    storage_xms_fetch_line(&after, handle, column + 101, r, 1, 200);
+    ASSERT_EQ(storage_xms_fetch_line(&after, handle, column + 101, r, 1, 200), 1);
     EXPECT_EQ(after, 0xEE) << "store touched the byte after the row";
     if (column > 0) {
-      storage_xms_fetch_line(&before, handle, column - 1, r, 1, 200);
+      ASSERT_EQ(storage_xms_fetch_line(&before, handle, column - 1, r, 1, 200), 1);
       EXPECT_EQ(before, 0xEE);
     }
   }
@@ -123,5 +123,5 @@ TEST_F(EmsXms, XmsOffsetsBeyond32KAreUnsigned) {
   std::vector<uint8_t> low(400);
   ASSERT_EQ(storage_xms_fetch_line(low.data(), handle, 0, 1, 400, 40000), 400);
   EXPECT_EQ(low, row);  // the same bytes, addressed as row 1 of 40000-byte rows
-  storage_xms_free(handle);
+  EXPECT_EQ(storage_xms_free(handle), XMS_OK);
 }

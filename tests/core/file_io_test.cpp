@@ -36,7 +36,7 @@ TEST_F(BufferedRead, DeliversWholeRowsAcrossRefillsThenEndsShort) {
   const std::string data = pattern(10000);
   ASSERT_GT(open_file(data), 0);
   platform::heap_set_budget(1024 + 512);  // the buffer settles on 1 KB
-  ASSERT_EQ(file_buffer_begin(), 1);
+  ASSERT_TRUE(file_buffer_begin());
   EXPECT_EQ(file_read_buffer.capacity, 1024);
   std::string got;
   std::vector<char> row(3000);
@@ -53,7 +53,7 @@ TEST_F(BufferedRead, DeliversWholeRowsAcrossRefillsThenEndsShort) {
 TEST_F(BufferedRead, SmallReadsMatchTheFileAndExactEndRefills) {
   const std::string data = pattern(70000);
   ASSERT_GT(open_file(data), 0);
-  ASSERT_EQ(file_buffer_begin(), 1);
+  ASSERT_TRUE(file_buffer_begin());
   EXPECT_EQ(file_read_buffer.capacity, 61440);
   std::string got;
   char piece[7];
@@ -66,7 +66,7 @@ TEST_F(BufferedRead, AskingExactlyForWhatIsLeftRefillsInTheSameCall) {
   const std::string data = pattern(3000);
   ASSERT_GT(open_file(data), 0);
   platform::heap_set_budget(2048 + 1000);
-  ASSERT_EQ(file_buffer_begin(), 1);
+  ASSERT_TRUE(file_buffer_begin());
   ASSERT_EQ(file_read_buffer.capacity, 2048);
   std::vector<char> out(2048);
   ASSERT_EQ(file_read_buffered(handle_, out.data(), 100), 100);
@@ -93,7 +93,7 @@ TEST_F(BufferedRead, BufferStepsDownUnderMemoryPressure) {
 TEST_F(BufferedRead, WithoutABufferReadsGoStraightToTheFile) {
   ASSERT_GT(open_file(pattern(5000)), 0);
   platform::heap_set_budget(100);
-  ASSERT_EQ(file_buffer_begin(), 0);
+  ASSERT_FALSE(file_buffer_begin());
   std::vector<char> out(40000);
   EXPECT_EQ(file_read_buffered(handle_, out.data(), 40000), 5000);
   EXPECT_EQ(file_read_buffered(handle_, out.data(), 10), 0);
@@ -130,16 +130,16 @@ class AbortCheck : public ::testing::Test {
 
 TEST_F(AbortCheck, OffLeavesKeysWaiting) {
   platform::keyboard_set_script("a{Esc}");
-  EXPECT_EQ(abort_check(), 0);
+  EXPECT_FALSE(abort_check());
   EXPECT_EQ(platform::bios_key_peek(), uint16_t{'a'});
 }
 
 TEST_F(AbortCheck, OnSwallowsKeysUpToTheFirstEsc) {
   platform::keyboard_set_script("ab{Esc}c");
   EXPECT_EQ(abort_enable(1), 1);
-  EXPECT_EQ(abort_check(), 1);
+  EXPECT_TRUE(abort_check());
   EXPECT_EQ(platform::bios_key_peek(), uint16_t{'c'});
-  EXPECT_EQ(abort_check(), 0);
+  EXPECT_FALSE(abort_check());
   EXPECT_FALSE(platform::bios_key_peek());
 }
 

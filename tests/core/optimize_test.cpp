@@ -32,7 +32,7 @@ void fill_picture(BitMap& bm) {
         p[2] = b;
       }
     }
-    bitmap_put_row(bm, row.data(), y, bm.BytesPerLine);
+    EXPECT_GE(bitmap_put_row(bm, row.data(), y, bm.BytesPerLine), 0);
   }
 }
 

@@ -36,11 +36,10 @@ uint16_t test_read(int handle, int32_t position, uint8_t* buffer, uint16_t count
   return file_read(handle, buffer, count);
 }
 
-int test_close(int handle, void* proc_data) {
+void test_close(int handle, void* proc_data) {
   static_cast<TestReaderState*>(proc_data)->closes++;
   test_reader_closes++;
   file_close(handle);
-  return 1;
 }
 
 std::vector<uint8_t> write_source(const std::string& path, int height, int file_row, int seed) {
@@ -158,7 +157,7 @@ TEST_F(Storage, RoundTripOverEveryKind) {
     std::vector<uint8_t> want = row_pattern(row, bm.BytesPerLine, 2);
     std::memset(want.data() + column * (c.bpp / 8), 0xC3, 700);
     std::vector<uint8_t> back(bm.BytesPerLine);
-    bitmap_get_row(bm, back.data(), row - 1, bm.BytesPerLine);  // move away and come back
+    EXPECT_GE(bitmap_get_row(bm, back.data(), row - 1, bm.BytesPerLine), 0);  // move away and come back
     ASSERT_EQ(bitmap_get_row(bm, back.data(), row, bm.BytesPerLine), bm.BytesPerLine);
     EXPECT_EQ(back, want);
     bitmap_free(bm);
@@ -201,7 +200,7 @@ TEST_F(Storage, TemporaryFileNameLengthAndRemoval) {
 
   // Cleared rows read back as zeros, also after something was written.
   std::vector<uint8_t> row = row_pattern(0, bm.BytesPerLine, 1);
-  for (int r = 0; r < bm.Height; r += 50) bitmap_put_row(bm, row.data(), r, bm.BytesPerLine);
+  for (int r = 0; r < bm.Height; r += 50) EXPECT_GE(bitmap_put_row(bm, row.data(), r, bm.BytesPerLine), 0);
   ASSERT_EQ(bitmap_clear(bm), ERR_OK);
   std::vector<uint8_t> zeros(bm.BytesPerLine, 0), back(bm.BytesPerLine);
   for (int r = bm.Height - 1; r >= 0; --r) {
@@ -224,7 +223,7 @@ TEST_F(Storage, ClearZeroesEveryKind) {
     ASSERT_EQ(bitmap_clear(bm), ERR_OK);
     std::vector<uint8_t> back(bm.BytesPerLine), zeros(bm.BytesPerLine, 0);
     for (int r = 0; r < bm.Height; ++r) {
-      bitmap_get_row(bm, back.data(), r, bm.BytesPerLine);
+      EXPECT_GE(bitmap_get_row(bm, back.data(), r, bm.BytesPerLine), 0);
       EXPECT_EQ(back, zeros) << prefs << " row " << r;
     }
     bitmap_free(bm);

@@ -26,7 +26,7 @@ class CompressSource : public MachineTest {
   }
   void put(int row, std::vector<uint8_t> bytes) {
     bytes.resize(bm.BytesPerLine);
-    bitmap_put_row(bm, bytes.data(), row, bm.BytesPerLine);
+    EXPECT_GE(bitmap_put_row(bm, bytes.data(), row, bm.BytesPerLine), 0);
   }
   std::vector<uint8_t> read(int rows, size_t row_bytes) {
     std::vector<uint8_t> out(rows * row_bytes, 0xAA);
@@ -59,7 +59,7 @@ TEST_F(CompressSource, EveryDepthComesOutAsBlueGreenRed) {
       put(0, row);
       int w, h;
       uint8_t grey = 9;
-      ASSERT_EQ(compress_bitmap_source_open(bm, &w, &h, STORE_ANY, kSourceBottomFirst, &grey), 1);
+      ASSERT_EQ(compress_bitmap_source_open(bm, &w, &h, STORE_ANY, kSourceBottomFirst, &grey), SOURCE_OPENED);
       EXPECT_EQ(grey, 0);
       auto out = read(1, 6);
       if (c.bpp == 16) {
@@ -81,13 +81,13 @@ TEST_F(CompressSource, PaletteSourcesGiveColoursOrGreyLevels) {
   bm.Flags |= BMF_GREY;
   int w, h;
   uint8_t grey = 0;
-  ASSERT_EQ(compress_bitmap_source_open(bm, &w, &h, STORE_ANY, kSourceBottomFirst, &grey), 1);
+  ASSERT_EQ(compress_bitmap_source_open(bm, &w, &h, STORE_ANY, kSourceBottomFirst, &grey), SOURCE_OPENED);
   EXPECT_EQ(grey, 1);
   auto out = read(1, 3);
   EXPECT_EQ(out, (std::vector<uint8_t>{255, 254, 55}));  // levels of a grey palette that is not a ramp
   bm.Flags &= ~BMF_GREY;
   bm.Palette[3 * 200] = 7;
-  ASSERT_EQ(compress_bitmap_source_open(bm, &w, &h, STORE_ANY, kSourceBottomFirst, &grey), 1);
+  ASSERT_EQ(compress_bitmap_source_open(bm, &w, &h, STORE_ANY, kSourceBottomFirst, &grey), SOURCE_OPENED);
   out = read(1, 9);
   EXPECT_EQ(out, (std::vector<uint8_t>{255, 255, 255, 254, 254, 254, 55, 55, 7}));
   bitmap_free(bm);
@@ -99,7 +99,7 @@ TEST_F(CompressSource, RowsStepAwayFromTheFirstRowAndStopBelowZero) {
     for (int j = 0; j < 3; ++j) put(j, {static_cast<uint8_t>(j), 0, 0});
     int w, h;
     uint8_t grey;
-    ASSERT_EQ(compress_bitmap_source_open(bm, &w, &h, STORE_ANY, kSourceBottomFirst, &grey), 1);
+    ASSERT_EQ(compress_bitmap_source_open(bm, &w, &h, STORE_ANY, kSourceBottomFirst, &grey), SOURCE_OPENED);
     EXPECT_EQ(w, 1);
     EXPECT_EQ(h, 3);
     auto out = read(3, 3);
@@ -121,12 +121,12 @@ TEST_F(CompressSource, PackedRecordsAreRefusedAndCloseReleasesTheSource) {
   uint8_t grey;
   for (int bpp : {1, 2, 4}) {
     make(8, 2, bpp, COLOR_ORDER_RGB, ORIGIN_BOTTOM_LEFT);
-    EXPECT_EQ(compress_bitmap_source_open(bm, &w, &h, STORE_ANY, kSourceBottomFirst, &grey), ERR_UNSUITABLE);
+    EXPECT_EQ(compress_bitmap_source_open(bm, &w, &h, STORE_ANY, kSourceBottomFirst, &grey), SOURCE_UNSUITABLE);
     EXPECT_EQ(codec_source_bitmap.Flags & BMF_ALLOCATED, 0);
     bitmap_free(bm);
   }
   make(8, 2, 24, COLOR_ORDER_RGB, ORIGIN_BOTTOM_LEFT);
-  ASSERT_EQ(compress_bitmap_source_open(bm, &w, &h, STORE_ANY, kSourceBottomFirst, &grey), 1);
+  ASSERT_EQ(compress_bitmap_source_open(bm, &w, &h, STORE_ANY, kSourceBottomFirst, &grey), SOURCE_OPENED);
   compress_source_close();  // the source owns the storage now
   EXPECT_EQ(codec_source_bitmap.Flags & BMF_ALLOCATED, 0);
   EXPECT_EQ(codec_source_row, 0);

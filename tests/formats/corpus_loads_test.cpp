@@ -18,7 +18,7 @@ namespace {
 
 class CorpusLoads : public MachineTest {};
 
-using Loader = int (*)(const char*, BitMap&, int, StorePrefs, int, int);
+using Loader = ErrorCode (*)(const char*, BitMap&, int, StorePrefs, int, int);
 
 struct Reader {
   const char* name;

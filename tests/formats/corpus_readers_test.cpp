@@ -30,7 +30,7 @@ class CorpusReadersTest : public MachineTest {
   }
 };
 
-using Loader = int (*)(const char*, BitMap&, int, StorePrefs, int, int);
+using Loader = ErrorCode (*)(const char*, BitMap&, int, StorePrefs, int, int);
 
 TEST_F(CorpusReadersTest, EveryFileGivesACodeAndLeaksNothing) {
   const std::vector<std::string> files = corpus_files();
@@ -43,7 +43,7 @@ TEST_F(CorpusReadersTest, EveryFileGivesACodeAndLeaksNothing) {
         EXPECT_TRUE(error_code_is_known(result)) << path << ": " << result;
         if (result == ERR_OK) {
           std::vector<uint8_t> row(bm.BytesPerLine);
-          for (int r = 0; r < bm.Height; ++r) bitmap_get_row(bm, row.data(), r, bm.BytesPerLine);
+          for (int r = 0; r < bm.Height; ++r) EXPECT_GE(bitmap_get_row(bm, row.data(), r, bm.BytesPerLine), 0);
         }
         bitmap_free(bm);
       }

@@ -45,10 +45,10 @@ struct Images {
 
 // Streams the rows through a row writer, committing only when every row went.
 template <typename WriteRows, typename Close>
-int stream(int handle, const Images& im, size_t row_bytes, WriteRows write_rows, Close close) {
-  if (handle <= 0) return handle;
+ErrorCode stream(int handle, const Images& im, size_t row_bytes, WriteRows write_rows, Close close) {
+  if (handle <= 0) return static_cast<ErrorCode>(handle);
   std::vector<uint8_t> row(row_bytes, 0);
-  int result = ERR_OK;
+  ErrorCode result = ERR_OK;
   for (int y = 0; y < kHeight && result == ERR_OK; ++y) {
     std::copy_n(im.rows.begin() + y * kWidth * 3, kWidth * 3, row.begin());
     result = write_rows(handle, row.data(), 1);
@@ -60,7 +60,7 @@ int stream(int handle, const Images& im, size_t row_bytes, WriteRows write_rows,
 
 struct Writer {
   const char* name;
-  int (*write)(const char* path, Images& im);
+  ErrorCode (*write)(const char* path, Images& im);
 };
 
 const Writer kWriters[] = {

@@ -39,7 +39,7 @@ void put32(Bytes& b, uint32_t v) {
   put16(b, static_cast<int>(v >> 16));
 }
 
-using Loader = int (*)(const char*, BitMap&, int, StorePrefs, int, int);
+using Loader = ErrorCode (*)(const char*, BitMap&, int, StorePrefs, int, int);
 
 class ReadersTest : public MachineTest {
  protected:
@@ -348,8 +348,8 @@ TEST_F(ReadersTest, FileBackedRowsMatchLoadedRows) {
     std::vector<uint8_t> a(bm_.BytesPerLine), b(bm_.BytesPerLine);
     const bool same_order = (kept.Origin & 2) == (bm_.Origin & 2);
     for (int r = bm_.Height - 1; r >= 0; r -= 37) {
-      bitmap_get_row(bm_, a.data(), r, bm_.BytesPerLine);
-      bitmap_get_row(kept, b.data(), same_order ? r : bm_.Height - 1 - r, bm_.BytesPerLine);
+      EXPECT_GE(bitmap_get_row(bm_, a.data(), r, bm_.BytesPerLine), 0);
+      EXPECT_GE(bitmap_get_row(kept, b.data(), same_order ? r : bm_.Height - 1 - r, bm_.BytesPerLine), 0);
       EXPECT_EQ(a, b) << r;
     }
     bitmap_free(kept);
@@ -410,7 +410,7 @@ TEST_F(ReadersTest, PcxFileBackedReadsGoOnWhereTheyStopped) {
   PcxFileBackedState state{};
   state.data_position = state.file_position = 128;
   state.chunk = 200;
-  pcx_filebacked_begin();
+  EXPECT_EQ(pcx_filebacked_begin(), ERR_OK);
   std::vector<uint8_t> got(2000);
   ASSERT_EQ(pcx_filebacked_read(h, 0, got.data(), 2000, &state), 2000);  // rows 0-9 of 200 bytes
   EXPECT_EQ(std::vector<uint8_t>(got.begin() + 1800, got.begin() + 2000), want[9]);
@@ -441,7 +441,7 @@ TEST_F(ReadersTest, CompressionSourceOpeners) {
   ASSERT_EQ(pcx_save(pcx4.c_str(), four, 4), ERR_OK);
   ASSERT_EQ(gif_save(gif.c_str(), four, 8), ERR_OK);
 
-  ASSERT_EQ(bmp_compress_source_open(bmp24.c_str(), &w, &h, STORE_ANY, 0, &grey), 1);
+  ASSERT_EQ(bmp_compress_source_open(bmp24.c_str(), &w, &h, STORE_ANY, 0, &grey), SOURCE_OPENED);
   EXPECT_TRUE(codec_source_bitmap.Flags & BMF_FILE_BACKED);
   EXPECT_EQ(w, 20);
   EXPECT_EQ(h, 10);
@@ -451,14 +451,14 @@ TEST_F(ReadersTest, CompressionSourceOpeners) {
   EXPECT_EQ(row[2], deep.Palette[0]);
   compress_source_close();
 
-  EXPECT_EQ(bmp_compress_source_open(bmp4.c_str(), &w, &h, STORE_ANY, 0, &grey), ERR_UNSUITABLE);
+  EXPECT_EQ(bmp_compress_source_open(bmp4.c_str(), &w, &h, STORE_ANY, 0, &grey), SOURCE_UNSUITABLE);
   EXPECT_FALSE(codec_source_bitmap.Flags & BMF_ALLOCATED);
-  EXPECT_EQ(pcx_compress_source_open(pcx4.c_str(), &w, &h, STORE_ANY, 0, &grey), ERR_UNSUITABLE);
+  EXPECT_EQ(pcx_compress_source_open(pcx4.c_str(), &w, &h, STORE_ANY, 0, &grey), SOURCE_UNSUITABLE);
   EXPECT_FALSE(codec_source_bitmap.Flags & BMF_ALLOCATED);
-  ASSERT_EQ(gif_compress_source_open(gif.c_str(), &w, &h, STORE_ANY, 2, &grey), 1);
+  ASSERT_EQ(gif_compress_source_open(gif.c_str(), &w, &h, STORE_ANY, 2, &grey), SOURCE_OPENED);
   EXPECT_EQ(grey, 0);
   compress_source_close();
-  EXPECT_EQ(gif_compress_source_open(dir_.file("missing").c_str(), &w, &h, STORE_ANY, 0, &grey), 0);
+  EXPECT_EQ(gif_compress_source_open(dir_.file("missing").c_str(), &w, &h, STORE_ANY, 0, &grey), SOURCE_NOT_LOADED);
   bitmap_free(deep);
   bitmap_free(four);
 }

@@ -51,14 +51,14 @@ TEST_F(SourcePalette, DeepFileGivesTheReductionsPalette) {
   ASSERT_GT(count, 100);
   std::array<uint8_t, 768> palette;
   palette.fill(0x5A);  // whatever the caller had there does not show through
-  ASSERT_EQ(optimize_palette_of_file(path.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), 1);
+  ASSERT_EQ(optimize_palette_of_file(path.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_OK);
   EXPECT_EQ(0, std::memcmp(palette.data(), reduced.Palette.data(), 768));
   // The same from the compression source.
   int w, h;
   uint8_t grey;
-  ASSERT_EQ(tga_compress_source_open(path.c_str(), &w, &h, STORE_EXTENDED, 0, &grey), 1);
+  ASSERT_EQ(tga_compress_source_open(path.c_str(), &w, &h, STORE_EXTENDED, 0, &grey), SOURCE_OPENED);
   palette.fill(0x5A);
-  ASSERT_EQ(optimize_palette_of_source(palette.data()), 1);
+  ASSERT_EQ(optimize_palette_of_source(palette.data()), ERR_OK);
   EXPECT_EQ(0, std::memcmp(palette.data(), reduced.Palette.data(), 768));
   compress_source_close();
   bitmap_free(bm);
@@ -84,11 +84,11 @@ TEST_F(SourcePalette, SmallSourcePaletteComesBackPermuted) {
   });
   for (int k = 0; k < 256; ++k) std::memcpy(&codec_source_bitmap.Palette[3 * k], &ascending[3 * order[k]], 3);
   std::array<uint8_t, 768> out{};
-  ASSERT_EQ(optimize_palette_of_source(out.data()), 1);
+  ASSERT_EQ(optimize_palette_of_source(out.data()), ERR_OK);
   EXPECT_EQ(out, codec_source_bitmap.Palette);
   // Any palette: a permutation of its entries.
   for (int i = 0; i < 768; ++i) codec_source_bitmap.Palette[i] = static_cast<uint8_t>(i * 97 >> 2);
-  ASSERT_EQ(optimize_palette_of_source(out.data()), 1);
+  ASSERT_EQ(optimize_palette_of_source(out.data()), ERR_OK);
   auto sorted = [](std::array<uint8_t, 768> p) {
     std::vector<std::array<uint8_t, 3>> e(256);
     for (int i = 0; i < 256; ++i) e[i] = {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
@@ -102,12 +102,12 @@ TEST_F(SourcePalette, SmallSourcePaletteComesBackPermuted) {
 TEST_F(SourcePalette, DeepFilesOfEveryReadableFormat) {
   std::string tga = deep_file();
   std::array<uint8_t, 768> expected;
-  ASSERT_EQ(optimize_palette_of_file(tga.c_str(), 6, 0, 0, 4, 0, 0, expected.data()), 1);
+  ASSERT_EQ(optimize_palette_of_file(tga.c_str(), 6, 0, 0, 4, 0, 0, expected.data()), ERR_OK);
   for (auto [format, name] : {std::pair{int{FMT_TIF}, "deep.tif"}, {int{FMT_BMP}, "deep.bmp"}, {int{FMT_PCX}, "deep.pcx"}}) {
     std::string path = dir.file(name);
     ASSERT_EQ(convert_file(tga.c_str(), FMT_TGA, path.c_str(), format, 0, 0, 24), ERR_OK) << name;
     std::array<uint8_t, 768> palette{};
-    ASSERT_EQ(optimize_palette_of_file(path.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), 1) << name;
+    ASSERT_EQ(optimize_palette_of_file(path.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_OK) << name;
     EXPECT_EQ(palette, expected) << name;
   }
 }
@@ -117,7 +117,7 @@ TEST_F(SourcePalette, ShallowAndUnknownFormats) {
   std::string grey = dir.write("grey.tga", tga_header(s) + std::string(8, 'g'));
   std::array<uint8_t, 768> palette;
   palette.fill(0x33);
-  EXPECT_EQ(optimize_palette_of_file(grey.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), 1);
+  EXPECT_EQ(optimize_palette_of_file(grey.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_OK);
   EXPECT_EQ(palette[100], 0x33);
   std::string korv = dir.write("x.kor", std::string("KORV") + std::string(40, '\0'));
   EXPECT_EQ(optimize_palette_of_file(korv.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_BAD_FORMAT);
@@ -132,15 +132,25 @@ TEST_F(SourcePalette, ShallowAndUnknownFormats) {
   EXPECT_EQ(optimize_palette_of_file(bad.c_str(), 6, 0, 0, 4, 0, 0, palette.data()), ERR_READ);
 }
 
+// A row that cannot be read ends the count with its code, instead of counting
+// the last row read again.
+TEST_F(SourcePalette, UnreadableRowIsReported) {
+  bitmap_init(codec_source_bitmap, 4, 4, 24);
+  codec_source_bitmap.Flags |= BMF_DISK | BMF_ALLOCATED;
+  codec_source_bitmap.Handle = 9999;  // no such file: the row seek fails
+  std::array<uint8_t, 768> palette{};
+  EXPECT_EQ(optimize_palette_of_source(palette.data()), ERR_SEEK);
+}
+
 TEST_F(SourcePalette, NoMemoryReleasesEverything) {
   std::string path = deep_file();
   std::array<uint8_t, 768> palette;
   bool refused = false;
   for (int n = 1; n < 10; ++n) {
     platform::heap_fail_nth(n);
-    int result = optimize_palette_of_file(path.c_str(), 6, 0, 0, 4, 0, 0, palette.data());
+    const ErrorCode result = optimize_palette_of_file(path.c_str(), 6, 0, 0, 4, 0, 0, palette.data());
     platform::heap_fail_nth(0);
-    EXPECT_TRUE(result == 1 || result == ERR_NO_MEMORY) << n << ": " << result;
+    EXPECT_TRUE(result == ERR_OK || result == ERR_NO_MEMORY) << n << ": " << result;
     refused |= result == ERR_NO_MEMORY;
   }
   EXPECT_TRUE(refused);

@@ -45,7 +45,7 @@ class WritersTest : public MachineTest {
     std::vector<uint8_t> row(bm_.BytesPerLine);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>((x + y) % colours);
-      bitmap_put_row(bm_, row.data(), y, bm_.BytesPerLine);
+      EXPECT_GE(bitmap_put_row(bm_, row.data(), y, bm_.BytesPerLine), 0);
     }
   }
   BitMap bm_;
@@ -83,7 +83,7 @@ TEST_F(WritersTest, BmpPalettesOfEachRecord) {
   make8(32, 1, 256, [](int i, uint8_t* e) { e[0] = e[1] = e[2] = static_cast<uint8_t>(i); });
   std::vector<uint8_t> row(bm_.BytesPerLine);
   for (int x = 0; x < 32; ++x) row[x] = static_cast<uint8_t>(x * 8);
-  bitmap_put_row(bm_, row.data(), 0, bm_.BytesPerLine);
+  EXPECT_GE(bitmap_put_row(bm_, row.data(), 0, bm_.BytesPerLine), 0);
   const std::string grey = dir_.file("grey.bmp");
   ASSERT_EQ(bmp_save(grey.c_str(), bm_, 4, BMP_KIND_OS2), ERR_OK);
   b = slurp(grey);
@@ -108,7 +108,7 @@ TEST_F(WritersTest, FourBitFilesOfManyColoursHoldTheReduction) {
   for (int y = 0; y < 8; ++y) {
     uint8_t row[64 * 3];
     for (int x = 0; x < 64; ++x) hue((x + y) % 64, row + 3 * x);
-    bitmap_put_row(deep, row, y, deep.BytesPerLine);
+    EXPECT_GE(bitmap_put_row(deep, row, y, deep.BytesPerLine), 0);
   }
   ASSERT_EQ(optimize_bitmap(deep, reduced, bitmap_reduce_method, 16), ERR_OK);
 
@@ -118,7 +118,7 @@ TEST_F(WritersTest, FourBitFilesOfManyColoursHoldTheReduction) {
   const uint8_t* palette = &b[54];
   for (int y = 0; y < 8; ++y) {  // file rows are bottom first; the record's row 0 is its top
     uint8_t want[64];
-    bitmap_get_row(reduced, want, y, 64);
+    EXPECT_GE(bitmap_get_row(reduced, want, y, 64), 0);
     for (int x = 0; x < 64; ++x) {
       const uint8_t packed = b[le32(b, 10) + (7 - y) * 32 + x / 2];
       const int index = x & 1 ? packed & 15 : packed >> 4;
@@ -173,7 +173,7 @@ TEST_F(WritersTest, PcxLineLengthsAndPalettes) {
   // An 8-bit grey ramp at 4 bits: the header ramp 17 i, each index's high nibble.
   make8(2, 1, 256, [](int i, uint8_t* e) { e[0] = e[1] = e[2] = static_cast<uint8_t>(i); });
   const uint8_t pixels[4] = {0x35, 0xF0, 0, 0};
-  bitmap_put_row(bm_, pixels, 0, bm_.BytesPerLine);
+  EXPECT_GE(bitmap_put_row(bm_, pixels, 0, bm_.BytesPerLine), 0);
   const std::string grey = dir_.file("grey.pcx");
   ASSERT_EQ(pcx_save(grey.c_str(), bm_, 4), ERR_OK);
   b = slurp(grey);
@@ -205,7 +205,7 @@ TEST_F(WritersTest, RowWritersMatchTheWholeImageWriters) {
   std::vector<uint8_t> rows(3 * 16, 0);  // padded rows, bottom line first
   for (int r = 0; r < 3; ++r) {
     for (int i = 0; i < 15; ++i) rows[r * 16 + i] = static_cast<uint8_t>(r * 50 + i * 13);
-    bitmap_put_row(bm_, &rows[r * 16], r, bm_.BytesPerLine);
+    EXPECT_GE(bitmap_put_row(bm_, &rows[r * 16], r, bm_.BytesPerLine), 0);
   }
   for (int kind : {BMP_KIND_WINDOWS, BMP_KIND_OS2}) {
     const std::string whole = dir_.file("whole.bmp"), streamed = dir_.file("streamed.bmp");

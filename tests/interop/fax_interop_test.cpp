@@ -50,24 +50,25 @@ TEST(FaxInterop, PillowCcittStripsDecodeToThePicture) {
   ASSERT_GT(handle, 0);
   TiffHeader th{};
   TiffIfdInfo ifd{};
-  ASSERT_EQ(tif_read_header(handle, &th), 1);
-  ASSERT_EQ(tif_read_ifd(handle, &th, &ifd), 1);
+  ASSERT_TRUE(tif_read_header(handle, &th));
+  ASSERT_TRUE(tif_read_ifd(handle, &th, &ifd));
   ASSERT_EQ(ifd.compression, 2);
   const uint16_t bytes_per_line = (ifd.width + 7) / 8;
   std::vector<uint8_t> decoded(size_t{bytes_per_line} * ifd.height);
   FaxDecoder d{};
-  ASSERT_EQ(fax_decoder_init(&d), 1);
+  ASSERT_EQ(fax_decoder_init(&d), ERR_OK);
   int rows_per_strip = ifd.rows_per_strip < 0 ? ifd.height : ifd.rows_per_strip;
   for (int s = 0, row = 0; s < ifd.strip_count; ++s, row += rows_per_strip) {
     std::vector<uint8_t> strip(ifd.strip_byte_counts[s]);
-    file_seek(handle, static_cast<int32_t>(ifd.strip_offsets[s]), FILE_SEEK_START);
+    const auto at = static_cast<int32_t>(ifd.strip_offsets[s]);
+    ASSERT_EQ(file_seek(handle, at, FILE_SEEK_START), at);
     ASSERT_EQ(file_read(handle, strip.data(), static_cast<uint16_t>(strip.size())), strip.size());
     d.input = strip.data();
     d.input_length = static_cast<uint32_t>(strip.size());
     d.output = decoded.data() + size_t{bytes_per_line} * row;
     d.bytes_per_line = bytes_per_line;
     d.width = ifd.width;
-    ASSERT_EQ(fax_decode_lines(&d, std::min<int>(rows_per_strip, ifd.height - row)), 1) << "strip " << s;
+    ASSERT_TRUE(fax_decode_lines(&d, std::min<int>(rows_per_strip, ifd.height - row))) << "strip " << s;
   }
   fax_decoder_free(&d);
   tif_free_strip_tables(&ifd);

@@ -28,7 +28,7 @@ struct Format {
   const char* extension;
   const char* pillow_format;
   bool holds_24_bits;
-  int (*load)(const char*, BitMap&, int, StorePrefs, int, int);
+  ErrorCode (*load)(const char*, BitMap&, int, StorePrefs, int, int);
 };
 
 const Format kFormats[] = {

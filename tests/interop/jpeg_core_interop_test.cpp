@@ -104,7 +104,7 @@ std::vector<uint8_t> jfif_wrap(const Image& img, uint16_t layout, const std::arr
     for (int cls = 0; cls < 2; ++cls) {
       const uint8_t* definition = cls == 0 ? component_sets[0].dc[t] : component_sets[0].ac[t];
       uint16_t length = 0;
-      codec_check_table(cls + 1, definition, &length);
+      EXPECT_EQ(codec_check_table(cls + 1, definition, &length), 0);
       out.insert(out.end(), {0xFF, 0xC4});
       put16(out, 3 + length);
       out.push_back(static_cast<uint8_t>(cls * 16 + t));
@@ -178,7 +178,7 @@ class CoreInterop : public CodecFixture {
     EXPECT_EQ(huff_bitwriter_flush(), 0);
     uint16_t used = static_cast<uint16_t>(jpeg_stream.buffer_length - jpeg_stream.bytes_left);
     uint8_t* buffer = jpeg_stream.buffer;
-    MemoryOutput::write(&buffer, -1, &used, 0);
+    EXPECT_EQ(MemoryOutput::write(&buffer, -1, &used, 0), 0);
     return MemoryOutput::written;
   }
 };

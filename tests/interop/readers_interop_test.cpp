@@ -19,7 +19,7 @@
 
 namespace {
 
-using Loader = int (*)(const char*, BitMap&, int, StorePrefs, int, int);
+using Loader = ErrorCode (*)(const char*, BitMap&, int, StorePrefs, int, int);
 
 // A PPM of a record's picture: 2, 16 or 256 colours, or the full-colour picture.
 std::string write_picture(const ScratchDir& dir, const std::string& name, int width, int height, int colours) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-using Viewer = int16_t (*)(const char*, int16_t, int16_t, int16_t, int16_t);
+using Viewer = ErrorCode (*)(const char*, int16_t, int16_t, int16_t, int16_t);
 
 // The bottom-left width x height of the board's picture, where an image
 // at position 0, 0 lies.

@@ -153,7 +153,7 @@ TEST(TgaInterop, OurFilesReadRightWayUpByThePeers) {
     std::vector<uint8_t> row(bm.BytesPerLine);
     for (int x = 0; x < 37; ++x)
       for (int k = 0; k < 3; ++k) row[3 * x + k] = picture.pixels[(size_t(y) * 37 + x) * 3 + 2 - k];
-    bitmap_put_row(bm, row.data(), 22 - y, bm.BytesPerLine);
+    EXPECT_GE(bitmap_put_row(bm, row.data(), 22 - y, bm.BytesPerLine), 0);
   }
   const Reader readers[] = {
       {"tgatoppm", "tgatoppm {in} 2>/dev/null | pnmdepth 255 > {out}"},

@@ -27,11 +27,12 @@ std::vector<uint8_t> decode_file(const std::string& path, int* width, int* heigh
   uint16_t* codes;
   uint32_t capacity;
   EXPECT_EQ(ifd.compression, 5);
-  EXPECT_EQ(tif_lzw_alloc(rows * line, &table, &codes, &capacity), 1);
+  EXPECT_TRUE(tif_lzw_alloc(rows * line, &table, &codes, &capacity));
   std::vector<uint8_t> out(rows * line), row(line);
   for (int s = 0, done = 0; s < ifd.strip_count && done < ifd.height; ++s, done += rows) {
     std::vector<uint8_t> strip(ifd.strip_byte_counts[s]);
-    file_seek(handle, static_cast<int32_t>(ifd.strip_offsets[s]), FILE_SEEK_START);
+    const auto at = static_cast<int32_t>(ifd.strip_offsets[s]);
+    EXPECT_EQ(file_seek(handle, at, FILE_SEEK_START), at);
     for (size_t got = 0; got < strip.size();) {
       uint16_t piece = static_cast<uint16_t>(std::min<size_t>(strip.size() - got, 32768));
       got += file_read(handle, strip.data() + got, piece);

@@ -68,7 +68,7 @@ TEST_F(JtifContainer, OffsetsOfAColourImage) {
   EXPECT_EQ(found.color_model, 0);
   EXPECT_EQ(found.sampling_h[0], 2);
   EXPECT_EQ(found.tile_count, 1);
-  EXPECT_EQ(codec_driver.file_top_down, 1);
+  EXPECT_TRUE(codec_driver.file_top_down);
   EXPECT_LT(difference(img, back).mean, 4.0);
 }
 

@@ -65,8 +65,9 @@ TEST(KorvHeader, EveryFlagCombination) {
 }
 
 TEST(KorvHeader, TgaSourcesKeepTheirFields) {
-  std::array<uint8_t, 18> tga = {5, 0, 10, 0, 0, 0, 0, 0, 12, 0, 34, 0, 0x80, 2, 0xE0, 1, 32, 0x28};
-  const KorvImage image{tga.data(), 0, 0, false, false, KORV_SAMPLING_2X2, true, true, 25};
+  const std::array<uint8_t, 18> bytes = {5, 0, 10, 0, 0, 0, 0, 0, 12, 0, 34, 0, 0x80, 2, 0xE0, 1, 32, 0x28};
+  const auto tga = header_from<TgaHeader>(bytes.data());
+  const KorvImage image{&tga, 0, 0, false, false, KORV_SAMPLING_2X2, true, true, 25};
   const KorvHeader h = korv_build_header(image);
   EXPECT_EQ(h.id_length, 0);
   EXPECT_EQ(h.x_origin, 12);

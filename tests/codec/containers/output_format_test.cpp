@@ -50,13 +50,13 @@ TEST_F(OutputFormat, ContainerFlagsByFormat) {
     EXPECT_EQ(codec_driver.bits, 24);
   }
   EXPECT_EQ(codec_set_format(0, 20, 2), ERR_OK);
-  EXPECT_EQ(codec_driver.no_palette, 1);
+  EXPECT_TRUE(codec_driver.no_palette);
 }
 
 TEST_F(OutputFormat, RefusalsLeaveTheResetInPlace) {
-  codec_driver.top_down = 1;
+  codec_driver.top_down = true;
   EXPECT_EQ(codec_set_format(7, 20, 0), ERR_BAD_FORMAT);
-  EXPECT_EQ(codec_driver.top_down, 0);
+  EXPECT_FALSE(codec_driver.top_down);
   EXPECT_EQ(codec_driver.quality, 4);
   for (int16_t f = 0; f < 7; ++f) {
     EXPECT_EQ(codec_set_format(f, 256, 0), ERR_QFACTOR) << f;

@@ -136,7 +136,7 @@ TEST_F(CodecControlRuns, BandRowsMustEndWithinTheirSegment) {
     if (expected != 0) {
       EXPECT_EQ(codec_active, CODEC_IDLE);
     }
-    codec_abort();
+    static_cast<void>(codec_abort());  // the run may have ended already
     codec_finish();
   }
 
@@ -157,7 +157,7 @@ TEST_F(CodecControlRuns, BandRowsMustEndWithinTheirSegment) {
   ASSERT_LE(done.x0, done.x1);
   for (uint32_t y = done.y0; y <= done.y1; ++y)
     EXPECT_TRUE(std::equal(strip[y - done.y0].begin(), strip[y - done.y0].begin() + 300, full.row(y))) << y;
-  codec_abort();
+  static_cast<void>(codec_abort());  // the run may have ended already
   codec_finish();
 }
 
@@ -316,7 +316,7 @@ TEST_F(CodecControlKorv, BareScanRoundTrip) {
 TEST_F(CodecControlKorv, MarkerCallbackAddsSegments) {
   static const uint8_t note[] = {'h', 'e', 'l', 'l', 'o'};
   struct Supplier {
-    static int16_t fn(uint16_t marker, uint16_t* length, uint16_t* available, const uint8_t** data) {
+    static CodecStatus fn(uint16_t marker, uint16_t* length, uint16_t* available, const uint8_t** data) {
       *length = marker == 0xFE ? 7 : 0;
       *available = sizeof note;
       *data = note;
@@ -374,7 +374,7 @@ TEST_F(CodecControlFiles, FilesWrittenAndReadThroughTheDriverCallbacks) {
     ASSERT_GT(codec_driver.out_handle, 0);
     ASSERT_EQ(codec_alloc_io_buffer(1000), 0);
     codec_driver.components = 3;
-    codec_driver.top_down = 1;
+    codec_driver.top_down = true;
     CodecParams p;
     codec_default_params(&p);
     p.width = img.width;

@@ -62,7 +62,7 @@ TEST_F(DriverState, MemoryBudgetAndIoBuffers) {
   EXPECT_EQ(codec_io_buffer_size(budget, false), 65504);
   EXPECT_EQ(codec_io_buffer_size(40000, true), 10000);
   platform::heap_set_budget(19 * 1024);
-  EXPECT_EQ(codec_memory_budget(&budget), -1);
+  EXPECT_EQ(codec_memory_budget(&budget), ERR_NO_MEMORY);
   platform::heap_set_budget(21 * 1024);
   ASSERT_EQ(codec_memory_budget(&budget), 0);
   EXPECT_EQ(budget, 21u * 1024 - 16384);
@@ -82,7 +82,7 @@ TEST_F(DriverState, StripBuffersInBlocksOrOneRowEach) {
   uint16_t blocks = 0, per_block = 0;
   const size_t live = platform::heap_live_count();
   ASSERT_EQ(codec_alloc_strips(&table, &p, &memory, 24, &blocks, &per_block), 0);
-  EXPECT_EQ(codec_driver.row_alloc, 1);
+  EXPECT_TRUE(codec_driver.row_alloc);
   EXPECT_EQ(per_block, 8);
   EXPECT_EQ(blocks, 3);
   EXPECT_EQ(platform::heap_live_count(), live + 1 + 20);
@@ -94,7 +94,7 @@ TEST_F(DriverState, StripBuffersInBlocksOrOneRowEach) {
   p.strip_height = 500;
   memory = 40000;  // 133 rows of 300 bytes a block
   ASSERT_EQ(codec_alloc_strips(&table, &p, &memory, 24, &blocks, &per_block), 0);
-  EXPECT_EQ(codec_driver.row_alloc, 0);
+  EXPECT_FALSE(codec_driver.row_alloc);
   EXPECT_EQ(per_block, 133);
   EXPECT_EQ(blocks, 4);
   EXPECT_EQ(table[1] - table[0], 300);
@@ -152,7 +152,7 @@ TEST_F(DriverState, ReadCallbackDropsOnlyTheFinalEndMarker) {
   EXPECT_EQ(got[49], 0xD9);
   // A read size beyond the buffer is cut to the buffer.
   codec_driver.read_size = 1000;
-  file_seek(codec_driver.in_handle, 0, FILE_SEEK_START);
+  ASSERT_EQ(file_seek(codec_driver.in_handle, 0, FILE_SEEK_START), 0);
   EXPECT_EQ(read_all(64).size(), 98u);
 
   std::vector<uint8_t> scan = {1, 2, 3, 0xFF, 0xD9};
@@ -160,7 +160,7 @@ TEST_F(DriverState, ReadCallbackDropsOnlyTheFinalEndMarker) {
   std::copy(scan.begin(), scan.end(), stored.begin() + 24);
   korv_transform_bytes(stored.data() + 24, static_cast<uint16_t>(scan.size()));
   codec_driver.in_handle = static_cast<int16_t>(open_read(stored, "scan.korv"));
-  codec_driver.korv_input = 1;
+  codec_driver.korv_input = true;
   codec_driver.read_size = 0;
   codec_driver.stream_start = 24;
   uint8_t* buffer = nullptr;
@@ -186,7 +186,7 @@ TEST_F(DriverState, WriteCallbackWritesTheGivenBufferAndReportsFailures) {
   ASSERT_EQ(codec_write_callback(&buffer, -1, &length, 0), 0);
   EXPECT_EQ(buffer, codec_driver.io_buffer);
   EXPECT_EQ(length, 32);
-  codec_driver.korv_output = 1;
+  codec_driver.korv_output = true;
   buffer = mine.data();
   length = 2;
   ASSERT_EQ(codec_write_callback(&buffer, 1, &length, 0), 0);

@@ -47,7 +47,7 @@ class CompressDoors : public CodecFixture {
     std::vector<uint8_t> row(image_.BytesPerLine);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(x * 5 + y * 3);
-      bitmap_put_row(image_, row.data(), y, image_.BytesPerLine);
+      EXPECT_GE(bitmap_put_row(image_, row.data(), y, image_.BytesPerLine), 0);
     }
     return image_;
   }
@@ -132,7 +132,7 @@ TEST_F(CompressDoors, ColourSourcesStoreTheirPaletteWhenAsked) {
 TEST_F(CompressDoors, BitmapSourceStaysWithItsCaller) {
   BitMap& bm = eight_bit(37, 21, false);
   std::vector<uint8_t> before(bm.BytesPerLine);
-  bitmap_get_row(bm, before.data(), 5, bm.BytesPerLine);
+  EXPECT_GE(bitmap_get_row(bm, before.data(), 5, bm.BytesPerLine), 0);
   ASSERT_EQ(compress_bitmap(bm, target().c_str(), COMPRESS_FORMAT_JFIF, 20, 0), ERR_OK);
   EXPECT_NE(bm.Flags & BMF_ALLOCATED, 0);
   std::vector<uint8_t> after(bm.BytesPerLine);
@@ -141,7 +141,7 @@ TEST_F(CompressDoors, BitmapSourceStaysWithItsCaller) {
 
   Pixels rows{37, 21, 3, {}};
   for (int y = 0; y < 21; ++y) {
-    bitmap_get_row(bm, before.data(), y, bm.BytesPerLine);
+    EXPECT_GE(bitmap_get_row(bm, before.data(), y, bm.BytesPerLine), 0);
     for (int x = 0; x < 37; ++x) {
       const uint8_t* e = bm.Palette.data() + 3 * before[x];
       rows.data.insert(rows.data.end(), {e[2], e[1], e[0]});

@@ -275,13 +275,13 @@ TEST_F(DecompressDriver, FailedWriteEndsTheRunCleanly) {
   Pixels img = synthetic(48, 40, 3);
   const std::string src = dir.write("in.jpg", bytes_of(jfif_file(img, true)));
   ASSERT_EQ(codec_decompress_init(src), ERR_OK);
-  codec_driver.to_bitmap = 1;
-  codec_driver.target_kind = 5;
+  codec_driver.to_bitmap = true;
+  codec_driver.target_kind = TARGET_KIND_BMP;
   codec_driver.bmp_bits = 24;
   static int closes = 0;
   closes = 0;
   auto open = [](const char*, int, int, int, const uint8_t*, int) { return 7; };
-  auto write = [](int, const uint8_t*, int, int) { return static_cast<int>(ERR_WRITE); };
+  auto write = [](int, const uint8_t*, int, int) { return ERR_WRITE; };
   auto close = [](int) { ++closes; };
   BitMap work;
   EXPECT_EQ(codec_decompress_file(src.c_str(), dir.file("o.bmp").c_str(), &work, open, write, close), ERR_WRITE);

@@ -31,7 +31,7 @@ const Files kEarlierPicture = failures::earlier_picture(kTarget);
 struct Door {
   const char* name;
   const char* source;  // extension of the door's sources
-  int16_t (*run)(const char* source, const char* target);
+  ErrorCode (*run)(const char* source, const char* target);
 };
 
 const Door kDoors[] = {

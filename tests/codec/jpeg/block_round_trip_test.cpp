@@ -107,7 +107,7 @@ TEST_P(BlockRoundTrip, CoefficientsExactSamplesClose) {
   ASSERT_EQ(huff_bitwriter_flush(), 0);
   uint16_t used = static_cast<uint16_t>(jpeg_stream.buffer_length - jpeg_stream.bytes_left);
   uint8_t* buffer = jpeg_stream.buffer;
-  MemoryOutput::write(&buffer, -1, &used, 0);
+  EXPECT_EQ(MemoryOutput::write(&buffer, -1, &used, 0), 0);
 
   MemoryInput::start(MemoryOutput::written, 29);
   jpeg_params.read_fn = MemoryInput::read;

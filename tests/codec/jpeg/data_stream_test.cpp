@@ -23,9 +23,9 @@ class DataStream : public CodecFixture {
     jpeg_params.write_fn = MemoryOutput::write;
     jpeg_stream_start();
   }
-  int16_t chunk(uint8_t** data, uint16_t* length, uint16_t op = SOURCE_NEXT_CHUNK) {
+  CodecStatus chunk(uint8_t** data, uint16_t* length, uint16_t op = SOURCE_NEXT_CHUNK) {
     uint16_t word = op;
-    const int16_t rc = jpeg_source_read(data, -1, length, &word);
+    const CodecStatus rc = jpeg_source_read(data, -1, length, &word);
     last_flag = word;
     return rc;
   }
@@ -143,7 +143,7 @@ TEST_F(DataStream, WritingBackIntoTheBufferKeepsWhatFollows) {
   ASSERT_EQ(jpeg_sink_write(&data, -1, &length, SINK_WRITE_AT), 0);
   uint16_t used = static_cast<uint16_t>(jpeg_stream.buffer_length - jpeg_stream.bytes_left);
   uint8_t* buffer = jpeg_stream.buffer;
-  MemoryOutput::write(&buffer, -1, &used, 0);
+  EXPECT_EQ(MemoryOutput::write(&buffer, -1, &used, 0), 0);
   ASSERT_EQ(MemoryOutput::written.size(), 70u);
   EXPECT_EQ(MemoryOutput::written[7], 0xAA);
   EXPECT_EQ(MemoryOutput::written[8], 1);

@@ -36,7 +36,7 @@ class Huffman : public CodecFixture {
     EXPECT_EQ(huff_bitwriter_flush(), 0);
     uint16_t used = static_cast<uint16_t>(jpeg_stream.buffer_length - jpeg_stream.bytes_left);
     uint8_t* buffer = jpeg_stream.buffer;
-    MemoryOutput::write(&buffer, -1, &used, 0);
+    EXPECT_EQ(MemoryOutput::write(&buffer, -1, &used, 0), 0);
     return MemoryOutput::written;
   }
   std::vector<uint8_t> encode(const std::vector<JpegBlock>& blocks, uint16_t capacity, bool fast) {

@@ -36,7 +36,7 @@ class ScanDrivers : public CodecFixture {
     EXPECT_EQ(jpeg_scan.calls_left, 0);
     uint8_t* buffer = jpeg_stream.buffer;
     uint16_t used = static_cast<uint16_t>(jpeg_stream.buffer_length - jpeg_stream.bytes_left);
-    MemoryOutput::write(&buffer, -1, &used, 0);
+    EXPECT_EQ(MemoryOutput::write(&buffer, -1, &used, 0), 0);
     return MemoryOutput::written;
   }
   std::array<std::array<uint8_t, 64>, 3> q_{};

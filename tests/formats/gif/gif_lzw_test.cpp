@@ -36,7 +36,7 @@ class GifLzwTest : public MachineTest {
     bitmap_init(bm, width, height, 8);
     bm.Origin = ORIGIN_TOP_LEFT;
     EXPECT_EQ(bitmap_allocate(bm, STORE_ANY), ERR_OK);
-    for (int y = 0; y < height; ++y) bitmap_put_row(bm, pixels.data() + y * width, y, width);
+    for (int y = 0; y < height; ++y) EXPECT_GE(bitmap_put_row(bm, pixels.data() + y * width, y, width), 0);
     std::string path = dir_.file("data");
     int h = file_open(path, FILE_CREATE_READ_WRITE, FILE_PERM_READ_WRITE);
     std::vector<int32_t> hash(GIF_HASH_SIZE);

@@ -47,7 +47,7 @@ class PcxRleDecode : public ::testing::Test {
 
 TEST_F(PcxRleDecode, RunsCarryIntoTheNextLine) {
   int h = open(std::string("\xC5\x07\x01\x02", 4));
-  ASSERT_EQ(pcx_rle_read_begin(), 1);
+  ASSERT_TRUE(pcx_rle_read_begin());
   std::vector<uint8_t> a(3), b(3), c(3, 0xEE);
   EXPECT_EQ(pcx_rle_decode_line(a.data(), h, 3), 3);
   EXPECT_EQ(pcx_rle_decode_line(b.data(), h, 3), 3);
@@ -60,7 +60,7 @@ TEST_F(PcxRleDecode, RunsCarryIntoTheNextLine) {
 
 TEST_F(PcxRleDecode, BufferHalvesUntilMemoryIsFound) {
   platform::heap_set_budget(5000);
-  ASSERT_EQ(pcx_rle_read_begin(), 1);
+  ASSERT_TRUE(pcx_rle_read_begin());
   EXPECT_EQ(file_read_buffer.capacity, 4096);
   pcx_rle_read_end();
   platform::heap_set_budget(0);

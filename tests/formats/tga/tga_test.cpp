@@ -339,7 +339,7 @@ void fill_picture(BitMap& bm, int w, int h, int bpp, uint8_t origin, uint8_t ord
   for (int j = 0; j < h; ++j) {
     std::vector<uint8_t> row(bm.BytesPerLine);
     for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(j * 40 + i * 9);
-    bitmap_put_row(bm, row.data(), j, bm.BytesPerLine);
+    EXPECT_GE(bitmap_put_row(bm, row.data(), j, bm.BytesPerLine), 0);
   }
 }
 
@@ -473,7 +473,7 @@ TEST_F(Tga, CompressionSourceOpenerSetsTheReadingOrder) {
     std::string path = dir.write("src.tga", tga_header(s) + tga_bytes(pixels));
     int w = 0, h = 0;
     uint8_t grey = 9;
-    ASSERT_EQ(tga_compress_source_open(path.c_str(), &w, &h, STORE_EXTENDED, c.orientation, &grey), 1);
+    ASSERT_EQ(tga_compress_source_open(path.c_str(), &w, &h, STORE_EXTENDED, c.orientation, &grey), SOURCE_OPENED);
     EXPECT_EQ(w, kW);
     EXPECT_EQ(h, kH);
     EXPECT_EQ(grey, 0);
@@ -486,7 +486,8 @@ TEST_F(Tga, CompressionSourceOpenerSetsTheReadingOrder) {
   }
   int w, h;
   uint8_t grey;
-  EXPECT_EQ(tga_compress_source_open(dir.file("missing.tga").c_str(), &w, &h, STORE_EXTENDED, 0, &grey), 0);
+  EXPECT_EQ(tga_compress_source_open(dir.file("missing.tga").c_str(), &w, &h, STORE_EXTENDED, 0, &grey),
+            SOURCE_NOT_LOADED);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class FaxCodec : public ::testing::Test {
  protected:
   void SetUp() override {
     live_ = platform::heap_live_count();
-    ASSERT_EQ(fax_decoder_init(&decoder_), 1);
+    ASSERT_EQ(fax_decoder_init(&decoder_), ERR_OK);
     fax_encoder_init(&encoder_, 0, 0);
   }
   void TearDown() override {

@@ -51,7 +51,7 @@ TEST(TiffLzw, StripsDecodeOrFail) {
     LzwStringEntry* table;
     uint16_t* codes;
     uint32_t capacity;
-    ASSERT_EQ(tif_lzw_alloc(8, &table, &codes, &capacity), 1);
+    ASSERT_TRUE(tif_lzw_alloc(8, &table, &codes, &capacity));
     std::vector<uint8_t> out(8, 0);
     int result = tif_lzw_decode_strip(c.strip.data(), static_cast<uint32_t>(c.strip.size()), table, codes, capacity,
                                       8, out.data());
@@ -70,7 +70,7 @@ TEST(TiffLzw, AllocationFailureHoldsNothing) {
   LzwStringEntry* table;
   uint16_t* codes;
   uint32_t capacity;
-  EXPECT_EQ(tif_lzw_alloc(100, &table, &codes, &capacity), -1);
+  EXPECT_FALSE(tif_lzw_alloc(100, &table, &codes, &capacity));
   platform::heap_reset();
   EXPECT_EQ(platform::heap_live_count(), live);
 }

@@ -303,13 +303,13 @@ TEST_F(TiffReader, CompressionSource) {
   b.strips = {{0x80, 0x40}};
   int w = 0, h = 0;
   uint8_t grey = 9;
-  EXPECT_EQ(tif_compress_source_open(file(b).c_str(), &w, &h, STORE_ANY, 2, &grey), ERR_UNSUITABLE);
+  EXPECT_EQ(tif_compress_source_open(file(b).c_str(), &w, &h, STORE_ANY, 2, &grey), SOURCE_UNSUITABLE);
   EXPECT_FALSE(codec_source_bitmap.Flags & BMF_ALLOCATED);
   // PackBits: loaded into storage, read from the top line whatever is asked.
   b = TiffFileBuilder::image(2, 2, 8, 1);
   b.short_tag(259, 32773);
   b.strips = {{1, 10, 20, 1, 30, 40}};
-  ASSERT_EQ(tif_compress_source_open(file(b).c_str(), &w, &h, STORE_FILE_BACKED, 2, &grey), 1);
+  ASSERT_EQ(tif_compress_source_open(file(b).c_str(), &w, &h, STORE_FILE_BACKED, 2, &grey), SOURCE_OPENED);
   EXPECT_EQ(w, 2);
   EXPECT_FALSE(codec_source_bitmap.Flags & BMF_FILE_BACKED);
   EXPECT_EQ(grey, 1);
@@ -320,7 +320,7 @@ TEST_F(TiffReader, CompressionSource) {
   // Uncompressed: left in the file.
   b = TiffFileBuilder::image(2, 2, 8, 1);
   b.strips = {{10, 20, 30, 40}};
-  ASSERT_EQ(tif_compress_source_open(file(b).c_str(), &w, &h, STORE_ANY, 0, &grey), 1);
+  ASSERT_EQ(tif_compress_source_open(file(b).c_str(), &w, &h, STORE_ANY, 0, &grey), SOURCE_OPENED);
   EXPECT_TRUE(codec_source_bitmap.Flags & BMF_FILE_BACKED);
   ASSERT_EQ(compress_source_read_rows(rows, 2), 2);
   EXPECT_EQ(Bytes(rows, rows + 4), (Bytes{10, 20, 30, 40}));

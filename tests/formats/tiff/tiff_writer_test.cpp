@@ -318,7 +318,7 @@ TEST_F(TiffWriter, RewrittenStripTablesFollowTheRealSizes) {
   const int handle = tif_writer_open(path.c_str(), 100, 100, 8, nullptr, 1);
   ASSERT_GT(handle, 0);
   const uint32_t sizes[] = {500, 700};
-  EXPECT_EQ(tif_rewrite_strip_tables(handle, sizes, 2), 1);
+  EXPECT_TRUE(tif_rewrite_strip_tables(handle, sizes, 2));
   EXPECT_TRUE(file_commit(handle));
   tif_writer_close(handle);
   const Bytes f = file_bytes(path);
