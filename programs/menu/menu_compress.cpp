@@ -84,11 +84,15 @@ void compress_file(MenuSession& s, const FileCompression& c) {
     menu_fail("Error: %d compressing %s. Press any key to continue.", result, s.input_name.c_str());
 }
 
-void compress_tga(MenuSession& s) { compress_file(s, {compress_tga_file, kCompressed, kBadQfactor, true, kPalettePrompt}); }
+void compress_tga(MenuSession& s) {
+  compress_file(s, {compress_tga_file, kCompressed, kBadQfactor, true, kPalettePrompt});
+}
 void compress_pcx(MenuSession& s) {
   compress_file(s, {compress_pcx_file, kCompressed, "Error: Bad qfactor.", false, kPalettePrompt});
 }
-void compress_gif(MenuSession& s) { compress_file(s, {compress_gif_file, kCompressed, kBadQfactor, true, kPalettePrompt}); }
+void compress_gif(MenuSession& s) {
+  compress_file(s, {compress_gif_file, kCompressed, kBadQfactor, true, kPalettePrompt});
+}
 void compress_tif(MenuSession& s) {
   compress_file(s, {compress_tif_file, "File %s compressed to %s. Press any key to continue.", kBadQfactor, false,
                     kPalettePrompt});

@@ -19,8 +19,8 @@ struct FileDecompression {
 };
 
 void decompress_file(const MenuSession& s, const FileDecompression& d, int16_t kind) {
-  const int result = menu_output_is_input(s) ? int{ERR_CREATE_OUTPUT}
-                                             : d.door(s.input_name.c_str(), s.output_name.c_str(), kind);
+  const int result =
+      menu_output_is_input(s) ? int{ERR_CREATE_OUTPUT} : d.door(s.input_name.c_str(), s.output_name.c_str(), kind);
   if (result == ERR_OK)
     platform::dos_print(d.success, s.input_name.c_str(), s.output_name.c_str());
   else
@@ -69,7 +69,7 @@ void decompress_tif(MenuSession& s) {
 // Answers 1 to 6 in the order the question lists them.
 std::optional<int16_t> bmp_kind(int32_t answer) {
   static constexpr std::array<int16_t, 6> kKinds = {OUTPUT_BMP4, OUTPUT_BMP8, OUTPUT_BMP24,
-                                                   OUTPUT_PM4,  OUTPUT_PM8,  OUTPUT_PM24};
+                                                    OUTPUT_PM4,  OUTPUT_PM8,  OUTPUT_PM24};
   if (answer < 1 || answer > 6) return std::nullopt;
   return kKinds[static_cast<size_t>(answer - 1)];
 }

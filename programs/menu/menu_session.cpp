@@ -57,7 +57,9 @@ void menu_refuse_option(int32_t answer) {
   menu_wait_key();
 }
 
-int16_t menu_saturate16(int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
+int16_t menu_saturate16(int32_t value) {
+  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
 
 bool menu_output_is_input(const MenuSession& session) {
   return platform::dos_same_file(session.input_name, session.output_name);

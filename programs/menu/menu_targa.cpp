@@ -47,8 +47,8 @@ void view_file(MenuSession& s, const BoardView& v) {
   const int32_t y = menu_ask_number("Starting Y display position, or 0 for normal position: ");
   const int32_t width = menu_ask_number("Display width, or 0 for current Width in the file: ");
   const int32_t height = menu_ask_number(v.height_prompt);
-  const int result = v.viewer(s.input_name.c_str(), menu_saturate16(width), menu_saturate16(height),
-                              menu_saturate16(x), menu_saturate16(y));
+  const int result = v.viewer(s.input_name.c_str(), menu_saturate16(width), menu_saturate16(height), menu_saturate16(x),
+                              menu_saturate16(y));
   if (result == ERR_OK)
     platform::dos_print("%s successfully loaded to TARGA. Press any key to continue.", s.input_name.c_str());
   else

@@ -15,7 +15,8 @@ class MenuDecompress : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), peers::test_picture(77, 51)));
     // IMGPACK ends with status 18 and upper-cases the target names.
-    ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && ppmtotga -rgb src.ppm > pic.tga && '" IMGPACK_PATH
+    ASSERT_TRUE(peers::run("cd '" + dir_.path().string() +
+                           "' && ppmtotga -rgb src.ppm > pic.tga && '" IMGPACK_PATH
                            "' pic.tga kp.cmp /KP >/dev/null; '" IMGPACK_PATH
                            "' pic.tga j.jpg /JFIF >/dev/null; test -f KP.CMP -a -f J.JPG"));
   }
@@ -37,9 +38,9 @@ struct Decompression {
 
 TEST_F(MenuDecompress, FilesEqualImgunpacksWithTheMatchingOption) {
   const Decompression cases[] = {
-      {"35", "0", "/TGA8"}, {"35", "1", "/TGA16"}, {"35", "2", "/TGA24"}, {"35", "3", "/TGA32"},
-      {"37", nullptr, "/PCX"}, {"39", nullptr, "/GIF"}, {"41", "7", "/TIF8"}, {"41", "8", "/TIF24"},
-      {"43", "2", "/BMP8"}, {"43", "3", "/BMP24"}, {"43", "5", "/PM8"}, {"43", "6", "/PM24"},
+      {"35", "0", "/TGA8"},    {"35", "1", "/TGA16"},   {"35", "2", "/TGA24"}, {"35", "3", "/TGA32"},
+      {"37", nullptr, "/PCX"}, {"39", nullptr, "/GIF"}, {"41", "7", "/TIF8"},  {"41", "8", "/TIF24"},
+      {"43", "2", "/BMP8"},    {"43", "3", "/BMP24"},   {"43", "5", "/PM8"},   {"43", "6", "/PM24"},
   };
   for (const char* source : {"KP.CMP", "J.JPG"}) {
     for (const Decompression& c : cases) {
@@ -81,7 +82,8 @@ TEST_F(MenuDecompress, KindsTheItemOrTheLibraryRefuse) {
       {menu_answers({"43", "KP.CMP", "out.img", "7"}) + "x", "7 not a valid option"},
       {menu_answers({"35", "KP.CMP", "out.img", "7"}), "Error: -23 Decompressing to TGA. Press any key to continue. "},
       // 65536 would be kind 0 (TGA8) in 16 bits; its fifth digit ends the answer.
-      {menu_answers({"35", "KP.CMP", "out.img"}) + "65536", "Error: -23 Decompressing to TGA. Press any key to continue. "},
+      {menu_answers({"35", "KP.CMP", "out.img"}) + "65536",
+       "Error: -23 Decompressing to TGA. Press any key to continue. "},
       {menu_answers({"41", "KP.CMP", "out.img", "2"}), "Error: -23 Decompressiing to TIF. Press any key to continue. "},
       {menu_answers({"37", "pic.tga", "out.img"}), "Decompressing to PCX. Press any key to continue. "},
       {menu_answers({"39", "KP.CMP", "KP.CMP"}), "Error: -43 Decompressing to GIF. Press any key to continue. "},

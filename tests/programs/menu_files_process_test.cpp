@@ -65,8 +65,12 @@ TEST_F(MenuFiles, FileInformationMatchesIdentify) {
     EXPECT_EQ(run.status, 0) << run.errors;
     const MenuRun::Screen* screen = run.screen_with("Bits/Pixel");
     ASSERT_NE(screen, nullptr);
-    const std::vector<std::string> want = {"File: " + std::string(f.name) + " is " + f.kind, "Width      = 90",
-                                           "Height     = 55", "Bits/Pixel = " + std::to_string(f.bits), "", "",
+    const std::vector<std::string> want = {"File: " + std::string(f.name) + " is " + f.kind,
+                                           "Width      = 90",
+                                           "Height     = 55",
+                                           "Bits/Pixel = " + std::to_string(f.bits),
+                                           "",
+                                           "",
                                            "Press any key to continue."};
     for (size_t row = 0; row < want.size(); ++row) EXPECT_EQ(screen->rows[row], want[row]) << row;
     EXPECT_EQ(run.bells(), 0u);
@@ -107,10 +111,10 @@ struct Conversion {
 TEST_F(MenuFiles, ConvertedFilesAreTheSourceAsPeersReadIt) {
   make("ppmtotga -rgb src.ppm > a.tga && pnmquant 200 src.ppm | pamtogif > m.gif 2>/dev/null");
   const Conversion cases[] = {
-      {"a.tga", {"o.tif", "3", "0", "0", "24"}}, {"a.tga", {"o.bmp", "6", "0", "0", "24"}},
+      {"a.tga", {"o.tif", "3", "0", "0", "24"}},   {"a.tga", {"o.bmp", "6", "0", "0", "24"}},
       {"a.tga", {"o2.bmp", "14", "0", "0", "24"}}, {"a.tga", {"o.tga", "4", "0", "0", "32"}},
-      {"m.gif", {"o.pcx", "1", "0", "0", "8"}}, {"m.gif", {"o.gif", "2", "0", "0", "8"}},
-      {"m.gif", {"o8.tga", "4", "0", "0", "8"}}, {"m.gif", {"o8.bmp", "6", "0", "0", "8"}},
+      {"m.gif", {"o.pcx", "1", "0", "0", "8"}},    {"m.gif", {"o.gif", "2", "0", "0", "8"}},
+      {"m.gif", {"o8.tga", "4", "0", "0", "8"}},   {"m.gif", {"o8.bmp", "6", "0", "0", "8"}},
   };
   for (const Conversion& c : cases) {
     SCOPED_TRACE(c.answers[0]);
@@ -124,8 +128,8 @@ TEST_F(MenuFiles, ConvertedFilesAreTheSourceAsPeersReadIt) {
   }
   EXPECT_TRUE(peers::run("file '" + dir_.file("o2.bmp") + "' | grep -q 'OS/2'"));
 
-  const MenuRun resized = run_menu(dir_, menu_answers({"46", "a.tga", "small.tga", "4", "45", "20", "24"}) +
-                                             kMenuNextKey + kMenuExit);
+  const MenuRun resized =
+      run_menu(dir_, menu_answers({"46", "a.tga", "small.tga", "4", "45", "20", "24"}) + kMenuNextKey + kMenuExit);
   EXPECT_TRUE(resized.shows("File: a.tga converted to small.tga successfully."));
   const peers::Rgb small = decoded("small.tga");
   EXPECT_EQ(small.width, 45);
@@ -143,13 +147,17 @@ TEST_F(MenuFiles, ConversionsThatAreRefused) {
   const Refusal cases[] = {
       {{"notes.txt"}, "Error: notes.txt Unknown file format.  Press any key to continue."},
       {{"a.tga", "out.img", "5"}, "Error: Unknown file format. Press any key to continue."},
-      {{"a.tga", "out.img", "1", "0", "0", "24"}, "Error: PCX can only be 1, 4, or 8-Bits/pixel. Press any key to continue."},
+      {{"a.tga", "out.img", "1", "0", "0", "24"},
+       "Error: PCX can only be 1, 4, or 8-Bits/pixel. Press any key to continue."},
       {{"a.tga", "out.img", "2", "0", "0", "4"}, "Error: GIF can only be 8-Bits/pixel. Press any key to continue."},
-      {{"a.tga", "out.img", "3", "0", "0", "4"}, "Error: TIF can only be 1, 8, or 24-Bits/pixel. Press any key to continue."},
+      {{"a.tga", "out.img", "3", "0", "0", "4"},
+       "Error: TIF can only be 1, 8, or 24-Bits/pixel. Press any key to continue."},
       {{"a.tga", "out.img", "4", "0", "0", "1"},
        "Error: TGA can only be 8, 16, 24, or 32-Bits/pixel. Press any key to continue."},
-      {{"a.tga", "out.img", "6", "0", "0", "1"}, "Error: BMP can only be 4, 8, or 24 Bits/pixel. Press any key to continue."},
-      {{"a.tga", "out.img", "14", "0", "0", "32"}, "Error: BMP can only be 4, 8, or 24 Bits/pixel. Press any key to continue."},
+      {{"a.tga", "out.img", "6", "0", "0", "1"},
+       "Error: BMP can only be 4, 8, or 24 Bits/pixel. Press any key to continue."},
+      {{"a.tga", "out.img", "14", "0", "0", "32"},
+       "Error: BMP can only be 4, 8, or 24 Bits/pixel. Press any key to continue."},
       // The source would be truncated before it is read.
       {{"a.tga", "A.TGA", "4", "0", "0", "24"}, "Error: -43 File convert. Press any key to continue."},
   };

@@ -37,7 +37,9 @@ struct Source {
 TEST_F(MenuLoadSave, ALoadSavedAt24BitsKeepsTheSourcePixels) {
   const Source sources[] = {
       {"netpbm.tga", "ppmtotga -rgb src.ppm > netpbm.tga", "1"},
-      {"pillowtop.tga", "/usr/bin/python3 -c \"from PIL import Image; Image.open('src.ppm').save('pillowtop.tga', orientation=1)\"", "1"},
+      {"pillowtop.tga",
+       "/usr/bin/python3 -c \"from PIL import Image; Image.open('src.ppm').save('pillowtop.tga', orientation=1)\"",
+       "1"},
       {"netpbm.pcx", "ppmtopcx src.ppm > netpbm.pcx", "3"},
       {"magick.pcx", "/usr/bin/convert src.ppm -colors 200 magick.pcx", "3"},
       {"netpbm.gif", "pnmquant 256 src.ppm | pamtogif > netpbm.gif", "5"},
@@ -45,7 +47,8 @@ TEST_F(MenuLoadSave, ALoadSavedAt24BitsKeepsTheSourcePixels) {
       {"netpbmlzw.tif", "pnmtotiff -lzw src.ppm > netpbmlzw.tif", "7"},
       {"netpbm.bmp", "ppmtobmp src.ppm > netpbm.bmp", "9"},
       {"os2.bmp", "ppmtobmp -os2 src.ppm > os2.bmp", "9"},
-      {"pillow8.bmp", "/usr/bin/python3 -c \"from PIL import Image; Image.open('src.ppm').quantize(100).save('pillow8.bmp')\"", "9"},
+      {"pillow8.bmp",
+       "/usr/bin/python3 -c \"from PIL import Image; Image.open('src.ppm').quantize(100).save('pillow8.bmp')\"", "9"},
   };
   for (const Source& s : sources) {
     SCOPED_TRACE(s.name);
@@ -104,17 +107,15 @@ TEST_F(MenuLoadSave, AFailedLoadLeavesNoImageAndAFailedSaveTellsItsCode) {
   EXPECT_EQ(result.bells(), 2u);
 
   const MenuRun save = run({{"1", "full.tga"}, {"4", "out.pcx", "2"}});
-  EXPECT_TRUE(save.shows("Error: -13 saving BitMap to PCX. Press any key to continue."))
-      << save.screens.back().text();
+  EXPECT_TRUE(save.shows("Error: -13 saving BitMap to PCX. Press any key to continue.")) << save.screens.back().text();
   EXPECT_EQ(save.bells(), 1u);
 }
 
 TEST_F(MenuLoadSave, ABmpKindOtherThan0Or1StopsTheSave) {
   make("ppmtotga -rgb src.ppm > full.tga");
   // The refusal waits for one key of its own, then the item's wait follows.
-  const MenuRun result =
-      run_menu(dir_, menu_answers({"1", "full.tga"}) + kMenuNextKey + menu_answers({"10", "a.bmp", "24", "2"}) + "x" +
-                         kMenuNextKey + kMenuExit);
+  const MenuRun result = run_menu(dir_, menu_answers({"1", "full.tga"}) + kMenuNextKey +
+                                            menu_answers({"10", "a.bmp", "24", "2"}) + "x" + kMenuNextKey + kMenuExit);
   EXPECT_EQ(result.status, 0) << result.errors;
   const MenuRun::Screen* refusal = result.screen_with("2 not a valid option");
   ASSERT_NE(refusal, nullptr);

@@ -59,8 +59,9 @@ TEST_F(MenuOperations, FlipAndReverseMatchImageMagick) {
     // ImageMagick mirrors the source as Pillow decodes it (it reads TGA rows
     // upside down and 1-bit PCX colours inverted).
     ASSERT_TRUE(peers::write_ppm(dir_.file("ref.ppm"), decoded(m.source)));
-    for (const auto& [item, option, text] : {std::array<std::string, 3>{"13", "-flip", "Image fliped. Press any key to continue."},
-                                             std::array<std::string, 3>{"14", "-flop", "Image reversed. Press any key to continue."}}) {
+    for (const auto& [item, option, text] :
+         {std::array<std::string, 3>{"13", "-flip", "Image fliped. Press any key to continue."},
+          std::array<std::string, 3>{"14", "-flop", "Image reversed. Press any key to continue."}}) {
       SCOPED_TRACE(item);
       const MenuRun run = operate(m.load_item, m.source, {item});
       EXPECT_EQ(run.status, 0) << run.errors;
@@ -221,15 +222,15 @@ TEST_F(MenuOperations, ReductionTo256Colours) {
   EXPECT_LT(mean_error(out), 1.25 * mean_error(decoded("quant.ppm")));
 
   make("pnmquant 256 src.ppm | pamtogif > pic.gif");
-  const MenuRun eight = run_menu(dir_, menu_answers({"5", "pic.gif"}) + kMenuNextKey + menu_answers({"17"}) +
-                                           kMenuNextKey + kMenuExit);
+  const MenuRun eight =
+      run_menu(dir_, menu_answers({"5", "pic.gif"}) + kMenuNextKey + menu_answers({"17"}) + kMenuNextKey + kMenuExit);
   EXPECT_TRUE(eight.shows("Cannot optimize a 8 bits/pixel BitMap. Press any key to continue."));
   EXPECT_EQ(eight.bells(), 1u);
 }
 
 TEST_F(MenuOperations, PositionIsSet) {
-  const MenuRun run = run_menu(dir_, menu_answers({"1", "pic.tga"}) + kMenuNextKey +
-                                         menu_answers({"19", "10", "-20"}) + kMenuNextKey + kMenuExit);
+  const MenuRun run = run_menu(dir_, menu_answers({"1", "pic.tga"}) + kMenuNextKey + menu_answers({"19", "10", "-20"}) +
+                                         kMenuNextKey + kMenuExit);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(run.shows("Set BitMap position OK.  Press any key to continue."));
 }
@@ -240,7 +241,9 @@ TEST_F(MenuOperations, RotateAndBrightnessReportAFailedAllocation) {
   for (const auto& [answers, success, failure] :
        {std::tuple<std::vector<std::string>, std::string, std::string>{
             {"16", "90", "1"}, "Bitmap Rotated!", "Error: -1 Rotating the BitMap. Press any key to continue."},
-        {{"50", "400"}, "Change Intensity Successful!", "Error: -1 Changing the BitMap intensity. Press any key to continue."}}) {
+        {{"50", "400"},
+         "Change Intensity Successful!",
+         "Error: -1 Changing the BitMap intensity. Press any key to continue."}}) {
     SCOPED_TRACE(answers[0]);
     bool reported = false;
     for (int n = 1; n <= 40 && !reported; ++n) {

@@ -47,7 +47,11 @@ TEST(MenuTargaProcess, WithoutABoardTheStartWarnsAndTheBoardItemsRefuse) {
 
   const char* board_error = "Error: TARGA board initialization.  Press any key to continue.";
   const std::pair<const char*, const char*> guards[] = {
-      {"20", board_error}, {"22", board_error}, {"24", board_error}, {"26", board_error}, {"28", board_error},
+      {"20", board_error},
+      {"22", board_error},
+      {"24", board_error},
+      {"26", board_error},
+      {"28", board_error},
       {"30", "Error: TARGA board initialization. Press any key to continue."},
       {"44", "Error: Cannot initialize TARGA board.  Press any key to continue."},
   };
@@ -111,7 +115,8 @@ TEST_F(MenuTargaBoard, FilesOfEveryFormatShowAsPillowDecodesThem) {
         run_menu(dir_, menu_answers({v.item, v.name, "0", "0", "0", "0"}) + kMenuNextKey + kMenuExit, kTrueColourBoard);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.bells(), 0u);
-    const peers::Rgb board = board_when(run, std::string(v.name) + " successfully loaded to TARGA. Press any key to continue.");
+    const peers::Rgb board =
+        board_when(run, std::string(v.name) + " successfully loaded to TARGA. Press any key to continue.");
     ASSERT_EQ(board.width, 512);
     ASSERT_EQ(board.height, 480);
     const peers::Rgb corner = board_area(board, 0, 0, kWidth, kHeight);
@@ -122,8 +127,8 @@ TEST_F(MenuTargaBoard, FilesOfEveryFormatShowAsPillowDecodesThem) {
 
 TEST_F(MenuTargaBoard, PositionAndSizeOfAView) {
   make("ppmtotga -rgb src.ppm > a.tga");
-  const MenuRun run =
-      run_menu(dir_, menu_answers({"22", "a.tga", "10", "20", "60", "45"}) + kMenuNextKey + kMenuExit, kTrueColourBoard);
+  const MenuRun run = run_menu(dir_, menu_answers({"22", "a.tga", "10", "20", "60", "45"}) + kMenuNextKey + kMenuExit,
+                               kTrueColourBoard);
   EXPECT_EQ(run.status, 0) << run.errors;
   const peers::Rgb board = board_when(run, "a.tga successfully loaded to TARGA.");
   // x from the left, y up from the bottom, then width and height: nothing lies outside.
@@ -175,8 +180,8 @@ TEST_F(MenuTargaBoard, TheBoardsPictureIsCompressed) {
   EXPECT_EQ(jpeg.height, 480);
   EXPECT_GT(psnr(jpeg, board), 35.0);
 
-  const MenuRun bad = run_menu(dir_, menu_answers({"44", "bad.jpg", "1", "x"}) + kMenuNextKey + kMenuExit,
-                               kTrueColourBoard);
+  const MenuRun bad =
+      run_menu(dir_, menu_answers({"44", "bad.jpg", "1", "x"}) + kMenuNextKey + kMenuExit, kTrueColourBoard);
   EXPECT_TRUE(bad.shows("Error: Bad qfactor. Press any key to continue."));
   EXPECT_EQ(bad.bells(), 1u);
 }
