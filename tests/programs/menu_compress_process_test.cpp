@@ -137,14 +137,20 @@ TEST_F(MenuCompress, TheCurrentImageCompressesAsItsFileDoes) {
 }
 
 TEST_F(MenuCompress, TheSourceIsNeverTheTarget) {
-  const std::string before = file_bytes(dir_.path() / "pic.tga");
-  for (const char* target : {"pic.tga", "PIC.TGA", "./pic.tga"}) {
-    SCOPED_TRACE(target);
-    const MenuRun run = run_menu(dir_, menu_answers({"34", "pic.tga", target, "1", "75"}) + kMenuNextKey + kMenuExit);
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_TRUE(run.shows("Error: -43 compressing pic.tga. Press any key to continue."));
-    EXPECT_EQ(run.bells(), 1u);
-    EXPECT_TRUE(file_bytes(dir_.path() / "pic.tga") == before);
+  const std::pair<const char*, const char*> items[] = {
+      {"34", "pic.tga"}, {"36", "pic.pcx"}, {"38", "pic.gif"}, {"40", "pic.tif"}, {"42", "pic.bmp"}};
+  for (const auto& [item, source] : items) {
+    const std::string before = file_bytes(dir_.path() / source);
+    // The same file under another case or path is the same file.
+    for (const std::string& target :
+         {std::string(source), std::string("./") + source, std::string("PIC") + (source + 3)}) {
+      SCOPED_TRACE(std::string(item) + " " + target);
+      const MenuRun run = run_menu(dir_, menu_answers({item, source, target, "1", "75"}) + kMenuNextKey + kMenuExit);
+      EXPECT_EQ(run.status, 0) << run.errors;
+      EXPECT_TRUE(run.shows("Error: -43 compressing " + std::string(source) + ". Press any key to continue."));
+      EXPECT_EQ(run.bells(), 1u);
+      EXPECT_TRUE(file_bytes(dir_.path() / source) == before);
+    }
   }
 }
 

@@ -86,8 +86,12 @@ TEST_F(MenuDecompress, KindsTheItemOrTheLibraryRefuse) {
        "Error: -23 Decompressing to TGA. Press any key to continue. "},
       {menu_answers({"41", "KP.CMP", "out.img", "2"}), "Error: -23 Decompressiing to TIF. Press any key to continue. "},
       {menu_answers({"37", "pic.tga", "out.img"}), "Decompressing to PCX. Press any key to continue. "},
-      {menu_answers({"39", "KP.CMP", "KP.CMP"}), "Error: -43 Decompressing to GIF. Press any key to continue. "},
+      // The source itself, under any case, is never the target.
       {menu_answers({"35", "KP.CMP", "kp.cmp", "2"}), "Error: -43 Decompressing to TGA. Press any key to continue. "},
+      {menu_answers({"37", "KP.CMP", "./KP.CMP"}), "Error: -43 Decompressing to PCX. Press any key to continue. "},
+      {menu_answers({"39", "KP.CMP", "KP.CMP"}), "Error: -43 Decompressing to GIF. Press any key to continue. "},
+      {menu_answers({"41", "KP.CMP", "Kp.cmp", "8"}), "Error: -43 Decompressiing to TIF. Press any key to continue. "},
+      {menu_answers({"43", "KP.CMP", "KP.CMP", "3"}), "Error: -43 Decompressing to BMP. Press any key to continue. "},
   };
   const std::string source = file_bytes(dir_.path() / "KP.CMP");
   for (const Refusal& c : cases) {

@@ -111,6 +111,15 @@ TEST_F(MenuLoadSave, AFailedLoadLeavesNoImageAndAFailedSaveTellsItsCode) {
   EXPECT_EQ(save.bells(), 1u);
 }
 
+TEST_F(MenuLoadSave, ArrowAndFunctionKeysTypeNothingIntoAName) {
+  make("ppmtotga -rgb src.ppm > full.tga");
+  // Their scan codes were H, K, ; and S: "HKfull.tga;S".
+  const MenuRun run = run_menu(dir_, menu_answers({"1", "{Up}{Left}full.tga{F1}{Del}"}) + kMenuNextKey + kMenuExit);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(run.shows("full.tga loaded to the BitMap. Press any key to continue."));
+  EXPECT_EQ(run.bells(), 0u);
+}
+
 TEST_F(MenuLoadSave, ABmpKindOtherThan0Or1StopsTheSave) {
   make("ppmtotga -rgb src.ppm > full.tga");
   // The refusal waits for one key of its own, then the item's wait follows.
