@@ -28,4 +28,15 @@ extern int16_t vga_max_resolution;   // the VgaResolution asked for, then the cl
 extern uint16_t vga_display_bpp;     // bits per pixel of the display mode: 8, 16 or 24
 extern uint8_t vga_hicolor_present;  // 1 when a hi-colour adapter was found for the resolution
 
+// Stores vga_memory_kb; no check (the menu asks for 256 or more).
+void vga_set_memory_kb(uint16_t kilobytes);
+
+struct VgaSize {
+  uint16_t width;
+  uint16_t height;
+};
+// The nominal size of a resolution index; an index outside 0-5 (-1 before
+// any is chosen) counts as 2, 640 x 480.
+VgaSize vga_nominal_size(int16_t index);
+
 void display_settings_reset();  // tests: the start-up values

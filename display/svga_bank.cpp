@@ -87,6 +87,11 @@ void svga_bank_everex(uint16_t bank) {
   platform::far_call(everex_routine_segment(query.di), query.di, call);
 }
 
+void svga_everex_clear_bank(uint16_t bank) {
+  svga_bank_everex(bank);
+  platform::address_fill(0xA000, 0, 0, 0x10000);
+}
+
 void svga_bank_genoa(uint16_t bank) { vga_write_indexed(VGA_SEQUENCER, 0x06, low8(0x40u | bank << 3 | bank)); }
 
 void svga_bank_chip13(uint16_t bank) {

@@ -33,4 +33,8 @@ void svga_bank_genoa(uint16_t bank);
 void svga_bank_chip13(uint16_t bank);
 void svga_bank_oak(uint16_t bank);
 
+// Selects the bank with svga_bank_everex and zero-fills the 64 KB window at
+// A000h.
+void svga_everex_clear_bank(uint16_t bank);
+
 void svga_bank_reset();  // tests: as at program start

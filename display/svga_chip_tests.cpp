@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "display/vga_bios.h"
 #include "display/vga_detect.h"
 #include "display/vga_ports.h"
 #include "display/vga_probe.h"
@@ -17,28 +18,19 @@ constexpr uint16_t kRom = 0xC000;
 // By CRTC 37h AND 0Bh.
 constexpr std::array<uint8_t, 12> kTseng4000Memory = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 4};
 
-platform::Registers int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0) {
-  platform::Registers r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  platform::interrupt_call(0x10, r);
-  return r;
-}
-
 uint8_t crtc(uint8_t index) { return vga_read_indexed(vga_crtc_index_port(), index); }
 
 // Memory that answers through the segment select: a word written in bank 4
 // of mode 13h reads back.
 bool tseng3000_memory_answers() {
-  uint8_t saved_mode = platform::reg_low(int10(0x0F00).ax);
-  int10(0x0013);
+  uint8_t saved_mode = platform::reg_low(vga_int10(0x0F00).ax);
+  vga_int10(0x0013);
   uint8_t saved_select = vga_port_read(0x3CD);
   vga_port_write(0x3CD, 0x64);
   platform::address_poke16(0xA000, 0x1234, 0x1234);
   bool answers = platform::address_peek16(0xA000, 0x1234) == 0x1234;
   vga_port_write(0x3CD, saved_select);
-  int10(saved_mode);
+  vga_int10(saved_mode);
   return answers;
 }
 
@@ -84,8 +76,8 @@ uint16_t vga_detect_tseng() {
 }
 
 uint16_t vga_detect_video7() {
-  if (int10(0x6F00).bx != 0x5637) return 0;
-  return (platform::reg_high(int10(0x6F07).ax) & 0x7F) >= 2 ? SVGA_CHIP_VIDEO7 : 0;
+  if (vga_int10(0x6F00).bx != 0x5637) return 0;
+  return (platform::reg_high(vga_int10(0x6F07).ax) & 0x7F) >= 2 ? SVGA_CHIP_VIDEO7 : 0;
 }
 
 // Leaves graphics-controller register 0Fh at 20h.
@@ -103,17 +95,17 @@ uint16_t vga_detect_chips_tech() {
   bool found = vga_port_read(0x104) == 0xA5;
   vga_port_write(0x46E8, 0x0E);
   if (found) return SVGA_CHIP_CHIPS_TECH;
-  platform::Registers r = int10(0x5F00);
+  platform::Registers r = vga_int10(0x5F00);
   return platform::reg_low(r.ax) == 0x5F && platform::reg_high(r.bx) >= 1 ? SVGA_CHIP_CHIPS_TECH : 0;
 }
 
 uint16_t vga_detect_chip10() {
-  platform::Registers r = int10(0xBF03);
+  platform::Registers r = vga_int10(0xBF03);
   return r.ax == 0xBF03 && (r.cx & 0x40) != 0 ? SVGA_CHIP_10 : 0;
 }
 
 uint16_t vga_detect_everex() {
-  platform::Registers r = int10(0x7000);
+  platform::Registers r = vga_int10(0x7000);
   return platform::reg_low(r.ax) == 0x70 && (platform::reg_high(r.cx) & 0xC0) != 0 ? SVGA_CHIP_EVEREX : 0;
 }
 

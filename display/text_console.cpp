@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "display/display_settings.h"
 #include "display/hicolor_state.h"
+#include "display/svga_bank.h"
 #include "platform/address_space.h"
 #include "platform/bios_data_area.h"
 #include "platform/interrupts.h"
@@ -122,9 +124,18 @@ void walk_rect(int16_t left, int16_t top, int16_t right, int16_t bottom, Move mo
     move(static_cast<uint16_t>(last_col - first_col + 1), offset(first_col, row), buffer_at(first_col, row));
 }
 
+// An Everex mode leaves no picture behind in video memory: its banks are
+// cleared before the next mode.
+void clear_everex_banks() {
+  if (vga_hicolor_chip != HICOLOR_EVEREX && vga_hicolor_chip != HICOLOR_EVEREX_256) return;
+  uint16_t last = vga_max_resolution == VGA_RES_800X600 ? 10 : vga_max_resolution == VGA_RES_1024X768 ? 11 : 9;
+  for (uint16_t bank = 0; bank <= last; ++bank) svga_everex_clear_bank(bank);
+}
+
 }  // namespace
 
 void console_set_video_mode(uint16_t mode, uint16_t page) {
+  clear_everex_banks();
   video_bios(static_cast<uint16_t>(mode & 0xFF), static_cast<uint16_t>(page << 8));
   vga_hicolor_mode_set = 0;
 }

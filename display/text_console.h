@@ -6,7 +6,9 @@
 #pragma once
 #include <cstdint>
 
-// Sets a BIOS mode and clears vga_hicolor_mode_set.
+// Sets a BIOS mode and clears vga_hicolor_mode_set; leaving an Everex mode
+// (vga_hicolor_chip 3 or 20) clears its banks first: 0-10 at index 3, 0-11
+// at index 4, else 0-9.
 void console_set_video_mode(uint16_t mode, uint16_t page);
 void console_get_video_mode(uint16_t* mode, uint16_t* page);
 // Cursor of the active page.

@@ -1,19 +1,13 @@
 #include "display/vga_bios.h"
 
 #include "core/errors.h"
+#include "display/hicolor_state.h"
 #include "platform/bios_data_area.h"
 #include "platform/far_buffer.h"
 #include "platform/interrupts.h"
 #include "platform/port_bus.h"
 
 namespace {
-
-platform::Registers video_bios(uint16_t ax) {
-  platform::Registers r;
-  r.ax = ax;
-  platform::interrupt_call(0x10, r);
-  return r;
-}
 
 void read_dac_entry(uint8_t entry, uint8_t* rgb) {
   platform::port_out(0x3C7, entry);
@@ -22,11 +16,22 @@ void read_dac_entry(uint8_t entry, uint8_t* rgb) {
 
 }  // namespace
 
+platform::Registers vga_int10(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+  platform::Registers r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  platform::interrupt_call(0x10, r);
+  return r;
+}
+
 int16_t vga_set_bios_mode(uint16_t mode) {
   platform::bda_set_equipment_video(mode == 0x07 || mode == 0x0F ? 3 : 2);
-  video_bios(static_cast<uint16_t>(mode & 0xFF));
-  if (platform::reg_low(video_bios(0x0F00).ax) != (mode & 0xFF)) return ERR_CREATE;
-  video_bios(0x0500);
+  vga_int10(static_cast<uint16_t>(mode & 0xFF));
+  vga_hicolor_mode_set = 0;
+  if (platform::reg_low(vga_int10(0x0F00).ax) != (mode & 0xFF)) return ERR_CREATE;
+  vga_int10(0x0500);
   return 0;
 }
 
@@ -36,8 +41,8 @@ void vga_load_palette(const uint8_t* palette) {
 }
 
 int16_t vga_read_palette(uint8_t* palette) {
-  if (platform::reg_low(video_bios(0x1A00).ax) != 0x1A) return 0;
-  uint8_t mode = platform::reg_low(video_bios(0x0F00).ax) & 0x7F;
+  if (platform::reg_low(vga_int10(0x1A00).ax) != 0x1A) return 0;
+  uint8_t mode = platform::reg_low(vga_int10(0x0F00).ax) & 0x7F;
   if (mode == 0x10 || mode == 0x12) {
     platform::FarBuffer registers(17);
     platform::Registers r;

@@ -2,8 +2,14 @@
 
 #include "core/errors.h"
 #include "core/fileinfo.h"
+#include "core/optimize.h"
+#include "core/palette_choice.h"
 #include "core/storage.h"
+#include "display/hicolor_mode.h"
 #include "display/targa_view.h"
+#include "display/vga_adapter_limits.h"
+#include "display/vga_reader_display.h"
+#include "display/vga_view.h"
 #include "formats/bmp/bmp.h"
 #include "formats/gif/gif.h"
 #include "formats/pcx/pcx.h"
@@ -12,6 +18,51 @@
 #include "formats/tiff/tiff_reader.h"
 
 namespace {
+
+// A deeper image than the display shows becomes a 256-colour one.
+ErrorCode reduce(BitMap& bm) {
+  BitMap reduced;
+  if (ErrorCode result = optimize_bitmap(bm, reduced, bitmap_reduce_method, 256); result != ERR_OK) return result;
+  bitmap_free(bm);
+  bitmap_copy_record(bm, reduced);
+  return ERR_OK;
+}
+
+// The hi-colour viewers try a hi-colour mode first; the others show only
+// 8-bit images as they are read.
+ErrorCode view_on_vga(ReaderLoadFn reader, bool hicolor_attempt, const char* path, int16_t width, int16_t height,
+                      int16_t x, int16_t y) {
+  bool direct = true;
+  FileInfo info{};
+  // A file identification cannot make sense of leads the direct way, to the reader's own verdict.
+  if (path != nullptr) static_cast<void>(fileinfo_get(path, &info));
+  uint16_t type = 0, max_width = 0, max_height = 0;
+  if (!hicolor_attempt || vga_try_hicolor_mode(&type, &max_width, &max_height) == 0) {
+    if (info.BitsPerPixel > 8) direct = false;
+    vga_get_adapter_limits(&type, &max_width, &max_height);
+  }
+  vga_reader_display_install();
+  BitMap bm;
+  if (direct && max_width >= info.Width && max_height >= info.Height && width == 0 && height == 0)
+    return reader(path, bm, LOAD_TO_VGA, STORE_ANY, x, y);
+  ErrorCode result = reader(path, bm, LOAD_TO_BITMAP, STORE_ANY, x, y);
+  if (result != ERR_OK) return result;
+  if (bm.BitsPerPixel > 8 && (!direct || !hicolor_attempt)) result = reduce(bm);
+  if (x != 0 || y != 0) {
+    bm.XPosition = x;
+    bm.YPosition = y;
+  }
+  if (result == ERR_OK) {
+    bool too_large = bm.Width > max_width || bm.Height > max_height;
+    if (width != 0 || height != 0)
+      result = vga_view_bitmap(bm, width, height);
+    else
+      result = too_large ? vga_view_bitmap(bm, static_cast<int16_t>(max_width), static_cast<int16_t>(max_height))
+                         : vga_view_bitmap(bm, 0, 0);
+  }
+  bitmap_free(bm);
+  return result;
+}
 
 // The board shows every depth the readers deliver: no colour reduction. A
 // painter that fails (a size that scales to nothing) is reported, not hidden.
@@ -31,6 +82,26 @@ ErrorCode view_on_targa(ReaderLoadFn reader, const char* path, int16_t width, in
 }
 
 }  // namespace
+
+ErrorCode view_tga_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+  return view_on_vga(tga_load_vga, true, path, width, height, x, y);
+}
+
+ErrorCode view_tif_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+  return view_on_vga(tif_load_vga, true, path, width, height, x, y);
+}
+
+ErrorCode view_gif_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+  return view_on_vga(gif_load_vga, false, path, width, height, x, y);
+}
+
+ErrorCode view_pcx_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+  return view_on_vga(pcx_load_vga, false, path, width, height, x, y);
+}
+
+ErrorCode view_bmp_on_vga(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
+  return view_on_vga(bmp_load_vga, true, path, width, height, x, y);
+}
 
 ErrorCode view_tga_on_targa(const char* path, int16_t width, int16_t height, int16_t x, int16_t y) {
   return view_on_targa(tga_load_targa, path, width, height, x, y);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "platform/address_space.h"
@@ -24,6 +25,8 @@ struct InterruptState {
   std::array<std::vector<InterruptHandler>, 256> handlers;
   std::vector<FarEntry> far_entries;
   bool started = false;
+  bool tracing = false;
+  std::vector<InterruptCall> trace;
 };
 
 InterruptState& state() {
@@ -73,8 +76,19 @@ void interrupt_set_vector(uint8_t vector, uint16_t segment, uint16_t offset) {
 
 void interrupt_call(uint8_t vector, Registers& regs) {
   machine_start();
+  if (state().tracing) state().trace.push_back({vector, regs.ax, regs.bx, regs.cx, regs.dx});
   for (InterruptHandler handler : state().handlers[vector])
     if (handler(regs)) return;
+}
+
+void interrupt_trace_start() {
+  state().trace.clear();
+  state().tracing = true;
+}
+
+std::vector<InterruptCall> interrupt_trace_stop() {
+  state().tracing = false;
+  return std::move(state().trace);
 }
 
 void far_entry_register(uint16_t segment, uint16_t offset, FarEntryFn entry) {
@@ -101,6 +115,8 @@ void machine_reset() {
   xms_manager_reset();
   for (auto& list : s.handlers) list.clear();
   s.far_entries.clear();
+  s.tracing = false;
+  s.trace.clear();
   address_space_reset();
   port_bus_reset();
   start_devices();

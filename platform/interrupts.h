@@ -4,6 +4,7 @@
 // A function that no device implements leaves every register unchanged.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -34,6 +35,15 @@ void interrupt_unhook(uint8_t vector, InterruptHandler handler);
 void interrupt_set_vector(uint8_t vector, uint16_t segment, uint16_t offset);
 
 void interrupt_call(uint8_t vector, Registers& regs);
+
+// Tests: every interrupt call from start to stop, with its registers on entry.
+struct InterruptCall {
+  uint8_t vector;
+  uint16_t ax, bx, cx, dx;
+  bool operator==(const InterruptCall&) const = default;
+};
+void interrupt_trace_start();
+std::vector<InterruptCall> interrupt_trace_stop();
 
 void far_entry_register(uint16_t segment, uint16_t offset, FarEntryFn entry);
 void far_entry_unregister(uint16_t segment, uint16_t offset);

@@ -102,6 +102,28 @@ void render_packed8(const VideoMode& m, ScreenPicture& p) {
   }
 }
 
+uint8_t from_five(unsigned five) { return static_cast<uint8_t>((five & 0x1F) << 3 | (five & 0x1F) >> 2); }
+
+// Past the end of video memory, black.
+void render_direct(const VideoMode& m, ScreenPicture& p) {
+  const std::vector<uint8_t>& memory = vga().memory;
+  const size_t bytes = m.kind == ModeKind::kDirect24 ? 3 : 2;
+  for (int y = 0; y < m.height; ++y) {
+    size_t line = size_t{static_cast<size_t>(y)} * m.bytes_per_line;
+    for (int x = 0; x < m.width; ++x) {
+      size_t at = line + static_cast<size_t>(x) * bytes;
+      if (at + bytes > memory.size()) continue;
+      const uint8_t* px = &memory[at];
+      if (bytes == 3) {
+        put(p, x, y, {px[0], px[1], px[2]});
+      } else {
+        unsigned word = px[0] | px[1] << 8;
+        put(p, x, y, {from_five(word >> 10), from_five(word >> 5), from_five(word)});
+      }
+    }
+  }
+}
+
 }  // namespace
 
 Rgb text_colour(uint8_t index) {
@@ -137,6 +159,8 @@ ScreenPicture render_screen() {
     render_text(*m, p);
   else if (m->kind == ModeKind::kPacked8)
     render_packed8(*m, p);
+  else if (m->kind == ModeKind::kDirect15 || m->kind == ModeKind::kDirect24)
+    render_direct(*m, p);
   return p;
 }
 

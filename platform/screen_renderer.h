@@ -2,7 +2,9 @@
 // BIOS set it, by its description in the mode table), video memory from the
 // display start, the attribute colours and the DAC, the text cursor.
 // Text modes come out 8 x 16 pixels a cell through the console font; packed
-// 256-colour modes one pixel a byte through the DAC; other kinds black.
+// 256-colour modes one pixel a byte through the DAC; the hi-colour DAC's
+// modes from their 5-5-5 words (each five bits widened to eight by repeating
+// their top bits) or R, G, B bytes; other kinds black.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -5,6 +5,7 @@
 
 #include "platform/program_exit.h"
 #include "platform/settings.h"
+#include "platform/video_machine.h"
 
 namespace platform {
 
@@ -21,9 +22,7 @@ int svga_revision(int fallback, int low, int high) {
 }
 
 bool svga_variant(const char* word) {
-  auto text = setting_text("VIDEO_VARIANT");
-  if (!text) return false;
-  std::string_view rest = *text;
+  std::string_view rest = video_machine_variants();
   while (!rest.empty()) {
     size_t comma = rest.find(',');
     if (rest.substr(0, comma) == word) return true;

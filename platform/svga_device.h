@@ -13,6 +13,15 @@ constexpr VideoMode svga_mode(uint8_t number, uint16_t width, uint16_t height) {
   return {number, ModeKind::kPacked8, width, height, 8, width, 0xA000, 0, adapter_bit(VideoAdapter::kVga)};
 }
 
+// Direct-colour modes of a hi-colour DAC (hicolor_dac.h): 5-5-5 words, or
+// R, G, B bytes.
+constexpr VideoMode hicolor_mode(uint8_t number, uint16_t width, uint16_t height) {
+  return {number, ModeKind::kDirect15, width, height, 16, width * 2u, 0xA000, 0, adapter_bit(VideoAdapter::kVga)};
+}
+constexpr VideoMode truecolor_mode(uint8_t number, uint16_t width, uint16_t height) {
+  return {number, ModeKind::kDirect24, width, height, 24, width * 3u, 0xA000, 0, adapter_bit(VideoAdapter::kVga)};
+}
+
 // The window shows the read bank and takes writes into the write bank.
 inline void svga_select_banks(uint32_t read_bank, uint32_t write_bank) {
   vga_set_banks(read_bank << 16, write_bank << 16);
@@ -23,7 +32,7 @@ inline uint32_t svga_memory_kb() { return static_cast<uint32_t>(vga().memory.siz
 // IMGPC_VIDEO_REVISION: the board's chip revision, where its family has one;
 // a value outside [low, high] stops the program with a message.
 int svga_revision(int fallback, int low, int high);
-// IMGPC_VIDEO_VARIANT: comma-separated words naming a board's variations.
+// The board's variations (IMGPC_VIDEO_VARIANT, comma-separated words) include this one.
 bool svga_variant(const char* word);
 
 }  // namespace platform

@@ -2,8 +2,13 @@
 // that unlocks the extended registers 09h-0Eh when its low three bits are 5,
 // register 0Bh with bit 7 set (bit 6 too from 1 MB), and the bank in
 // register 09h in 4 KB units (one bank for reads and writes).
+//
+// IMGPC_VIDEO_VARIANT=speedstar: the SpeedStar 24X, its name in the ROM and
+// its hi-colour DAC with the R, G, B mode 72h (640 x 480) and the 5-5-5 mode
+// 63h (800 x 600).
 #include <array>
 
+#include "platform/hicolor_dac.h"
 #include "platform/svga_device.h"
 #include "platform/video_family.h"
 #include "platform/video_rom.h"
@@ -23,6 +28,7 @@ ParadiseState& paradise() {
 
 constexpr std::array<VideoMode, 4> kModes = {
     svga_mode(0x5C, 800, 600), svga_mode(0x5E, 640, 400), svga_mode(0x5F, 640, 480), svga_mode(0x60, 1024, 768)};
+constexpr std::array<VideoMode, 2> kSpeedStarModes = {truecolor_mode(0x72, 640, 480), hicolor_mode(0x63, 800, 600)};
 
 bool unlocked() { return (paradise().lock & 7) == 5; }
 bool extended(uint8_t index) { return index >= 0x09 && index <= 0x0E; }
@@ -52,6 +58,9 @@ bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
 void install() {
   paradise() = ParadiseState{};
   video_rom_write(0x007D, "VGA=");
+  if (!svga_variant("speedstar")) return;
+  video_rom_write(0x0120, "SpeedStar 24X stand-in video BIOS");
+  hicolor_dac_install(kSpeedStarModes);
 }
 
 void mode_set(const VideoMode&) { paradise().bank = 0; }

@@ -4,10 +4,15 @@
 // writes). Reading 0Bh switches the chip to its new register set, writing
 // it to the old one; 0Eh is the bank register only in the new set.
 //
+// Bit 3 of the old set's 0Eh reads 1 on a board with the hi-colour DAC.
+//
 // IMGPC_VIDEO_REVISION is the chip version (default 3).
+// IMGPC_VIDEO_VARIANT=hicolor: the hi-colour DAC with its 5-5-5 modes 74h
+// (640 x 480) and 76h (800 x 600).
 #include <algorithm>
 #include <array>
 
+#include "platform/hicolor_dac.h"
 #include "platform/svga_device.h"
 #include "platform/video_family.h"
 #include "platform/video_rom.h"
@@ -20,6 +25,7 @@ struct TridentState {
   bool new_registers = true;
   uint8_t bank_register = 0x02;  // bank 0
   uint8_t old_mode_control = 0;  // 0Eh of the old set
+  bool hicolor = false;
 };
 
 TridentState& trident() {
@@ -29,6 +35,8 @@ TridentState& trident() {
 
 constexpr std::array<VideoMode, 4> kModes = {
     svga_mode(0x5C, 640, 400), svga_mode(0x5D, 640, 480), svga_mode(0x5E, 800, 600), svga_mode(0x62, 1024, 768)};
+constexpr std::array<VideoMode, 2> kHicolorModes = {hicolor_mode(0x74, 640, 480), hicolor_mode(0x76, 800, 600)};
+constexpr uint8_t kHicolorStrap = 0x08;
 
 // CRTC 1Fh bits 0-1: memory in 256 KB units, less one.
 uint8_t memory_code() { return static_cast<uint8_t>(std::clamp<uint32_t>(svga_memory_kb() / 256, 1, 4) - 1); }
@@ -50,7 +58,8 @@ bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
     t.new_registers = true;
     value = t.version;
   } else if (index == 0x0E) {
-    value = t.new_registers ? t.bank_register : t.old_mode_control;
+    uint8_t old_set = static_cast<uint8_t>(t.old_mode_control | (t.hicolor ? kHicolorStrap : 0));
+    value = t.new_registers ? t.bank_register : old_set;
   } else {
     return false;
   }
@@ -77,6 +86,8 @@ bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
 void install() {
   trident() = TridentState{};
   trident().version = static_cast<uint8_t>(svga_revision(3, 1, 15));
+  trident().hicolor = svga_variant("hicolor");
+  if (trident().hicolor) hicolor_dac_install(kHicolorModes);
   video_rom_write(0x0060, "TRIDENT stand-in video BIOS");
 }
 

@@ -1,10 +1,17 @@
 // The Tseng 4000: the Tseng text in its ROM, a writable CRTC register 33h,
 // the memory configuration in CRTC register 37h, and the segment select at
 // port 3CDh: write bank in the low nibble, read bank in the high one.
+//
+// IMGPC_VIDEO_VARIANT words: sierra, a Sierra hi-colour DAC, which int 10h
+// AX=10F1h reports with BL=1 and AX=10F0h switches on in the 5-5-5 variant of
+// mode BL (2Eh 640 x 480, 30h 800 x 600), answering AH=0 when the mode took;
+// genoa-16m, the Genoa board built on this chip, whose ROM holds "16M" at
+// 01D3h and "Genoa" at 01DFh.
 #include <array>
 
 #include "platform/port_bus.h"
 #include "platform/svga_device.h"
+#include "platform/video_bios.h"
 #include "platform/video_family.h"
 #include "platform/video_rom.h"
 
@@ -16,6 +23,7 @@ constexpr uint16_t kSegmentSelect = 0x3CD;
 struct Tseng4000State {
   uint8_t segment_select = 0;
   uint8_t start_extension = 0;  // CRTC 33h
+  bool sierra = false;
 };
 
 Tseng4000State& tseng() {
@@ -26,6 +34,7 @@ Tseng4000State& tseng() {
 constexpr std::array<VideoMode, 6> kModes = {svga_mode(0x2D, 640, 350), svga_mode(0x2E, 640, 480),
                                              svga_mode(0x2F, 640, 400), svga_mode(0x30, 800, 600),
                                              svga_mode(0x31, 1024, 768), svga_mode(0x38, 1024, 768)};
+constexpr std::array<VideoMode, 2> kSierraModes = {hicolor_mode(0x2E, 640, 480), hicolor_mode(0x30, 800, 600)};
 
 // CRTC 37h AND 0Bh: 0Bh 1 MB or more, 0Ah 512 KB, 09h less.
 uint8_t memory_configuration() {
@@ -54,9 +63,34 @@ bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
   return index == 0x33 || index == 0x37;  // 37h is set by the board, not by programs
 }
 
+// A mode takes only when video memory holds its picture.
+bool sierra_mode(Registers& r) {
+  for (const VideoMode& m : kSierraModes) {
+    if (m.number != reg_low(r.bx) || m.bytes_per_line * m.height > vga().memory.size()) continue;
+    video_bios_set_mode_to(m, false);
+    set_reg_high(r.ax, 0x00);
+    return true;
+  }
+  set_reg_high(r.ax, 0x01);
+  return true;
+}
+
+bool bios(Registers& r) {
+  if (!tseng().sierra) return false;
+  if (r.ax == 0x10F0) return sierra_mode(r);
+  if (r.ax != 0x10F1) return false;
+  set_reg_low(r.bx, 0x01);
+  return true;
+}
+
 void install() {
   tseng() = Tseng4000State{};
+  tseng().sierra = svga_variant("sierra");
   video_rom_write(0x0076, "Tseng 4000 stand-in video BIOS");
+  if (svga_variant("genoa-16m")) {
+    video_rom_write(0x01D3, "16M");
+    video_rom_write(0x01DF, "Genoa");
+  }
   port_claim(kSegmentSelect, kSegmentSelect, select_in, select_out);
 }
 
@@ -64,7 +98,7 @@ void mode_set(const VideoMode&) { tseng().segment_select = 0; }
 
 }  // namespace
 
-extern const VideoFamily kTseng4000Family{"tseng4000", 1024, kModes, install, read_register, write_register, nullptr,
+extern const VideoFamily kTseng4000Family{"tseng4000", 1024, kModes, install, read_register, write_register, bios,
                                           mode_set};
 
 }  // namespace platform

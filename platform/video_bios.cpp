@@ -5,6 +5,7 @@
 #include "platform/address_space.h"
 #include "platform/bios_data_area.h"
 #include "platform/default_palettes.h"
+#include "platform/hicolor_dac.h"
 #include "platform/vga.h"
 #include "platform/video_family.h"
 
@@ -49,9 +50,9 @@ void program_registers(const VideoMode& m) {
   }
   v.misc_output = mono ? 0x62 : 0x63;
   v.sequencer = {0x03, 0x01, 0x0F, 0x00,
-                 static_cast<uint8_t>(m.kind == ModeKind::kPacked8 ? 0x0E : text ? 0x02 : 0x06)};
+                 static_cast<uint8_t>(is_linear(m) ? 0x0E : text ? 0x02 : 0x06)};
   uint8_t memory_map = text || m.kind == ModeKind::kCga ? (mono ? 0x08 : 0x0C) : 0x04;
-  v.graphics = {0, 0, 0, 0, 0, static_cast<uint8_t>(m.kind == ModeKind::kPacked8 ? 0x40 : text ? 0x10 : 0x00),
+  v.graphics = {0, 0, 0, 0, 0, static_cast<uint8_t>(is_linear(m) ? 0x40 : text ? 0x10 : 0x00),
                 static_cast<uint8_t>(memory_map | (text ? 0x02 : 0x01)), 0x0F, 0xFF};
   v.crtc.fill(0);
   v.crtc[0x0A] = text ? 0x0D : 0x20;  // cursor lines, or off
@@ -59,12 +60,12 @@ void program_registers(const VideoMode& m) {
   v.crtc[0x13] = static_cast<uint8_t>(std::min<uint32_t>(m.bytes_per_line / (text ? 2 : 8), 0xFF));
   auto palette = default_attribute_palette(mono);
   std::copy(palette.begin(), palette.end(), v.attribute.begin());
-  v.attribute[0x10] = text ? (mono ? 0x0E : 0x0C) : m.kind == ModeKind::kPacked8 ? 0x41 : 0x01;
+  v.attribute[0x10] = text ? (mono ? 0x0E : 0x0C) : is_linear(m) ? 0x41 : 0x01;
   v.attribute[0x11] = 0;
   v.attribute[0x12] = 0x0F;
   v.attribute[0x13] = 0;
   v.attribute[0x14] = 0;
-  v.dac = m.kind == ModeKind::kPacked8 ? default_dac_256() : default_dac_16();
+  v.dac = is_linear(m) ? default_dac_256() : default_dac_16();
   v.pel_mask = 0xFF;
   v.dac_write_index = v.dac_read_index = v.dac_component = 0;
 }
@@ -120,17 +121,21 @@ void select_page(uint8_t page) {
   set_hardware_cursor(static_cast<uint8_t>(cursor), static_cast<uint8_t>(cursor >> 8));
 }
 
+void set_mode_to(const VideoMode& m, bool keep_memory) {
+  VgaState& v = vga();
+  v.mode = &m;
+  v.read_bank_base = v.write_bank_base = 0;
+  program_registers(m);
+  if (!keep_memory) clear_memory(m);
+  update_data_area(m, keep_memory);
+  if (v.family != nullptr && v.family->mode_set != nullptr) v.family->mode_set(m);
+  vga_touch();
+}
+
 bool set_mode(uint8_t number, bool keep_memory) {
   const VideoMode* m = video_mode_find(number);
   if (m == nullptr) return false;
-  VgaState& v = vga();
-  v.mode = m;
-  v.read_bank_base = v.write_bank_base = 0;
-  program_registers(*m);
-  if (!keep_memory) clear_memory(*m);
-  update_data_area(*m, keep_memory);
-  if (v.family != nullptr && v.family->mode_set != nullptr) v.family->mode_set(*m);
-  vga_touch();
+  set_mode_to(*m, keep_memory);
   return true;
 }
 
@@ -161,6 +166,7 @@ const VideoMode* video_mode_find(uint8_t number) {
   if (v.family != nullptr)
     for (const VideoMode& m : v.family->modes)
       if (m.number == number) return &m;
+  if (const VideoMode* m = hicolor_dac_mode(number)) return m;
   for (const VideoMode& m : base_video_modes())
     if (m.number == number && (m.adapters & adapter_bit(v.adapter)) != 0) return &m;
   return nullptr;
@@ -169,6 +175,11 @@ const VideoMode* video_mode_find(uint8_t number) {
 bool video_bios_set_mode(uint8_t number, bool keep_memory) {
   mode_set_by_program = true;
   return set_mode(number, keep_memory);
+}
+
+void video_bios_set_mode_to(const VideoMode& mode, bool keep_memory) {
+  mode_set_by_program = true;
+  set_mode_to(mode, keep_memory);
 }
 
 bool video_bios_mode_set_by_program() { return mode_set_by_program; }

@@ -1,10 +1,12 @@
 #include "platform/video_machine.h"
 
 #include <array>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "platform/hicolor_dac.h"
 #include "platform/program_exit.h"
 #include "platform/settings.h"
 #include "platform/vga.h"
@@ -29,6 +31,16 @@ constexpr std::array<BaseMachine, 5> kBaseMachines = {{
     {"none", VideoAdapter::kNone, 0},
 }};
 
+// The board a user gets without choosing one.
+constexpr const char* kDefaultFamily = "paradise";
+constexpr const char* kDefaultVariants = "speedstar";
+constexpr uint32_t kDefaultMemoryKb = 1024;
+
+std::string& variants_in_place() {
+  static auto* v = new std::string;
+  return *v;
+}
+
 [[noreturn]] void refuse(const char* name, const std::string& value, const char* what) {
   std::fprintf(stderr, "stand-in PC: %s%s=%s is not %s\n", kSettingPrefix, name, value.c_str(), what);
   dos_exit(120);
@@ -45,7 +57,14 @@ uint32_t memory_kb(uint32_t fallback) {
 }  // namespace
 
 void video_machine_install() {
-  std::string name = setting_text("VIDEO").value_or("vga");
+  std::optional<std::string> chosen = setting_text("VIDEO");
+  std::optional<std::string> variants = setting_text("VIDEO_VARIANT");
+  if (!chosen) {
+    video_machine_install_adapter(VideoAdapter::kVga, video_family_find(kDefaultFamily), memory_kb(kDefaultMemoryKb),
+                                  variants ? variants->c_str() : kDefaultVariants);
+    return;
+  }
+  const std::string& name = *chosen;
   VideoAdapter adapter = VideoAdapter::kVga;
   const VideoFamily* family = video_family_find(name.c_str());
   uint32_t kb = 0;
@@ -59,13 +78,18 @@ void video_machine_install() {
     adapter = base->adapter;
     kb = base->memory_kb;
   }
-  video_machine_install_adapter(adapter, family, memory_kb(kb));
+  video_machine_install_adapter(adapter, family, memory_kb(kb), variants.value_or("").c_str());
 }
 
-void video_machine_install_adapter(VideoAdapter adapter, const VideoFamily* family, uint32_t memory_kb) {
+const char* video_machine_variants() { return variants_in_place().c_str(); }
+
+void video_machine_install_adapter(VideoAdapter adapter, const VideoFamily* family, uint32_t memory_kb,
+                                   const char* variants) {
   if (const VideoFamily* old = vga().family; old != nullptr && old->bios != nullptr) interrupt_unhook(0x10, old->bios);
   interrupt_unhook(0x10, video_bios);
   video_rom_remove();
+  hicolor_dac_remove();
+  variants_in_place() = variants;
   vga_install(adapter, family, memory_kb * 1024);
   if (adapter == VideoAdapter::kEga || adapter == VideoAdapter::kVga) video_rom_install();
   if (family != nullptr) {

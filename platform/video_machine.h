@@ -1,7 +1,9 @@
-// The stand-in PC's display adapter, chosen by IMGPC_VIDEO: vga (default),
-// ega, cga, mono, none, or a SuperVGA family by its name (video_family.h).
-// IMGPC_VIDEO_KB sets video memory (defaults: vga and ega 256, cga 16, mono
-// 4, a family its own).
+// The stand-in PC's display adapter, chosen by IMGPC_VIDEO: vga, ega, cga,
+// mono, none, or a SuperVGA family by its name (video_family.h). Unset, the
+// machine has the best picture on offer: a 1 MB Paradise board with the
+// SpeedStar 24X's hi-colour DAC. IMGPC_VIDEO_KB sets video memory (defaults:
+// vga and ega 256, cga 16, mono 4, a family its own), IMGPC_VIDEO_VARIANT a
+// board's variations.
 #pragma once
 #include <cstdint>
 
@@ -15,7 +17,12 @@ struct VideoFamily;
 // machine starts and after every machine reset.
 void video_machine_install();
 
-// The same for a given adapter (and family, or null) and memory size.
-void video_machine_install_adapter(VideoAdapter adapter, const VideoFamily* family, uint32_t memory_kb);
+// The same for a given adapter (and family, or null), memory size and
+// variations (comma-separated words).
+void video_machine_install_adapter(VideoAdapter adapter, const VideoFamily* family, uint32_t memory_kb,
+                                   const char* variants = "");
+
+// The variations of the board in place, for its family's install.
+const char* video_machine_variants();
 
 }  // namespace platform

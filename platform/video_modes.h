@@ -9,14 +9,16 @@ namespace platform {
 
 enum class VideoAdapter : uint8_t { kNone, kMda, kCga, kEga, kVga };
 
-// How video memory holds the picture. The renderer shows text and the packed
-// kinds; planar and CGA graphics modes can be set (their palettes read and
-// written) but show black.
+// How video memory holds the picture. The renderer shows text, the packed
+// and the direct-colour kinds; planar and CGA graphics modes can be set
+// (their palettes read and written) but show black.
 enum class ModeKind : uint8_t {
-  kText,     // character, attribute cells
-  kCga,      // 2 or 4 colours, interleaved CGA layout
-  kPlanar,   // 16 colours in four planes
-  kPacked8,  // one palette index a byte, bytes_per_line a line (mode 13h and banked 256-colour modes)
+  kText,      // character, attribute cells
+  kCga,       // 2 or 4 colours, interleaved CGA layout
+  kPlanar,    // 16 colours in four planes
+  kPacked8,   // one palette index a byte, bytes_per_line a line (mode 13h and banked 256-colour modes)
+  kDirect15,  // a hi-colour DAC's 5-5-5 words, low byte first: R in bits 10-14, G 5-9, B 0-4
+  kDirect24,  // a hi-colour DAC's R, G, B bytes
 };
 
 inline constexpr uint8_t adapter_bit(VideoAdapter a) { return static_cast<uint8_t>(1u << static_cast<unsigned>(a)); }
@@ -34,6 +36,11 @@ struct VideoMode {
 };
 
 inline bool is_text(const VideoMode& m) { return m.kind == ModeKind::kText; }
+// Pixels one line after another from the start of video memory, as the
+// banked window shows them.
+inline bool is_linear(const VideoMode& m) {
+  return m.kind == ModeKind::kPacked8 || m.kind == ModeKind::kDirect15 || m.kind == ModeKind::kDirect24;
+}
 
 // The standard modes.
 std::span<const VideoMode> base_video_modes();

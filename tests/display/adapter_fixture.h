@@ -1,6 +1,6 @@
 // A stand-in PC with the adapter a test names (family, memory, revision,
-// variants), and the display code's kept detection and bank window cleared
-// with it.
+// variants), and the display code's kept detection, bank window, settings
+// and hi-colour state cleared with it.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "display/display_settings.h"
+#include "display/hicolor_state.h"
 #include "display/svga_bank.h"
 #include "display/svga_extensions.h"
 #include "display/vga_detect.h"
@@ -59,5 +61,7 @@ class AdapterTest : public VideoTest {
     vga_detect_reset();
     svga_bank_reset();
     svga_extensions_reset();
+    display_settings_reset();
+    hicolor_state_reset();
   }
 };

@@ -27,7 +27,7 @@ std::string fill(std::string command, const std::string& in, const std::string& 
 
 // Pillow's own decode of any file as RGB, top line first.
 bool pillow_decode(const std::string& path, peers::Rgb* image) {
-  std::string ppm = path + ".pillow.ppm";
+  const std::string ppm = process_scratch_file("pillow_decode.ppm");  // never beside the source
   if (!peers::python("from PIL import Image\nImage.open('" + path + "').convert('RGB').save('" + ppm + "', 'PPM')\n"))
     return false;
   return peers::read_pnm(ppm, image);

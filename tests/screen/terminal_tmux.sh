@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The terminal as a person sees it, under tmux: the pane's text equals the
 # text frame file and the cursor stands where the frame says; a 256-colour
-# picture shows as half blocks; after the program the normal screen is back.
+# picture and a hi-colour one show as half blocks; after the program the normal screen is back.
 set -euo pipefail
 probe=$1
 command -v tmux >/dev/null || exit 77
@@ -25,6 +25,12 @@ sleep 1
 blocks=$(tmux -L "$sock" capture-pane -p -t s | grep -o '▀' | wc -l)
 echo "mode 13h: $blocks half-block cells"
 [ "$blocks" -ge 80 ]
+tmux -L "$sock" send-keys -t s "clear; IMGPC_SCREEN=terminal $probe hicolor 2" Enter
+sleep 1
+blocks=$(tmux -L "$sock" capture-pane -p -t s | grep -o '▀' | wc -l)
+echo "hi-colour: $blocks half-block cells"
+[ "$blocks" -ge 80 ]
+sleep 2
 # The TARGA board's picture: beside the text screen on a wide terminal, below it on a narrow one.
 for size in 160x40 80x50; do
   tmux -L "$sock" new-session -d -s "t$size" -x "${size%x*}" -y "${size#*x}" "bash --norc --noprofile"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window as a person sees it: under Xvfb, a screenshot of the program's
-# window at scale 1 equals its frame file, pixel for pixel, for a text screen
-# and a mode 13h picture, and so does the TARGA board's own window with its
+# window at scale 1 equals its frame file, pixel for pixel, for a text screen,
+# a mode 13h picture and a true-colour picture in a hi-colour mode, and so does the TARGA board's own window with its
 # frame file beside a text screen. Skipped (77) without Xvfb.
 set -euo pipefail
 probe=$1
@@ -21,7 +21,7 @@ same_as_frame() {
   echo "$screen, window $1: $(identify -format '%wx%h' "$work/shot.png") screenshot, $differing pixels differ from $(basename "$2")"
   [ "$differing" = 0 ]
 }
-for screen in text mode13 targa; do
+for screen in text mode13 hicolor targa; do
   IMGPC_SCREEN=window IMGPC_SCALE=1 IMGPC_FRAMES="$work/$screen" "$probe" "$screen" 4 </dev/null &
   pid=$!
   for _ in $(seq 40); do [ -f "$work/$screen/0001.png" ] && break; sleep 0.1; done

@@ -11,6 +11,7 @@
 #include "core/line_convert.h"
 #include "core/storage.h"
 #include "tests/support/peer_tools.h"
+#include "tests/support/scratch_dir.h"
 
 // A palette image of colours distinct entries with a pattern of indices.
 inline void make_indexed(BitMap& bm, int width, int height, int bpp, int colours) {
@@ -71,12 +72,12 @@ inline peers::Rgb record_picture(BitMap& bm) {
 
 // netpbm's decoder (giftopnm, pcxtoppm, bmptopnm) of a file, as RGB.
 inline bool netpbm_decode(const std::string& tool, const std::string& path, peers::Rgb* out) {
-  const std::string ppm = path + ".netpbm.ppm";
+  const std::string ppm = process_scratch_file("netpbm_decode.ppm");  // never beside the source
   return peers::run(tool + " " + path + " | ppmtoppm > " + ppm) && peers::read_pnm(ppm, out);
 }
 
 inline bool pillow_decode(const std::string& path, peers::Rgb* out) {
-  const std::string ppm = path + ".pillow.ppm";
+  const std::string ppm = process_scratch_file("pillow_decode.ppm");
   return peers::python("from PIL import Image\nImage.open('" + path + "').convert('RGB').save('" + ppm + "')\n") &&
          peers::read_pnm(ppm, out);
 }

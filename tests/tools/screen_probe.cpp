@@ -1,6 +1,7 @@
 // A small program on the stand-in PC for the end-to-end screen checks:
 //   screen_probe text SECONDS    a coloured text screen, then a timed wait
 //   screen_probe mode13 SECONDS  a 256-colour picture, then a timed wait
+//   screen_probe hicolor SECONDS a true-colour picture on the default board's hi-colour screen
 //   screen_probe key             waits for a key in text mode
 //   screen_probe wait SECONDS    a timed wait without setting a mode
 //   screen_probe targa SECONDS   a text screen and a picture on the TARGA board, then a timed wait
@@ -9,10 +10,12 @@
 #include <cstring>
 #include <vector>
 
+#include "core/storage.h"
 #include "display/console_wait.h"
 #include "display/targa_driver.h"
 #include "display/text_console.h"
 #include "display/vga_bios.h"
+#include "display/vga_view.h"
 #include "platform/address_space.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -66,6 +69,26 @@ int board_screen() {
   return 0;
 }
 
+// Red across, green down, blue in bars, painted as a BitMap.
+int hicolor_screen() {
+  BitMap bm;
+  bitmap_init(bm, 640, 480, 24);
+  bm.Origin = ORIGIN_TOP_LEFT;
+  if (bitmap_allocate(bm, STORE_ANY) != 1) return 1;
+  std::vector<uint8_t> row(bm.BytesPerLine);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      row[3 * x] = static_cast<uint8_t>(x * 255 / 639);
+      row[3 * x + 1] = static_cast<uint8_t>(y * 255 / 479);
+      row[3 * x + 2] = static_cast<uint8_t>(x / 80 % 2 ? 255 : y / 2);
+    }
+    if (bitmap_put_row(bm, row.data(), y, bm.BytesPerLine) < 0) break;
+  }
+  int result = vga_view_bitmap(bm, 0, 0);
+  bitmap_free(bm);
+  return result == 1 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +105,9 @@ int main(int argc, char** argv) {
     platform::dos_print("Press a key");
     platform::bios_key_read();
   } else if (std::strcmp(argv[1], "wait") == 0) {
+    console_wait_seconds(seconds);
+  } else if (std::strcmp(argv[1], "hicolor") == 0) {
+    if (hicolor_screen() != 0) return 1;
     console_wait_seconds(seconds);
   } else if (std::strcmp(argv[1], "targa") == 0) {
     if (board_screen() != 0) return 1;

@@ -1,0 +1,102 @@
+#include "display/svga_mode.h"
+
+#include <algorithm>
+
+#include "display/display_settings.h"
+#include "display/hicolor_detect.h"
+#include "display/hicolor_state.h"
+#include "display/svga_bank.h"
+#include "display/svga_mode_table.h"
+#include "display/vga_bios.h"
+#include "display/vga_detect.h"
+#include "platform/interrupts.h"
+
+namespace {
+
+// The Everex modes leave their banks cleared, and the text-mode setter
+// clears them again (vga_hicolor_chip 20).
+void set_everex_mode(uint16_t mode) {
+  vga_int10(0x00F0, mode);
+  uint16_t last = mode == 0x32 ? 14 : mode == 0x31 ? 11 : 9;
+  for (uint16_t bank = 0; bank <= last; ++bank) svga_everex_clear_bank(bank);
+  vga_hicolor_chip = HICOLOR_EVEREX_256;
+}
+
+void set_chip_mode(const SvgaModeChoice& choice) {
+  switch (choice.through) {
+    case SvgaSetThrough::kBios: vga_set_bios_mode(choice.mode); return;
+    case SvgaSetThrough::kVideo7: vga_int10(0x6F05, choice.mode); break;
+    case SvgaSetThrough::kEverex: set_everex_mode(choice.mode); break;
+  }
+  vga_hicolor_mode_set = 0;
+}
+
+// The chosen mode, or the family's next smaller one, that its set-up
+// accepts; false when none is left or the family has no set-up.
+bool install_chip_mode(uint16_t chip, SvgaModeChoice choice, bool set, uint16_t* width, uint16_t* height) {
+  if (choice.setup == nullptr) return false;
+  for (;;) {
+    if (set) set_chip_mode(choice);
+    if (choice.setup(choice.mode, width, height) > 0) {
+      vga_max_resolution = svga_mode_index(chip, choice.mode, vga_max_resolution);
+      return true;
+    }
+    if (!svga_next_smaller_mode(chip, choice.mode, &choice.mode)) return false;
+  }
+}
+
+int16_t choose_mode(uint16_t* type, uint16_t* width, uint16_t* height, bool set) {
+  VgaSize limit = vga_nominal_size(vga_max_resolution);
+  VgaAdapterInfo info{};
+  vga_detect_adapter(&info);
+  uint16_t w = *width, h = *height;
+  SvgaModeChoice choice{};
+  bool chip_mode = info.chip != SVGA_CHIP_NONE && w > 320 && h > 200 &&
+                   svga_choose_mode(info.chip, w, h, limit, &choice);
+  if (chip_mode) {
+    w = std::min(w, limit.width);
+    h = std::min(h, limit.height);
+    chip_mode = install_chip_mode(info.chip, choice, set, &w, &h);
+  }
+  if (!chip_mode && info.vga_present) {
+    w = 320;
+    h = 200;
+    vga_max_resolution = VGA_RES_320X200;
+    if (set) vga_set_bios_mode(0x13);
+  }
+  *width = w;
+  *height = h;
+  if (info.chip != SVGA_CHIP_NONE && w > 320 && h > 200)
+    *type = VGA_SCREEN_BANKED;
+  else if (info.vga_present)
+    *type = VGA_SCREEN_MODE13;
+  else if (info.ega)
+    *type = VGA_SCREEN_EGA;
+  return 1;
+}
+
+}  // namespace
+
+int16_t svga_set_mode(uint16_t* type, uint16_t* width, uint16_t* height) {
+  return choose_mode(type, width, height, true);
+}
+
+int16_t svga_pick_mode(uint16_t* type, uint16_t* width, uint16_t* height) {
+  return choose_mode(type, width, height, false);
+}
+
+int16_t vga_set_resolution(int16_t index) {
+  uint8_t mode = platform::reg_low(vga_int10(0x0F00).ax) & 0x7F;
+  if (vga_max_resolution == -1) index = VGA_RES_640X480;
+  if (vga_max_resolution == index && mode >= 0x13 && vga_hicolor_mode_set == 0) return index;
+  vga_max_resolution = index;
+  vga_hicolor_present = 0;
+  if ((index == VGA_RES_640X480 || index == VGA_RES_800X600) && hicolor_detect_chip() == 1) vga_hicolor_present = 1;
+  return vga_reset_resolution();
+}
+
+int16_t vga_reset_resolution() {
+  VgaSize nominal = vga_nominal_size(vga_max_resolution);
+  uint16_t type = 0, width = nominal.width, height = nominal.height;
+  return svga_set_mode(&type, &width, &height);
+}
