@@ -7,6 +7,7 @@
 #include "display/text_console.h"
 #include "platform/console.h"
 #include "platform/program_exit.h"
+#include "programs/menu/menu_adapter.h"
 #include "programs/menu/menu_compress.h"
 #include "programs/menu/menu_decompress.h"
 #include "programs/menu/menu_files.h"
@@ -16,6 +17,7 @@
 #include "programs/menu/menu_screen.h"
 #include "programs/menu/menu_session.h"
 #include "programs/menu/menu_targa.h"
+#include "programs/menu/menu_vga.h"
 
 namespace {
 
@@ -29,8 +31,9 @@ namespace {
 using MenuItemRun = void (*)(MenuSession&);
 
 MenuItemRun find_item(int32_t number) {
-  for (std::span<const MenuItem> items : {menu_load_save_items(), menu_compress_items(), menu_decompress_items(),
-                                          menu_operations_items(), menu_files_items(), menu_targa_items()})
+  for (std::span<const MenuItem> items :
+       {menu_load_save_items(), menu_compress_items(), menu_decompress_items(), menu_operations_items(),
+        menu_files_items(), menu_targa_items(), menu_vga_items(), menu_adapter_items()})
     for (const MenuItem& item : items)
       if (item.number == number) return item.run;
   return nullptr;

@@ -60,12 +60,15 @@ void put_blank_line() {
                        kInputRow);
 }
 
-// The viewing items leave graphics modes; the menu lives in the mode it was drawn in.
-void set_saved_mode_if_changed() {
+bool in_saved_mode() {
   uint16_t mode = 0, page = 0;
   console_get_video_mode(&mode, &page);
-  if (mode != menu_screen.menu_saved_mode || page != menu_screen.menu_saved_page)
-    console_set_video_mode(menu_screen.menu_saved_mode, menu_screen.menu_saved_page);
+  return mode == menu_screen.menu_saved_mode && page == menu_screen.menu_saved_page;
+}
+
+// The viewing items leave graphics modes; the menu lives in the mode it was drawn in.
+void set_saved_mode_if_changed() {
+  if (!in_saved_mode()) console_set_video_mode(menu_screen.menu_saved_mode, menu_screen.menu_saved_page);
 }
 
 }  // namespace
@@ -98,4 +101,10 @@ void menu_blank_input_line() {
   platform::dos_console_out('\r');
   put_blank_line();
   platform::dos_console_out('\r');
+}
+
+void menu_leave_picture() {
+  if (in_saved_mode()) return;
+  menu_restore_screen();
+  menu_blank_input_line();
 }

@@ -12,3 +12,6 @@ void menu_restore_screen();
 void menu_clear_screen();
 // Blanks the input line and puts the cursor at its start.
 void menu_blank_input_line();
+// When a picture has left another mode on: the menu back, the cursor at the
+// input line's start, so that a message can be read.
+void menu_leave_picture();

@@ -46,6 +46,15 @@ int32_t menu_ask_number(const char* prompt) {
   return menu_read_number();
 }
 
+MenuPlacement menu_ask_placement(const char* height_prompt) {
+  MenuPlacement p{};
+  p.x = menu_saturate16(menu_ask_number("Starting X display position, or 0 for normal position: "));
+  p.y = menu_saturate16(menu_ask_number("Starting Y display position, or 0 for normal position: "));
+  p.width = menu_saturate16(menu_ask_number("Display width, or 0 for current Width in the file: "));
+  p.height = menu_saturate16(menu_ask_number(height_prompt));
+  return p;
+}
+
 bool menu_require_image(const MenuSession& session, const char* guard_text) {
   if (session.image_loaded != 0) return true;
   menu_fail("%s", guard_text);

@@ -36,6 +36,13 @@ void menu_ask_input_name(MenuSession& session);
 void menu_ask_output_name(MenuSession& session);
 int32_t menu_ask_number(const char* prompt);
 
+// The view items' position and size questions; the height prompt differs in one item.
+struct MenuPlacement {
+  int16_t x, y, width, height;
+};
+inline constexpr const char* kMenuHeightPrompt = "Display height, or 0 for current Height in the file: ";
+MenuPlacement menu_ask_placement(const char* height_prompt = kMenuHeightPrompt);
+
 // True when an image is loaded; else the guard text and the bell.
 bool menu_require_image(const MenuSession& session, const char* guard_text);
 inline constexpr const char* kMenuNoImage = "Error: No image in the BitMap allocated. Press any key to continue.";

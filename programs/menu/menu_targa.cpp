@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* kBoardError = "Error: TARGA board initialization.  Press any key to continue.";
-constexpr const char* kHeightPrompt = "Display height, or 0 for current Height in the file: ";
 
 bool require_board(const MenuSession& s, const char* guard_text) {
   if (s.targa_ready != 0) return true;
@@ -37,18 +36,14 @@ struct BoardView {
   FileViewer viewer;
   const char* failure;
   const char* guard = kBoardError;
-  const char* height_prompt = kHeightPrompt;
+  const char* height_prompt = kMenuHeightPrompt;
 };
 
 void view_file(MenuSession& s, const BoardView& v) {
   if (!require_board(s, v.guard)) return;
   menu_ask_input_name(s);
-  const int32_t x = menu_ask_number("Starting X display position, or 0 for normal position: ");
-  const int32_t y = menu_ask_number("Starting Y display position, or 0 for normal position: ");
-  const int32_t width = menu_ask_number("Display width, or 0 for current Width in the file: ");
-  const int32_t height = menu_ask_number(v.height_prompt);
-  const int result = v.viewer(s.input_name.c_str(), menu_saturate16(width), menu_saturate16(height), menu_saturate16(x),
-                              menu_saturate16(y));
+  const MenuPlacement p = menu_ask_placement(v.height_prompt);
+  const int result = v.viewer(s.input_name.c_str(), p.width, p.height, p.x, p.y);
   if (result == ERR_OK)
     platform::dos_print("%s successfully loaded to TARGA. Press any key to continue.", s.input_name.c_str());
   else

@@ -85,6 +85,7 @@ TEST(MenuProcess, ImageItemsRefuseToRunWithoutAnImage) {
       {14, no_image}, {15, no_image}, {16, no_image}, {17, no_image},
       {18, "Error: No image in BitMap allocated. Press any key to continue."},
       {19, "Error: No image in BitMap allocated. Press any key to continue."},
+      {21, no_image},
       {50, no_image},
   };
   ScratchDir dir;

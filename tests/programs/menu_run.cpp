@@ -80,9 +80,15 @@ MenuRun run_menu(const ScratchDir& dir, const std::string& keys, const std::stri
   run.errors = file_bytes(errors);
   std::vector<std::filesystem::path> texts;
   std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(frames, ignored))
-    if (entry.path().extension() == ".txt") texts.push_back(entry.path());
+  for (const auto& entry : std::filesystem::directory_iterator(frames, ignored)) {
+    const std::filesystem::path& path = entry.path();
+    if (path.extension() == ".txt") texts.push_back(path);
+    if (path.extension() == ".png" && path.stem().string().size() == 4 &&
+        !std::filesystem::exists(std::filesystem::path(path).replace_extension(".txt")))
+      run.pictures.push_back(path.string());
+  }
   std::sort(texts.begin(), texts.end());
+  std::sort(run.pictures.begin(), run.pictures.end());
   for (const auto& path : texts) run.screens.push_back(read_frame(path));
   std::filesystem::remove(errors, ignored);
   return run;

@@ -29,6 +29,9 @@ struct MenuRun {
   const Screen* screen_with(const std::string& text) const;
   bool shows(const std::string& text) const { return screen_with(text) != nullptr; }
 
+  // The frame files of graphics screens (NNNN.png without a text frame), in order.
+  std::vector<std::string> pictures;
+
   std::filesystem::path frames;
   // The board's picture (NNNN-targa.png) as it stood at that screen's wait; empty when none was written.
   std::string board_picture_at(const Screen& screen) const;
