@@ -3,6 +3,7 @@
 // and the screen captured into screen.pcx.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/programs/menu_run.h"
@@ -223,10 +224,26 @@ TEST_F(MenuVga, TheCapturedScreenIsWhatTheScreenShowed) {
   EXPECT_EQ(captured.height, screen.height);
   EXPECT_TRUE(same_picture(six_bits(captured), six_bits(screen)));
 
-  const MenuRun missing =
-      run_menu(dir_, menu_answers({"51", "none.pcx", "0", "0", "0", "0"}) + kMenuNextKey + kMenuExit);
-  EXPECT_TRUE(missing.shows("Error: -10 loading PCX to BitMap. Press any key to continue."));
-  EXPECT_EQ(missing.bells(), 1u);
+  // Each step's failure is told: the load, the view (a deep picture on 256 colours), the save.
+  make("ppmtopcx -24bit src.ppm > deep.pcx 2>/dev/null");
+  const std::pair<std::string, std::string> failures[] = {
+      {"none.pcx", "Error: -10 loading PCX to BitMap. Press any key to continue."},
+      {"deep.pcx", "Error: -17 viewing the BitMap on VGA. Press any key to continue."},
+  };
+  for (const auto& [name, text] : failures) {
+    const MenuRun failed =
+        run_menu(dir_, menu_answers({"51", name, "0", "0", "0", "0"}) + kMenuNextKey + kMenuExit, kEightBit);
+    const MenuRun::Screen* message = failed.screen_with(text);
+    ASSERT_NE(message, nullptr) << name;
+    EXPECT_EQ(message->rows[24], text);
+    EXPECT_EQ(failed.bells(), 1u);
+  }
+  std::filesystem::remove(dir_.path() / "screen.pcx");
+  std::filesystem::create_directory(dir_.path() / "screen.pcx");
+  const MenuRun unsaved =
+      run_menu(dir_, menu_answers({"51", "a.pcx", "0", "0", "0", "0"}) + kMenuNextKey + kMenuExit, kEightBit);
+  EXPECT_TRUE(unsaved.shows("saving the screen to screen.pcx. Press any key to continue."));
+  EXPECT_EQ(unsaved.bells(), 1u);
 }
 
 }  // namespace
