@@ -20,7 +20,7 @@ int16_t paint_same_size(BitMap& bm) {
   platform::HeapBuffer row(size_t(bm.Width) * pixel_bytes + 30);
   if (!row.ok()) return ERR_NO_MEMORY;
   for (int i = 0; i < bm.Height; ++i) {
-    bitmap_get_row(bm, row.data(), storage_row(bm, i), bm.BytesPerLine);
+    if (int got = bitmap_get_row(bm, row.data(), storage_row(bm, i), bm.BytesPerLine); got < 0) return got;
     targa_put_bitmap_row(bm, row.data(), bm.Width, i);
   }
   return 1;
@@ -95,7 +95,7 @@ int16_t paint_scaled(BitMap& bm, int width, int height) {
   for (int i = 0; i < bm.Height; ++i) {
     uint32_t repeats = v.whole + v.marks[i % 256];
     if (repeats == 0) continue;
-    bitmap_get_row(bm, source.data(), storage_row(bm, i), bm.BytesPerLine);
+    if (int got = bitmap_get_row(bm, source.data(), storage_row(bm, i), bm.BytesPerLine); got < 0) return got;
     expand_row(bm, source.data(), h, out.data(), width);
     for (uint32_t r = 0; r < repeats && j < v.fitted; ++r, ++j) {
       if (r == 0)

@@ -36,7 +36,7 @@ int16_t board_line(int rows_done, bool half, bool top_first) {
   return static_cast<int16_t>(line + targa_screen_y);
 }
 
-int16_t fill_band(const ScreenRun& r, const BandRect& band, uint16_t width, bool half, bool top_first) {
+void fill_band(const ScreenRun& r, const BandRect& band, uint16_t width, bool half, bool top_first) {
   CodecDriverState& d = codec_driver;
   const uint32_t rows = uint32_t{band.y1} - band.y0 + 1;
   for (uint32_t i = 0; i < rows; ++i) {
@@ -44,10 +44,9 @@ int16_t fill_band(const ScreenRun& r, const BandRect& band, uint16_t width, bool
                       targa_board->bytes_per_pixel);
     ++d.rows_done;
   }
-  return 0;
 }
 
-int16_t compress_run(ScreenRun& r, const char* target_path) {
+CodecStatus compress_run(ScreenRun& r, const char* target_path) {
   CodecDriverState& d = codec_driver;
   targa_set_mode_field(1);
   targa_display_on();
@@ -60,14 +59,14 @@ int16_t compress_run(ScreenRun& r, const char* target_path) {
   if (codec_memory_budget(&budget) != 0) return ERR_NO_MEMORY;
   if (codec_alloc_io_buffer(codec_io_buffer_size(budget, true)) != 0) return ERR_NO_MEMORY;
   r.budget_taken = true;
-  const int target = file_open(target_path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
+  const int target = file_open_output(target_path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
   if (target <= 0) return ERR_CREATE_OUTPUT;
   r.target_handle = target;
   d.out_handle = static_cast<int16_t>(target);
 
-  const bool half = d.korv_output == 1 && d.half_height == 1;
-  const bool top_first = d.jfif_markers == 1 && d.korv_output == 0;  // a JFIF file
-  d.top_down = top_first ? 1 : 0;
+  const bool half = d.korv_output && d.half_height;
+  const bool top_first = d.jfif_markers && !d.korv_output;  // a JFIF file
+  d.top_down = top_first;
   CodecParams params;
   codec_default_params(&params);
   compress_first_sampling(params, false);
@@ -76,9 +75,9 @@ int16_t compress_run(ScreenRun& r, const char* target_path) {
                            static_cast<uint16_t>(targa_screen_height),
                            false,
                            false,
-                           d.sample_1x1 != 0   ? KORV_SAMPLING_1X1
-                           : d.sample_2x2 != 0 ? KORV_SAMPLING_2X2
-                                               : KORV_SAMPLING_2X1,
+                           d.sample_1x1   ? KORV_SAMPLING_1X1
+                           : d.sample_2x2 ? KORV_SAMPLING_2X2
+                                          : KORV_SAMPLING_2X1,
                            half,
                            false,
                            static_cast<uint16_t>(d.quality)};
@@ -90,11 +89,11 @@ int16_t compress_run(ScreenRun& r, const char* target_path) {
   if (header.width == 0 || uint32_t{header.bits / 8u} * header.width >= 65536 || header.height == 0 ||
       !is_board_depth(targa_board->bits_per_pixel))
     return ERR_OPEN_SOURCE;
-  if (d.korv_output == 1) {
-    if (int16_t rc = korv_write_header(r.target_handle, header, nullptr); rc != 0) return rc;
+  if (d.korv_output) {
+    if (CodecStatus rc = korv_write_header(r.target_handle, header, nullptr); rc != 0) return rc;
     params.container = CODEC_CONTAINER_KORV;
     params.component_set = 0;
-  } else if (d.jfif_markers == 0) {
+  } else if (!d.jfif_markers) {
     params.container = CODEC_CONTAINER_JTIF;
   }
   params.width = header.width;
@@ -115,14 +114,17 @@ int16_t compress_run(ScreenRun& r, const char* target_path) {
   BandRect band = {0, 0, static_cast<uint16_t>(params.strip_width - 1),
                    static_cast<uint16_t>(std::min(params.strip_height, params.height) - 1)};
   while (band.x0 <= band.x1) {
-    if (int16_t rc = fill_band(r, band, header.width, half, top_first); rc != 0) return rc;
-    if (int16_t rc = codec_compress_band(r.strips, &band); rc != 0) return rc;
+    fill_band(r, band, header.width, half, top_first);
+    if (CodecStatus rc = codec_compress_band(r.strips, &band); rc != 0) return rc;
   }
+  if (!file_commit(r.target_handle)) return ERR_WRITE;
   return 0;
 }
 
-void end_run(ScreenRun& r, int16_t rc) {
-  if (rc != 0) codec_abort();
+void end_run(ScreenRun& r, CodecStatus rc) {
+  // Nothing to learn from the abort: a run that failed before the codec started,
+  // or in a band call, has no codec run left to end.
+  if (rc != 0) static_cast<void>(codec_abort());
   codec_free_strips(r.strips, r.strip_rows, r.blocks, r.rows_per_block);
   codec_driver.strip_rows = nullptr;
   codec_free_io_buffer();
@@ -132,15 +134,15 @@ void end_run(ScreenRun& r, int16_t rc) {
 
 }  // namespace
 
-int16_t compress_targa_screen(const char* target_path, int16_t format, int16_t qfactor) {
-  if (int16_t r = codec_set_format(format, qfactor, 0); r <= 0) return r;
+ErrorCode compress_targa_screen(const char* target_path, int16_t format, int16_t qfactor) {
+  if (ErrorCode r = codec_set_format(format, qfactor, 0); r != ERR_OK) return r;
   CodecDriverState& d = codec_driver;
   d.target = CODEC_TARGET_TARGA;
   d.file_kind = CODEC_TYPE_TGA;
-  d.no_palette = 1;
+  d.no_palette = true;
   d.rows_done = 0;
   ScreenRun run;
-  const int16_t rc = compress_run(run, target_path);
+  const CodecStatus rc = compress_run(run, target_path);
   end_run(run, rc);
-  return rc == 0 ? static_cast<int16_t>(ERR_OK) : rc;
+  return rc.error();
 }

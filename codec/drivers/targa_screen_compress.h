@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "core/errors.h"
+
 // 1, or the result of codec_set_format, ERR_NO_MEMORY, ERR_OPEN_SOURCE (a
 // board depth the codec does not take), ERR_CREATE_OUTPUT or an encoder code.
-int16_t compress_targa_screen(const char* target_path, int16_t format, int16_t qfactor);
+// The file takes the target's place only when the whole picture is written.
+ErrorCode compress_targa_screen(const char* target_path, int16_t format, int16_t qfactor);

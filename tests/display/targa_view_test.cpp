@@ -26,7 +26,7 @@ void grey_record(BitMap& bm, int width, int height, Value value, uint8_t origin 
   std::vector<uint8_t> row(bm.BytesPerLine);
   for (int r = 0; r < height; ++r) {
     for (int x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(value(x, r));
-    bitmap_put_row(bm, row.data(), r, bm.BytesPerLine);
+    ASSERT_GT(bitmap_put_row(bm, row.data(), r, bm.BytesPerLine), 0);
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(TargaView, WidePictureChangesNothingOutsideTheWindowAndLines) {
   bm.ColorOrder = COLOR_ORDER_BGR;
   ASSERT_EQ(bitmap_allocate(bm, STORE_XMS_ONLY), ERR_OK);  // not through the EMS page frame
   std::vector<uint8_t> row(bm.BytesPerLine, 0xF8);
-  for (int r = 0; r < 480; ++r) bitmap_put_row(bm, row.data(), r, bm.BytesPerLine);
+  for (int r = 0; r < 480; ++r) ASSERT_GT(bitmap_put_row(bm, row.data(), r, bm.BytesPerLine), 0);
   constexpr uint32_t kSpace = 0x100000, kWindow = 0xA0000, kWindowBytes = 0x8000;
   std::vector<uint8_t> before(kSpace), after(kSpace);
   platform::address_copy_out(0, 0, before.data(), kSpace);

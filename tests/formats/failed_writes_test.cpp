@@ -102,8 +102,8 @@ class FailedWrites : public MachineTest {
     const std::vector<uint8_t> indices = failures::noise(size_t{kWidth} * kHeight, 11), palette = failures::noise(768, 13);
     std::copy(palette.begin(), palette.end(), im_.indexed.Palette.begin());
     for (int y = 0; y < kHeight; ++y) {
-      bitmap_put_row(im_.deep, &im_.rows[size_t{3} * kWidth * y], y, im_.deep.BytesPerLine);
-      bitmap_put_row(im_.indexed, &indices[size_t{kWidth} * y], y, im_.indexed.BytesPerLine);
+      ASSERT_GT(bitmap_put_row(im_.deep, &im_.rows[size_t{3} * kWidth * y], y, im_.deep.BytesPerLine), 0);
+      ASSERT_GT(bitmap_put_row(im_.indexed, &indices[size_t{kWidth} * y], y, im_.indexed.BytesPerLine), 0);
     }
     im_.tga_source = sources_.file("in.tga");
     ASSERT_EQ(tga_save(im_.tga_source.c_str(), im_.deep, 24), ERR_OK);

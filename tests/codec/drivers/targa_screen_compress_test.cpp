@@ -106,14 +106,16 @@ TEST_F(TargaScreenCompress, EveryBoardDepthCompresses) {
   }
 }
 
-// A depth the codec does not take fails after the target was created.
+// A depth the codec does not take fails once the target is open, and the
+// half-made file goes: nothing is left where the picture was to be.
 TEST_F(TargaScreenCompress, BoardDepthOutsideTheCodecsFails) {
   for (int16_t bits : {int16_t{12}, TARGA_DEPTH_8DAC}) {
     open_board(bits == 12 ? "16" : "8dac");
     targa_board->bits_per_pixel = bits;
     const std::string path = dir_.file("bad" + std::to_string(bits));
     EXPECT_EQ(compress_targa_screen(path.c_str(), COMPRESS_FORMAT_KORV, 30), ERR_OPEN_SOURCE) << bits;
-    EXPECT_TRUE(std::filesystem::exists(path)) << bits;
+    EXPECT_FALSE(std::filesystem::exists(path)) << bits;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 0) << bits;
   }
 }
 
