@@ -219,7 +219,7 @@ void targa_show_end() {
   targa_set_mode_field(targa_saved_mode);
 }
 
-int16_t targa_unsupported(int16_t) { return ERR_UNSUPPORTED; }
+ErrorCode targa_unsupported(int16_t) { return ERR_UNSUPPORTED; }
 
 void targa_map_address(uint16_t* offset, int16_t* page, int16_t x, int16_t y, int16_t buffer) {
   const TargaBoard& b = *targa_board;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/errors.h"
+
 inline constexpr int16_t TARGA_DEPTH_8DAC = -8;
 inline constexpr int16_t TARGA_DEPTH_DETECT = -1;
 
@@ -77,7 +79,7 @@ void targa_display_pulse();
 void targa_sync_display();
 void targa_show_begin();
 void targa_show_end();
-int16_t targa_unsupported(int16_t kind);  // ERR_UNSUPPORTED
+ErrorCode targa_unsupported(int16_t kind);  // ERR_UNSUPPORTED
 
 // buffer -1: the current display mode.
 void targa_map_address(uint16_t* offset, int16_t* page, int16_t x, int16_t y, int16_t buffer);

@@ -49,18 +49,19 @@ void show_reader_row(BitMap& bm, const uint8_t* row, int width, int line) {
   platform::HeapBuffer copy(size);
   if (!copy.ok()) return;
   std::memcpy(copy.data(), row, std::max<int32_t>(row_bytes, 0));
-  targa_put_bitmap_row(bm, copy.data(), width, line);
+  // The seam is installed only while a board is open, so the row always goes.
+  static_cast<void>(targa_put_bitmap_row(bm, copy.data(), width, line));
 }
 
 }  // namespace
 
-int16_t targa_put_bitmap_row(BitMap& bm, uint8_t* row, int n, int line) {
+ErrorCode targa_put_bitmap_row(BitMap& bm, uint8_t* row, int n, int line) {
   if (!targa_is_open()) return ERR_UNSUPPORTED;
   int size = to_board_colours(bm, row, n);
   int board_size = targa_board->bytes_per_pixel;
   if (size != board_size) line_convert_pixel_size(row, static_cast<uint32_t>(n), size, board_size);
   targa_write_row(row, bm.XPosition, n, static_cast<int16_t>(bm.YPosition + line), board_size);
-  return 1;
+  return ERR_OK;
 }
 
 void targa_write_row(const uint8_t* row, int16_t x, int n, int16_t y, int) {

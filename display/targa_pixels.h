@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 
 // Converts n pixels of row in place to the board's pixel size and writes
 // them at line (+ YPosition): 1, or ERR_UNSUPPORTED when no board is open.
 // The row holds n pixels at the larger of the row's and the board's bytes
 // per pixel, and at least 3 bytes per pixel.
-int16_t targa_put_bitmap_row(BitMap& bm, uint8_t* row, int n, int line);
+ErrorCode targa_put_bitmap_row(BitMap& bm, uint8_t* row, int n, int line);
 // n pixels already in the board's format at (x, y); bytes is not used.
 void targa_write_row(const uint8_t* row, int16_t x, int n, int16_t y, int bytes);
 // n pixels of line y from x into destination at bytes each (B, G, R for 3).

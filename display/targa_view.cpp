@@ -15,15 +15,16 @@ namespace {
 // Storage rows bottom line first.
 int storage_row(const BitMap& bm, int i) { return bm.Origin >= ORIGIN_TOP_LEFT ? bm.Height - 1 - i : i; }
 
-int16_t paint_same_size(BitMap& bm) {
+ErrorCode paint_same_size(BitMap& bm) {
   int pixel_bytes = std::max({(bm.BitsPerPixel + 7) / 8, int{targa_board->bytes_per_pixel}, 3});
   platform::HeapBuffer row(size_t(bm.Width) * pixel_bytes + 30);
   if (!row.ok()) return ERR_NO_MEMORY;
   for (int i = 0; i < bm.Height; ++i) {
-    if (int got = bitmap_get_row(bm, row.data(), storage_row(bm, i), bm.BytesPerLine); got < 0) return got;
-    targa_put_bitmap_row(bm, row.data(), bm.Width, i);
+    const int got = bitmap_get_row(bm, row.data(), storage_row(bm, i), bm.BytesPerLine);
+    if (got < 0) return static_cast<ErrorCode>(got);
+    if (ErrorCode rc = targa_put_bitmap_row(bm, row.data(), bm.Width, i); rc != ERR_OK) return rc;
   }
-  return 1;
+  return ERR_OK;
 }
 
 // The whole repeats and the extra repeats per 256 positions of one axis.
@@ -80,7 +81,7 @@ void expand_row(const BitMap& bm, const uint8_t* source, const AxisScale& h, uin
   for (; c < width; ++c) copy_pixel(bm, source, uint32_t(bm.Width) - 1, out, c);
 }
 
-int16_t paint_scaled(BitMap& bm, int width, int height) {
+ErrorCode paint_scaled(BitMap& bm, int width, int height) {
   int b = targa_board->bytes_per_pixel;
   platform::HeapBuffer source(size_t(bm.BytesPerLine) * 3);
   if (!source.ok()) return ERR_NO_MEMORY;
@@ -95,23 +96,25 @@ int16_t paint_scaled(BitMap& bm, int width, int height) {
   for (int i = 0; i < bm.Height; ++i) {
     uint32_t repeats = v.whole + v.marks[i % 256];
     if (repeats == 0) continue;
-    if (int got = bitmap_get_row(bm, source.data(), storage_row(bm, i), bm.BytesPerLine); got < 0) return got;
+    const int got = bitmap_get_row(bm, source.data(), storage_row(bm, i), bm.BytesPerLine);
+    if (got < 0) return static_cast<ErrorCode>(got);
     expand_row(bm, source.data(), h, out.data(), width);
     for (uint32_t r = 0; r < repeats && j < v.fitted; ++r, ++j) {
-      if (r == 0)
-        targa_put_bitmap_row(bm, out.data(), width, static_cast<int>(j));
-      else
+      if (r == 0) {
+        if (ErrorCode rc = targa_put_bitmap_row(bm, out.data(), width, static_cast<int>(j)); rc != ERR_OK) return rc;
+      } else {
         targa_write_row(out.data(), bm.XPosition, width, static_cast<int16_t>(bm.YPosition + j), b);
+      }
     }
   }
   for (; j < uint32_t(height); ++j)
     targa_write_row(out.data(), bm.XPosition, width, static_cast<int16_t>(bm.YPosition + j), b);
-  return 1;
+  return ERR_OK;
 }
 
 }  // namespace
 
-int16_t targa_view_bitmap(BitMap& bm, int16_t width, int16_t height) {
+ErrorCode targa_view_bitmap(BitMap& bm, int16_t width, int16_t height) {
   if (!targa_is_open()) return ERR_UNSUPPORTED;
   int w = width == 0 ? bm.Width : width;
   int h = height == 0 ? bm.Height : height;

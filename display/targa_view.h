@@ -3,8 +3,9 @@
 #include <cstdint>
 
 #include "core/bitmap.h"
+#include "core/errors.h"
 
 // Width or height 0: the BitMap's own. 1, ERR_NO_MEMORY, ERR_OUT_OF_RANGE
 // when the size scales to no columns or no lines, or ERR_UNSUPPORTED when no
 // board is open.
-int16_t targa_view_bitmap(BitMap& bm, int16_t width, int16_t height);
+ErrorCode targa_view_bitmap(BitMap& bm, int16_t width, int16_t height);

@@ -76,7 +76,7 @@ ErrorCode view_on_targa(ReaderLoadFn reader, const char* path, int16_t width, in
     bm.XPosition = x;
     bm.YPosition = y;
   }
-  const ErrorCode painted = static_cast<ErrorCode>(targa_view_bitmap(bm, width, height));
+  const ErrorCode painted = targa_view_bitmap(bm, width, height);
   bitmap_free(bm);
   return painted;
 }

@@ -2,6 +2,7 @@
 // cursor moved on, the page scrolled up at its last row. Graphics modes take
 // 8 x 16 character cells; planar and CGA graphics show no characters.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -81,7 +82,10 @@ void video_bios_teletype(uint8_t ch, uint8_t colour) {
   uint8_t columns = static_cast<uint8_t>(bda_word(kBdaColumns));
   uint8_t rows = screen_rows();
   switch (ch) {
-    case 0x07: return;  // the bell: the stand-in PC has no speaker
+    case 0x07:  // the bell: the host's standard output is the speaker, so a terminal beeps
+      std::fputc('\a', stdout);
+      std::fflush(stdout);
+      return;
     case 0x08:
       if (c.column > 0) --c.column;
       break;

@@ -1,6 +1,7 @@
 #include "codec/drivers/codec_driver_state.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "codec/containers/korv_format.h"
 #include "core/errors.h"
@@ -24,7 +25,8 @@ uint32_t strip_row_bytes(const CodecParams& p, uint16_t bits) {
 }
 
 // Rows of one block: one allocation serves rows_per_block rows, or (one-row
-// mode) each row is its own allocation.
+// mode) each row is its own allocation. Rows start zeroed: the pad bytes of
+// streamed BMP rows go to the file as they are.
 CodecStatus fill_rows(uint8_t** table, uint16_t rows, uint32_t row_bytes, uint16_t rows_per_block,
                       uint16_t* block_count) {
   const bool one_row = codec_driver.row_alloc;
@@ -34,10 +36,12 @@ CodecStatus fill_rows(uint8_t** table, uint16_t rows, uint32_t row_bytes, uint16
       for (uint32_t r = 0; r < in_block; ++r) {
         table[first + r] = static_cast<uint8_t*>(codec_alloc_aligned(row_bytes));
         if (table[first + r] == nullptr) return ERR_NO_MEMORY;
+        std::memset(table[first + r], 0, row_bytes);
       }
     } else {
       auto* block = static_cast<uint8_t*>(codec_alloc_aligned(in_block * row_bytes));
       if (block == nullptr) return ERR_NO_MEMORY;
+      std::memset(block, 0, in_block * row_bytes);
       for (uint32_t r = 0; r < in_block; ++r) table[first + r] = block + r * row_bytes;
     }
     ++*block_count;

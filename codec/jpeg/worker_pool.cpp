@@ -107,7 +107,10 @@ void WorkerPool::work(uint32_t seen) {
 void WorkerPool::run(uint32_t task) {
   task_(context_, task);
   change(done_[task], 1);
-  if (finished_.value.fetch_add(1) + 1 == count_) change(finished_, count_);
+  // Only a wake-up after the last task, never a second store: once the count
+  // is reached the caller may end the batch and begin the next one, whose
+  // count a late store would overwrite.
+  if (finished_.value.fetch_add(1) + 1 == count_ && finished_.sleepers.load() != 0) futex_wake(finished_.value);
 }
 
 void WorkerPool::begin(uint32_t count, WorkerTask task, void* context) {

@@ -83,7 +83,7 @@ TEST_F(TargaPixels, RowGoesToTheRecordsPositionCountedFromTheBottom) {
   bm.XPosition = 5;
   bm.YPosition = 7;
   std::vector<uint8_t> row = {0x34, 0x12, 0, 0, 0, 0};
-  targa_put_bitmap_row(bm, row.data(), 1, 2);
+  EXPECT_EQ(targa_put_bitmap_row(bm, row.data(), 1, 2), ERR_OK);
   EXPECT_EQ(board_pixel(5, 9), (std::vector<uint8_t>{0x34, 0x12}));
 }
 

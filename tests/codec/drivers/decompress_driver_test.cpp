@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "codec/drivers/decompress_doors.h"
 #include "core/storage.h"
+#include "platform/heap.h"
 #include "tests/codec/codec_run.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
@@ -193,6 +195,28 @@ TEST_F(DecompressDriver, HalfHeightChunksDoNotDependOnRowPadding) {
   for (uint16_t y = 0; y < 24; ++y) {
     const uint8_t* bottom_up = bmp.data() + data + static_cast<size_t>(23 - y) * padded;
     EXPECT_TRUE(std::equal(bottom_up, bottom_up + row, tga.row(y))) << y;
+  }
+}
+
+// The pad bytes of streamed BMP rows are 0 whatever the heap held before, so
+// one file decompresses to the same bytes in every program.
+TEST_F(DecompressDriver, StreamedBmpRowsArePaddedWithZeros) {
+  ScratchDir dir;
+  Pixels img = synthetic(77, 51, 3);
+  const std::string src = dir.write("in.jpg", bytes_of(jfif_file(img, false)));
+  std::vector<void*> dirty;
+  for (int i = 0; i < 64; ++i) {
+    dirty.push_back(platform::heap_alloc(64000));
+    std::memset(dirty.back(), 0xA5, 64000);
+  }
+  for (void* block : dirty) platform::heap_free(block);
+  for (int16_t kind : {OUTPUT_BMP24, OUTPUT_PM24}) {
+    const std::string out = dir.file("o" + std::to_string(kind) + ".bmp");
+    ASSERT_EQ(decompress_to_bmp(src.c_str(), out.c_str(), kind), ERR_OK);
+    const auto f = file_bytes(out);
+    const size_t data = f[10] | f[11] << 8, row = 77 * 3, padded = (row + 3) & ~size_t{3};
+    ASSERT_EQ(f.size(), data + padded * 51);
+    for (size_t y = 0; y < 51; ++y) ASSERT_EQ(f[data + y * padded + row], 0) << kind << " row " << y;
   }
 }
 

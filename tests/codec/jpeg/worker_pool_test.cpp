@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -40,6 +43,33 @@ TEST(WorkerPool, EveryTaskRunsOnceAfterItIsPublished) {
     }
   }
   EXPECT_EQ(pool.size(), 7u);
+}
+
+// A worker finishing the last task of a batch must not touch the batch's
+// count after the caller has seen it: the caller begins the next batch at
+// once, and a late write there would keep that batch from ever ending.
+TEST(WorkerPool, BackToBackBatchesAllEnd) {
+  WorkerPool pool;
+  pool.reserve(7);
+  std::atomic<bool> done{false};
+  std::thread driver([&] {
+    for (int batch = 0; batch < 20000; ++batch) {
+      Record r(3);
+      r.published.store(3);
+      pool.begin(3, count_run, &r);
+      pool.publish(3);
+      pool.end();
+    }
+    done.store(true);
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done.load() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!done.load()) {
+    ADD_FAILURE() << "a batch never ended";
+    std::_Exit(1);  // the driver is stuck for good; it cannot be joined
+  }
+  driver.join();
 }
 
 TEST(WorkerPool, ThreadsWantedComeFromTheSetting) {

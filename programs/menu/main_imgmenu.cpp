@@ -1,0 +1,3 @@
+#include "programs/menu/menu_main.h"
+
+int main() { menu_main(); }

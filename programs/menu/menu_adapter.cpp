@@ -1,0 +1,57 @@
+#include "programs/menu/menu_adapter.h"
+
+#include <algorithm>
+#include <array>
+
+#include "display/display_settings.h"
+#include "display/svga_mode.h"
+#include "display/vga_adapter_limits.h"
+#include "platform/console.h"
+#include "programs/menu/menu_screen.h"
+
+namespace {
+
+// Neither a VGA nor an EGA leaves the type as it started: 0, no line.
+void adapter_information(MenuSession&) {
+  menu_clear_screen();
+  uint16_t type = 0, width = 0, height = 0;
+  vga_get_adapter_limits(&type, &width, &height);
+  if (type == VGA_SCREEN_EGA)
+    platform::dos_print("\n\nVIDEO TYPE =  EGA\nWidth = %d, Height = %d", width, height);
+  else if (type == VGA_SCREEN_MODE13)
+    platform::dos_print("\n\nVIDEO TYPE = Standared VGA with 256K of memory\nWidth = %d, Height = %d", width, height);
+  else if (type == VGA_SCREEN_BANKED)
+    platform::dos_print("\n\nVIDEO TYPE =  SuperVGA with 512K or more memory\nWidth = %d, Height = %d", width, height);
+  platform::dos_print("\n\nPress any key to continue.");
+}
+
+// The mode is set at once: the next text shows on the graphics screen.
+void set_resolution(MenuSession&) {
+  const int32_t index = menu_ask_number("MAX VGA resolution 0-320x200, 1-640x350, 2-640x480, 3-800x600, 4-1024x768. ");
+  if (index < VGA_RES_320X200 || index > VGA_RES_1024X768) {
+    menu_fail("Error: Unknown VGA resolution %d. Press any key to continue.", index);
+    return;
+  }
+  vga_set_resolution(static_cast<int16_t>(index));
+  platform::dos_print("VGA size set OK!  Press any key to continue.");
+}
+
+void set_memory(MenuSession&) {
+  const int32_t kilobytes = menu_ask_number("VGA memory in Kbytes: ");
+  if (kilobytes < VGA_SMALL_MEMORY_KB) {
+    platform::dos_print("Error: %d Unknown VGA memory size", kilobytes);
+    return;
+  }
+  vga_set_memory_kb(static_cast<uint16_t>(std::min<int32_t>(kilobytes, UINT16_MAX)));
+  platform::dos_print("VGA memory set! Press any key to continue.\n");
+}
+
+constexpr std::array<MenuItem, 3> kItems = {{
+    {47, adapter_information},
+    {48, set_resolution},
+    {49, set_memory},
+}};
+
+}  // namespace
+
+std::span<const MenuItem> menu_adapter_items() { return kItems; }

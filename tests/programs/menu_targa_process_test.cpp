@@ -1,0 +1,186 @@
+// IMGMENU's TARGA board items as a process: its start with and without a
+// board, the items' guards, files and the current image on the board as a
+// peer decodes them, and the board's picture compressed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/programs/menu_run.h"
+#include "tests/support/indexed_records.h"
+#include "tests/support/peer_tools.h"
+
+namespace {
+
+// The width x height of the board's picture whose bottom-left corner is x, y
+// (board lines count up from the bottom).
+peers::Rgb board_area(const peers::Rgb& board, int x, int y, int width, int height) {
+  peers::Rgb out{width, height, std::vector<uint8_t>(size_t{3} * width * height)};
+  for (int row = 0; row < height; ++row) {
+    const size_t from = (size_t(board.height - y - height + row) * board.width + x) * 3;
+    std::copy_n(&board.pixels[from], size_t{3} * width, &out.pixels[size_t{3} * row * width]);
+  }
+  return out;
+}
+
+size_t lit_samples(const peers::Rgb& image) {
+  size_t lit = 0;
+  for (uint8_t v : image.pixels) lit += v != 0;
+  return lit;
+}
+
+constexpr const char* kNoBoard = "IMGPC_TARGA=none";
+constexpr const char* kTrueColourBoard = "IMGPC_TARGA=24";
+
+TEST(MenuTargaProcess, WithoutABoardTheStartWarnsAndTheBoardItemsRefuse) {
+  ScratchDir dir;
+  // The start's own key wait takes the first key.
+  const MenuRun start = run_menu(dir, "x" + kMenuExit, kNoBoard);
+  EXPECT_EQ(start.status, 0) << start.errors;
+  EXPECT_EQ(start.output,
+            "TARGA board initialization error or TARGA not present!\n"
+            "Do not atempt to use any of the TARGA functions!\n\n"
+            "Press any key to continue.\n\a");
+  ASSERT_FALSE(start.screens.empty());
+  EXPECT_EQ(start.screens.front().rows[24], "Enter your selection, or 100 to exit:");
+  EXPECT_TRUE(start.shows("EXIT DEMO"));
+
+  const char* board_error = "Error: TARGA board initialization.  Press any key to continue.";
+  const std::pair<const char*, const char*> guards[] = {
+      {"20", board_error},
+      {"22", board_error},
+      {"24", board_error},
+      {"26", board_error},
+      {"28", board_error},
+      {"30", "Error: TARGA board initialization. Press any key to continue."},
+      {"44", "Error: Cannot initialize TARGA board.  Press any key to continue."},
+  };
+  for (const auto& [item, text] : guards) {
+    SCOPED_TRACE(item);
+    const MenuRun run = run_menu(dir, "x" + menu_answers({item}) + kMenuNextKey + kMenuExit, kNoBoard);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const MenuRun::Screen* message = run.screen_with(text);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->rows[24], text);
+    EXPECT_EQ(run.bells(), 2u);
+  }
+  // The unlisted item 99 runs without a board: a key ends its wait, then the item's.
+  const MenuRun show = run_menu(dir, "x" + menu_answers({"99"}) + "a" + kMenuNextKey + kMenuExit, kNoBoard);
+  EXPECT_EQ(show.status, 0) << show.errors;
+  EXPECT_EQ(show.bells(), 1u);
+  EXPECT_FALSE(show.shows("Wrong selection!"));
+}
+
+struct BoardView {
+  const char* item;
+  const char* name;
+  const char* command;  // makes the file from src.ppm
+};
+
+class MenuTargaBoard : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), peers::test_picture(kWidth, kHeight))); }
+  void make(const std::string& command) { ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && " + command)); }
+  peers::Rgb decoded(const std::string& path) {
+    peers::Rgb image;
+    EXPECT_TRUE(pillow_decode(path, &image)) << path;
+    return image;
+  }
+  // The board's picture at the wait that shows the text.
+  peers::Rgb board_when(const MenuRun& run, const std::string& text) {
+    const MenuRun::Screen* screen = run.screen_with(text);
+    EXPECT_NE(screen, nullptr) << text;
+    if (screen == nullptr) return {};
+    const std::string picture = run.board_picture_at(*screen);
+    EXPECT_FALSE(picture.empty());
+    return picture.empty() ? peers::Rgb{} : decoded(picture);
+  }
+  static constexpr int kWidth = 120, kHeight = 90;
+  ScratchDir dir_;
+};
+
+TEST_F(MenuTargaBoard, FilesOfEveryFormatShowAsPillowDecodesThem) {
+  const BoardView views[] = {
+      {"22", "a.tga", "ppmtotga -rgb src.ppm > a.tga"},
+      {"24", "a.pcx", "ppmtopcx src.ppm > a.pcx 2>/dev/null"},
+      {"26", "a.gif", "pnmquant 200 src.ppm 2>/dev/null | pamtogif > a.gif 2>/dev/null"},
+      {"28", "a.tif", "pnmtotiff -lzw src.ppm > a.tif 2>/dev/null"},
+      {"30", "a.bmp", "ppmtobmp src.ppm > a.bmp 2>/dev/null"},
+      {"30", "o.bmp", "ppmtobmp -os2 src.ppm > o.bmp 2>/dev/null"},
+  };
+  for (const BoardView& v : views) {
+    SCOPED_TRACE(v.name);
+    make(v.command);
+    const MenuRun run =
+        run_menu(dir_, menu_answers({v.item, v.name, "0", "0", "0", "0"}) + kMenuNextKey + kMenuExit, kTrueColourBoard);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.bells(), 0u);
+    const peers::Rgb board =
+        board_when(run, std::string(v.name) + " successfully loaded to TARGA. Press any key to continue.");
+    ASSERT_EQ(board.width, 512);
+    ASSERT_EQ(board.height, 480);
+    const peers::Rgb corner = board_area(board, 0, 0, kWidth, kHeight);
+    EXPECT_TRUE(same_picture(corner, decoded(dir_.file(v.name))));
+    EXPECT_EQ(lit_samples(board), lit_samples(corner));  // nothing else on the board
+  }
+}
+
+TEST_F(MenuTargaBoard, PositionAndSizeOfAView) {
+  make("ppmtotga -rgb src.ppm > a.tga");
+  const MenuRun run = run_menu(dir_, menu_answers({"22", "a.tga", "10", "20", "60", "45"}) + kMenuNextKey + kMenuExit,
+                               kTrueColourBoard);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const peers::Rgb board = board_when(run, "a.tga successfully loaded to TARGA.");
+  // x from the left, y up from the bottom, then width and height: nothing lies outside.
+  const peers::Rgb placed = board_area(board, 10, 20, 60, 45);
+  EXPECT_EQ(lit_samples(board), lit_samples(placed));
+  EXPECT_GT(lit_samples(placed), 60u * 45 * 2);
+}
+
+TEST_F(MenuTargaBoard, TheCurrentImageOnTheBoard) {
+  make("ppmtotga -rgb src.ppm > a.tga");
+  const MenuRun none = run_menu(dir_, menu_answers({"20"}) + kMenuNextKey + kMenuExit, kTrueColourBoard);
+  EXPECT_TRUE(none.shows("Error: No image in the BitMap allocated. Press any key to continue."));
+  EXPECT_EQ(none.bells(), 1u);
+
+  // Mirrored first, so the board shows the current image and not the file.
+  const MenuRun run = run_menu(dir_,
+                               menu_answers({"1", "a.tga"}) + kMenuNextKey + menu_answers({"14"}) + kMenuNextKey +
+                                   menu_answers({"20"}) + kMenuNextKey + kMenuExit,
+                               kTrueColourBoard);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && /usr/bin/convert src.ppm -flop flop.png"));
+  const peers::Rgb board = board_when(run, "BitMap viewed to TARGA successfully.  Press any key to continue.");
+  EXPECT_TRUE(same_picture(board_area(board, 0, 0, kWidth, kHeight), decoded(dir_.file("flop.png"))));
+}
+
+TEST_F(MenuTargaBoard, TheBoardsPictureIsCompressed) {
+  make("ppmtotga -rgb src.ppm > a.tga");
+  const MenuRun run = run_menu(dir_,
+                               menu_answers({"22", "a.tga", "0", "0", "0", "0"}) + kMenuNextKey +
+                                   menu_answers({"44", "board.jpg", "1", "5"}) + kMenuNextKey + kMenuExit,
+                               kTrueColourBoard);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(run.shows("File: board.jpg TARGA screen compressed. Press any key to continue."));
+  const peers::Rgb board = board_when(run, "File: board.jpg TARGA screen compressed.");
+  peers::Rgb jpeg;
+  ASSERT_TRUE(peers::run("djpeg -pnm '" + dir_.file("board.jpg") + "' > '" + dir_.file("board.ppm") + "'"));
+  ASSERT_TRUE(peers::read_pnm(dir_.file("board.ppm"), &jpeg));
+  EXPECT_EQ(jpeg.width, 512);
+  EXPECT_EQ(jpeg.height, 480);
+  EXPECT_GT(peers::psnr(jpeg, board), 35.0);
+
+  const MenuRun bad =
+      run_menu(dir_, menu_answers({"44", "bad.jpg", "1", "x"}) + kMenuNextKey + kMenuExit, kTrueColourBoard);
+  EXPECT_TRUE(bad.shows("Error: Bad qfactor. Press any key to continue."));
+  EXPECT_EQ(bad.bells(), 1u);
+}
+
+TEST_F(MenuTargaBoard, Item99ShowsTheBoardUntilAKey) {
+  const MenuRun run = run_menu(dir_, menu_answers({"99"}) + "a" + kMenuNextKey + kMenuExit, kTrueColourBoard);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.bells(), 0u);
+  EXPECT_FALSE(run.shows("Wrong selection!"));
+  EXPECT_TRUE(run.shows("EXIT DEMO"));
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# IMGMENU at a real terminal (tmux): the menu shows in the pane; C-c while
+# it waits with an image held in a temporary file gives the terminal its mode
+# back (stty shows echo and icanon) and leaves no temporary file.
+set -euo pipefail
+menu=$1
+command -v tmux >/dev/null || exit 77
+work=$(mktemp -d)
+sock=menu$$
+trap 'tmux -L $sock kill-server 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/tmp"
+/usr/bin/python3 -c "
+from PIL import Image
+Image.frombytes('RGB', (64, 48), bytes((x * 4) % 256 for x in range(64 * 48 * 3))).save('$work/pic.tga')"
+
+pane() { tmux -L "$sock" capture-pane -p -t s; }
+wait_for() {
+  for _ in $(seq 50); do pane | grep -q -- "$1" && return 0; sleep 0.1; done
+  echo "the pane never showed: $1"; pane; return 1
+}
+
+tmux -L "$sock" new-session -d -s s -x 80 -y 25 "bash --norc --noprofile"
+tmux -L "$sock" send-keys -t s "cd $work && TMP=$work/tmp IMGPC_EMS_KB=0 IMGPC_XMS_KB=0 IMGPC_SCREEN=terminal $menu" Enter
+wait_for "Enter your selection, or 100 to exit:"
+pane | grep -q "^ 1- Load TGA file to BitMap\.  *2- Save BitMap as TGA file\.$"
+tmux -L "$sock" send-keys -t s 1 Enter
+wait_for "Input file name:"
+tmux -L "$sock" send-keys -t s pic.tga Enter
+wait_for "pic.tga loaded to the BitMap. Press any key to continue."
+held=$(ls "$work/tmp" | wc -l)
+echo "after the load: $held temporary file(s)"
+[ "$held" -eq 1 ]
+tmux -L "$sock" send-keys -t s C-c
+sleep 0.5
+tmux -L "$sock" send-keys -t s "stty -a > $work/stty" Enter
+for _ in $(seq 30); do [ -s "$work/stty" ] && break; sleep 0.1; done
+echo "stty after C-c: $(grep -o -- '-\?echo \|-\?icanon' "$work/stty" | tr '\n' ' ')"
+grep -q -- ' echo ' "$work/stty" && grep -q -- ' icanon' "$work/stty"
+! grep -q -- '-echo \|-icanon' "$work/stty"
+left=$(ls "$work/tmp" | wc -l)
+echo "after C-c: $left temporary file(s)"
+[ "$left" -eq 0 ]
