@@ -5,29 +5,21 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/programs/menu_run.h"
-#include "tests/support/peer_tools.h"
+#include "tests/programs/menu_fixture.h"
 
 namespace {
 
-class MenuCompress : public ::testing::Test {
+class MenuCompress : public MenuProcessTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), peers::test_picture(83, 57)));
-    ASSERT_TRUE(peers::run("cd '" + dir_.path().string() +
-                           "' && ppmtotga -rgb src.ppm > pic.tga && ppmtopcx src.ppm > pic.pcx"
-                           " && pnmquant 256 src.ppm | pamtogif > pic.gif && pnmtotiff src.ppm > pic.tif"
-                           " && ppmtobmp src.ppm > pic.bmp"));
+    write_source(83, 57);
+    make("ppmtotga -rgb src.ppm > pic.tga && ppmtopcx src.ppm > pic.pcx"
+         " && pnmquant 256 src.ppm | pamtogif > pic.gif && pnmtotiff src.ppm > pic.tif && ppmtobmp src.ppm > pic.bmp");
   }
-  // IMGPACK's file for the source and options (it upper-cases the target's name).
+  // IMGPACK's file for the source and options.
   std::string imgpack(const std::string& source, const std::string& options) {
-    EXPECT_TRUE(peers::run("cd '" + dir_.path().string() + "' && '" IMGPACK_PATH "' " + source + " want.cmp " +
-                           options + " >/dev/null; test -f WANT.CMP"));
-    std::string bytes = file_bytes(dir_.path() / "WANT.CMP");
-    std::filesystem::remove(dir_.path() / "WANT.CMP");
-    return bytes;
+    return utility_file(IMGPACK_PATH, source + " want.cmp " + options, "WANT.CMP");
   }
-  ScratchDir dir_;
 };
 
 struct Compression {

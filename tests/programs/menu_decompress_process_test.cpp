@@ -5,29 +5,21 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/programs/menu_run.h"
-#include "tests/support/peer_tools.h"
+#include "tests/programs/menu_fixture.h"
 
 namespace {
 
-class MenuDecompress : public ::testing::Test {
+class MenuDecompress : public MenuProcessTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), peers::test_picture(77, 51)));
+    write_source(77, 51);
     // IMGPACK ends with status 18 and upper-cases the target names.
-    ASSERT_TRUE(peers::run("cd '" + dir_.path().string() +
-                           "' && ppmtotga -rgb src.ppm > pic.tga && '" IMGPACK_PATH
-                           "' pic.tga kp.cmp /KP >/dev/null; '" IMGPACK_PATH
-                           "' pic.tga j.jpg /JFIF >/dev/null; test -f KP.CMP -a -f J.JPG"));
+    make("ppmtotga -rgb src.ppm > pic.tga && '" IMGPACK_PATH "' pic.tga kp.cmp /KP >/dev/null; '" IMGPACK_PATH
+         "' pic.tga j.jpg /JFIF >/dev/null; test -f KP.CMP -a -f J.JPG");
   }
   std::string imgunpack(const std::string& source, const std::string& option) {
-    EXPECT_TRUE(peers::run("cd '" + dir_.path().string() + "' && '" IMGUNPACK_PATH "' " + source + " want " + option +
-                           " >/dev/null; test -f WANT"));
-    std::string bytes = file_bytes(dir_.path() / "WANT");
-    std::filesystem::remove(dir_.path() / "WANT");
-    return bytes;
+    return utility_file(IMGUNPACK_PATH, source + " want " + option, "WANT");
   }
-  ScratchDir dir_;
 };
 
 struct Decompression {

@@ -6,16 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/programs/menu_run.h"
-#include "tests/support/indexed_records.h"
-#include "tests/support/peer_tools.h"
+#include "tests/programs/menu_fixture.h"
 
 namespace {
 
-class MenuFiles : public ::testing::Test {
+class MenuFiles : public MenuProcessTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), peers::test_picture(90, 55))); }
-  void make(const std::string& command) { ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && " + command)); }
+  void SetUp() override { write_source(90, 55); }
   // identify's format name, width and height.
   std::string identify(const std::string& name) {
     const std::string out = dir_.file("identify.txt");
@@ -23,12 +20,6 @@ class MenuFiles : public ::testing::Test {
                            "' 2>/dev/null"));
     return file_bytes(out);
   }
-  peers::Rgb decoded(const std::string& name) {
-    peers::Rgb image;
-    EXPECT_TRUE(pillow_decode(dir_.file(name), &image)) << name;
-    return image;
-  }
-  ScratchDir dir_;
 };
 
 struct Identified {
