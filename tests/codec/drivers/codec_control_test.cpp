@@ -293,15 +293,8 @@ TEST_F(CodecControlKorv, BareScanRoundTrip) {
   set_pixel_layout(&p, 3);
   MemoryInput::start(bare, 333);
   ASSERT_EQ(codec_decompress_start(&p), 0);
-  Pixels back{70, 35, 3, std::vector<uint8_t>(70 * 35 * 3)};
-  std::vector<std::vector<uint8_t>> strip(p.strip_height, std::vector<uint8_t>(size_t{p.strip_width} * 3));
-  std::vector<uint8_t*> rows;
-  for (auto& s : strip) rows.push_back(s.data());
-  for (BandRect r{};;) {
-    ASSERT_EQ(codec_decompress_band(rows.data(), &r), 0);
-    if (r.x0 > r.x1) break;
-    for (uint32_t y = r.y0; y <= r.y1; ++y) std::copy_n(strip[y - r.y0].data(), (r.x1 - r.x0 + 1) * 3, back.row(y) + r.x0 * 3);
-  }
+  Pixels back;
+  ASSERT_EQ(decode_bands(p, 3, &back), 0);
   codec_finish();
   // The same scan inside a JFIF file decodes to the same pixels.
   o.container = CODEC_CONTAINER_JFIF;
@@ -407,15 +400,8 @@ TEST_F(CodecControlFiles, FilesWrittenAndReadThroughTheDriverCallbacks) {
     p.memory = 5000;
     set_pixel_layout(&p, 3);
     ASSERT_EQ(codec_decompress_start(&p), 0);
-    Pixels back{p.width, p.height, 3, std::vector<uint8_t>(size_t{p.width} * p.height * 3)};
-    std::vector<std::vector<uint8_t>> strip(p.strip_height, std::vector<uint8_t>(size_t{p.strip_width} * 3));
-    std::vector<uint8_t*> rows;
-    for (auto& s : strip) rows.push_back(s.data());
-    for (BandRect r{};;) {
-      ASSERT_EQ(codec_decompress_band(rows.data(), &r), 0);
-      if (r.x0 > r.x1) break;
-      for (uint32_t y = r.y0; y <= r.y1; ++y) std::copy_n(strip[y - r.y0].data(), (r.x1 - r.x0 + 1) * 3, back.row(y) + r.x0 * 3);
-    }
+    Pixels back;
+    ASSERT_EQ(decode_bands(p, 3, &back), 0);
     codec_finish();
     codec_free_io_buffer();
     file_close(codec_driver.in_handle);
