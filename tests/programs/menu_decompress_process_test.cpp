@@ -44,7 +44,7 @@ TEST_F(MenuDecompress, FilesEqualImgunpacksWithTheMatchingOption) {
       EXPECT_TRUE(run.shows(std::string(source) + " ")) << run.screens.back().text();
       EXPECT_TRUE(run.shows(" to out.img (")) << run.screens.back().text();
       EXPECT_EQ(run.bells(), 0u);
-      const std::string made = file_bytes(dir_.path() / "out.img");
+      const std::string made = file_bytes<std::string>(dir_.path() / "out.img");
       EXPECT_FALSE(made.empty());
       EXPECT_TRUE(made == imgunpack(source, c.option));
       std::filesystem::remove(dir_.path() / "out.img");
@@ -85,14 +85,14 @@ TEST_F(MenuDecompress, KindsTheItemOrTheLibraryRefuse) {
       {menu_answers({"41", "KP.CMP", "Kp.cmp", "8"}), "Error: -43 Decompressiing to TIF. Press any key to continue. "},
       {menu_answers({"43", "KP.CMP", "KP.CMP", "3"}), "Error: -43 Decompressing to BMP. Press any key to continue. "},
   };
-  const std::string source = file_bytes(dir_.path() / "KP.CMP");
+  const std::string source = file_bytes<std::string>(dir_.path() / "KP.CMP");
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.text);
     const MenuRun run = run_menu(dir_, c.keys + kMenuNextKey + kMenuExit);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.shows(c.text)) << run.screens.back().text();
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.img"));
-    EXPECT_TRUE(file_bytes(dir_.path() / "KP.CMP") == source);
+    EXPECT_TRUE(file_bytes<std::string>(dir_.path() / "KP.CMP") == source);
   }
 }
 

@@ -18,7 +18,7 @@ class MenuFiles : public MenuProcessTest {
     const std::string out = dir_.file("identify.txt");
     EXPECT_TRUE(peers::run(std::string(peers::kIdentify) + " -format '%m %w %h' '" + dir_.file(name) + "' > '" + out +
                            "' 2>/dev/null"));
-    return file_bytes(out);
+    return file_bytes<std::string>(out);
   }
 };
 
@@ -134,7 +134,7 @@ struct Refusal {
 
 TEST_F(MenuFiles, ConversionsThatAreRefused) {
   make("ppmtotga -rgb src.ppm > a.tga && echo not an image > notes.txt");
-  const std::string source = file_bytes(dir_.path() / "a.tga");
+  const std::string source = file_bytes<std::string>(dir_.path() / "a.tga");
   const Refusal cases[] = {
       {{"notes.txt"}, "Error: notes.txt Unknown file format.  Press any key to continue."},
       {{"a.tga", "out.img", "5"}, "Error: Unknown file format. Press any key to continue."},
@@ -163,7 +163,7 @@ TEST_F(MenuFiles, ConversionsThatAreRefused) {
     EXPECT_EQ(message->rows[24], c.text);
     EXPECT_EQ(run.bells(), 1u);
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.img"));
-    EXPECT_TRUE(file_bytes(dir_.path() / "a.tga") == source);
+    EXPECT_TRUE(file_bytes<std::string>(dir_.path() / "a.tga") == source);
   }
 }
 

@@ -29,7 +29,7 @@ class MenuProcessTest : public ::testing::Test {
   std::string utility_file(const char* program, const std::string& arguments, const std::string& made) {
     EXPECT_TRUE(peers::run("cd '" + dir_.path().string() + "' && '" + program + "' " + arguments +
                            " >/dev/null; test -f " + made));
-    std::string bytes = file_bytes(dir_.path() / made);
+    std::string bytes = file_bytes<std::string>(dir_.path() / made);
     std::filesystem::remove(dir_.path() / made);
     return bytes;
   }

@@ -1,7 +1,6 @@
 #include "tests/programs/menu_run.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "tests/support/process_run.h"
@@ -11,20 +10,13 @@ namespace {
 MenuRun::Screen read_frame(const std::filesystem::path& path) {
   MenuRun::Screen screen;
   screen.number = std::stoi(path.stem().string());
-  std::istringstream lines(file_bytes(path));
+  std::istringstream lines(file_bytes<std::string>(path));
   std::getline(lines, screen.head);
   for (std::string row; std::getline(lines, row);) screen.rows.push_back(row);
   return screen;
 }
 
 }  // namespace
-
-std::string file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string MenuRun::Screen::text() const {
   std::string out;
@@ -68,7 +60,7 @@ MenuRun run_menu(const ScratchDir& dir, const std::string& keys, const std::stri
   const ProcessRun process = run_process(command);
   run.status = process.status;
   run.output = process.output;
-  run.errors = file_bytes(errors);
+  run.errors = file_bytes<std::string>(errors);
   std::vector<std::filesystem::path> texts;
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(frames, ignored)) {

@@ -2,11 +2,10 @@
 // the run's state.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "core/file_io.h"
 #include "platform/heap_buffer.h"
 #include "tests/codec/codec_run.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -387,8 +386,7 @@ TEST_F(CodecControlFiles, FilesWrittenAndReadThroughTheDriverCallbacks) {
     codec_finish();
     codec_free_io_buffer();
     file_close(codec_driver.out_handle);
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}), in_memory);
+    EXPECT_EQ(file_bytes(path), in_memory);
 
     codec_reset();
     codec_driver.in_handle = static_cast<int16_t>(file_open(path, FILE_READ_ONLY, FILE_PERM_READ));
