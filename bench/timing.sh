@@ -1,5 +1,20 @@
 # Shared by the benchmark scripts (sourced, not run).
 #
+# sample_ppm: the large sample picture as $work/in.ppm; sets w and h to its
+# size and picture_name to the picture's.
+sample_ppm() {
+  local picture
+  picture=$(bash "$here/sample_picture.sh")
+  /usr/bin/convert "$picture" -depth 8 "$work/in.ppm"
+  read -r w h < <(head -c 40 "$work/in.ppm" | sed -n 2p)
+  picture_name=$(basename "$(dirname "$(dirname "$(dirname "$picture")")")")
+}
+
+# machine_line runs: one line of the picture, the processors and their load.
+machine_line() {
+  echo "picture: $picture_name ${w}x${h}; $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg); medians of $1 alternating runs"
+}
+
 # paired key_a 'command a' key_b 'command b' runs cores: runs the two
 # commands alternately, `runs` times each, pinned to the processors `cores`
 # (a taskset list, or "all" for none), standard output to $work/key.out.
