@@ -6,14 +6,11 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-runs=${BENCH_RUNS:-11}
 source "$here/timing.sh"
 sample_ppm
 /usr/bin/convert "$work/in.ppm" BMP3:"$work/in.bmp"
 core=$(quiet_core)
-machine_line "$runs"
+machine_line
 
 psnr() { /usr/bin/compare -metric PSNR "$work/in.ppm" "$1" null: 2>&1 || true; }
 

@@ -4,8 +4,6 @@
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 source "$here/timing.sh"
 sample_ppm
 echo "picture: $picture_name ${w}x${h}"

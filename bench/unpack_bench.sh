@@ -5,13 +5,10 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-runs=${BENCH_RUNS:-11}
 source "$here/timing.sh"
 sample_ppm
 core=$(quiet_core)
-machine_line "$runs"
+machine_line
 
 cd "$work"
 for sampling in 1x1 2x2; do
