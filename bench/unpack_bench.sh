@@ -5,15 +5,10 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-runs=${BENCH_RUNS:-11}
-picture=$(bash "$here/sample_picture.sh")
-/usr/bin/convert "$picture" -depth 8 "$work/in.ppm"
-read -r w h < <(head -c 40 "$work/in.ppm" | sed -n 2p)
 source "$here/timing.sh"
+sample_ppm
 core=$(quiet_core)
-echo "picture: $(basename "$(dirname "$(dirname "$(dirname "$picture")")")") ${w}x${h}; $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg); medians of $runs alternating runs"
+machine_line
 
 cd "$work"
 for sampling in 1x1 2x2; do
