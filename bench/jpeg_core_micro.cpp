@@ -30,6 +30,20 @@ struct Tables {
   }
 };
 
+// A colour scan of 24-bit pixels in layout l with the standard tables at
+// Qfactor 25 (the scaled tables stay for the scan's coding tables).
+void scan_of_24_bit_pixels(const SamplingLayout& l) {
+  static std::array<std::array<uint8_t, 64>, 3> q{};
+  uint16_t limit = 0;
+  must(jpeg_lookup_layout(1, 0, pixel_formats[2].bits, pixel_formats[2].padding, 0, l.h, l.v, &limit));
+  for (int i = 0; i < 3; ++i) {
+    must(codec_scale_quant_table(component_sets[0].quant[i], 25, q[i].data()));
+    jpeg_scan_params.quant[i] = q[i].data();
+  }
+  jpeg_scan_params.dc = component_sets[0].dc;
+  jpeg_scan_params.ac = component_sets[0].ac;
+}
+
 std::vector<JpegBlock> sample_blocks() {
   std::mt19937 rng(1);
   std::uniform_int_distribution<int> noise(-20, 20);
@@ -125,15 +139,7 @@ void BM_EncodeCore(benchmark::State& state) {
   codec_reset();
   const uint16_t layout = static_cast<uint16_t>(state.range(0));
   const SamplingLayout& l = sampling_layouts[layout];
-  uint16_t limit = 0;
-  must(jpeg_lookup_layout(1, 0, pixel_formats[2].bits, pixel_formats[2].padding, 0, l.h, l.v, &limit));
-  std::array<std::array<uint8_t, 64>, 3> q{};
-  for (int i = 0; i < 3; ++i) {
-    must(codec_scale_quant_table(component_sets[0].quant[i], 25, q[i].data()));
-    jpeg_scan_params.quant[i] = q[i].data();
-  }
-  jpeg_scan_params.dc = component_sets[0].dc;
-  jpeg_scan_params.ac = component_sets[0].ac;
+  scan_of_24_bit_pixels(l);
   for (uint16_t kind : {TABLE_QUANT, TABLE_DC, TABLE_AC}) must(jpeg_build_coding_tables(CODEC_MODE_COMPRESS, kind));
   const int width = 1024, height = 512;
   std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(3 * width));
@@ -199,15 +205,7 @@ CodecStatus serve(uint8_t** data, int32_t, uint16_t* length, uint16_t* flag) {
 void BM_DecodeCore(benchmark::State& state) {
   codec_reset();
   const SamplingLayout& l = sampling_layouts[0];
-  uint16_t limit = 0;
-  must(jpeg_lookup_layout(1, 0, pixel_formats[2].bits, pixel_formats[2].padding, 0, l.h, l.v, &limit));
-  std::array<std::array<uint8_t, 64>, 3> q{};
-  for (int i = 0; i < 3; ++i) {
-    must(codec_scale_quant_table(component_sets[0].quant[i], 25, q[i].data()));
-    jpeg_scan_params.quant[i] = q[i].data();
-  }
-  jpeg_scan_params.dc = component_sets[0].dc;
-  jpeg_scan_params.ac = component_sets[0].ac;
+  scan_of_24_bit_pixels(l);
   for (uint16_t mode : {CODEC_MODE_COMPRESS, CODEC_MODE_DECOMPRESS})
     for (uint16_t kind : {TABLE_QUANT, TABLE_DC, TABLE_AC}) must(jpeg_build_coding_tables(mode, kind));
   const int width = 1024, height = 512, mcus = (width / 16) * (height / 8);

@@ -4,9 +4,13 @@
 # is cjpeg's quality 95, luminance 1x1) on a large photographic picture: on
 # one core with one thread, and on every processor with the default threads.
 set -euo pipefail
-source "$(dirname "$0")/timing.sh"
-bench_start "$1"
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/timing.sh"
+sample_ppm
 /usr/bin/convert "$work/in.ppm" BMP3:"$work/in.bmp"
+core=$(quiet_core)
+machine_line
 
 psnr() { /usr/bin/compare -metric PSNR "$work/in.ppm" "$1" null: 2>&1 || true; }
 

@@ -4,14 +4,9 @@
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-picture=$(bash "$here/sample_picture.sh")
-/usr/bin/convert "$picture" -depth 8 "$work/in.ppm"
-read -r w h < <(head -c 40 "$work/in.ppm" | sed -n 2p)
-echo "picture: $(basename "$(dirname "$(dirname "$(dirname "$picture")")")") ${w}x${h}"
-
 source "$here/timing.sh"
+sample_ppm
+echo "picture: $picture_name ${w}x${h}"
 
 # The picture lives in extended memory, as on a PC with enough of it.
 export IMGPC_XMS_KB=131072

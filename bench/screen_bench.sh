@@ -5,8 +5,12 @@
 # shows the picture's bottom-left corner; every MCU of the file is entropy
 # decoded, those that cannot be seen are not transformed.
 set -euo pipefail
-source "$(dirname "$0")/timing.sh"
-bench_start "$1"
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/timing.sh"
+sample_ppm
+core=$(quiet_core)
+machine_line
 
 cd "$work"
 cjpeg -quality 95 in.ppm > in.jpg

@@ -1,5 +1,26 @@
-# Shared by the benchmark scripts (sourced, not run).
+# Shared by the benchmark scripts (sourced, not run), after $here is set.
 #
+# $work: the script's scratch directory, removed when it ends; $runs: how
+# many times each of a pair runs (BENCH_RUNS, 11 unless set).
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+runs=${BENCH_RUNS:-11}
+
+# sample_ppm: the large sample picture as $work/in.ppm; sets w and h to its
+# size and picture_name to the picture's.
+sample_ppm() {
+  local picture
+  picture=$(bash "$here/sample_picture.sh")
+  /usr/bin/convert "$picture" -depth 8 "$work/in.ppm"
+  read -r w h < <(head -c 40 "$work/in.ppm" | sed -n 2p)
+  picture_name=$(basename "$(dirname "$(dirname "$(dirname "$picture")")")")
+}
+
+# machine_line: one line of the picture, the processors and their load.
+machine_line() {
+  echo "picture: $picture_name ${w}x${h}; $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg); medians of $runs alternating runs"
+}
+
 # paired key_a 'command a' key_b 'command b' runs cores: runs the two
 # commands alternately, `runs` times each, pinned to the processors `cores`
 # (a taskset list, or "all" for none), standard output to $work/key.out.
@@ -75,21 +96,4 @@ quiet_core() {
   paste <(echo "$a") <(echo "$b") | awk '{ n = NF / 2; busy = ($(n + 2) + $(n + 4)) - ($2 + $4); id = substr($1, 4) }
     id == 0 { zero = 1; next } !found || busy < best { best = busy; core = id; found = 1 }
     END { print found ? core : 0 }'
-}
-
-# bench_start BUILD: the run's settings (build, here, runs, and work, a
-# directory removed at exit), the large sample picture as $work/in.ppm, and
-# core for the one-core runs; prints the picture's line of the report.
-bench_start() {
-  local picture w h
-  build=$(cd "$1" && pwd)
-  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  runs=${BENCH_RUNS:-11}
-  picture=$(bash "$here/sample_picture.sh")
-  /usr/bin/convert "$picture" -depth 8 "$work/in.ppm"
-  read -r w h < <(head -c 40 "$work/in.ppm" | sed -n 2p)
-  core=$(quiet_core)
-  echo "picture: $(basename "$(dirname "$(dirname "$(dirname "$picture")")")") ${w}x${h}; $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg); medians of $runs alternating runs"
 }

@@ -3,8 +3,12 @@
 # large photographic picture made by cjpeg at quality 95, sampled 1x1 and
 # 2x2: on one core with one thread, and on every processor with the default threads.
 set -euo pipefail
-source "$(dirname "$0")/timing.sh"
-bench_start "$1"
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/timing.sh"
+sample_ppm
+core=$(quiet_core)
+machine_line
 
 cd "$work"
 for sampling in 1x1 2x2; do

@@ -6,6 +6,7 @@
 #include "display/display_settings.h"
 #include "display/hicolor_state.h"
 #include "display/svga_bank.h"
+#include "display/vga_bios.h"
 #include "platform/address_space.h"
 #include "platform/bios_data_area.h"
 #include "platform/interrupts.h"
@@ -21,15 +22,6 @@ constexpr int kSingleByteCells = 94;
 // after this many reads (a retrace comes within about 16000 on a real
 // adapter) and the rest of the copy goes ahead without waiting.
 constexpr int kWaitReads = 20000;
-
-platform::Registers video_bios(uint16_t ax, uint16_t bx = 0, uint16_t dx = 0) {
-  platform::Registers r;
-  r.ax = ax;
-  r.bx = bx;
-  r.dx = dx;
-  platform::interrupt_call(0x10, r);
-  return r;
-}
 
 uint16_t text_segment() { return platform::bda_equipment_video() == 3 ? 0xB000 : 0xB800; }
 
@@ -136,25 +128,25 @@ void clear_everex_banks() {
 
 void console_set_video_mode(uint16_t mode, uint16_t page) {
   clear_everex_banks();
-  video_bios(static_cast<uint16_t>(mode & 0xFF), static_cast<uint16_t>(page << 8));
+  vga_int10(static_cast<uint16_t>(mode & 0xFF), static_cast<uint16_t>(page << 8));
   vga_hicolor_mode_set = 0;
 }
 
 void console_get_video_mode(uint16_t* mode, uint16_t* page) {
-  platform::Registers r = video_bios(0x0F00);
+  platform::Registers r = vga_int10(0x0F00);
   *mode = platform::reg_low(r.ax);
   *page = platform::reg_high(r.bx);
 }
 
 void console_set_cursor(uint16_t column, uint16_t row) {
-  platform::Registers r = video_bios(0x0F00);
-  video_bios(0x0200, static_cast<uint16_t>(platform::reg_high(r.bx) << 8),
-             static_cast<uint16_t>((row & 0xFF) << 8 | (column & 0xFF)));
+  platform::Registers r = vga_int10(0x0F00);
+  vga_int10(0x0200, static_cast<uint16_t>(platform::reg_high(r.bx) << 8), 0,
+            static_cast<uint16_t>((row & 0xFF) << 8 | (column & 0xFF)));
 }
 
 void console_get_cursor(uint16_t* column, uint16_t* row) {
-  platform::Registers r = video_bios(0x0F00);
-  r = video_bios(0x0300, static_cast<uint16_t>(platform::reg_high(r.bx) << 8));
+  platform::Registers r = vga_int10(0x0F00);
+  r = vga_int10(0x0300, static_cast<uint16_t>(platform::reg_high(r.bx) << 8));
   *column = platform::reg_low(r.dx);
   *row = platform::reg_high(r.dx);
 }

@@ -17,13 +17,7 @@ void read_dac_entry(uint8_t entry, uint8_t* rgb) {
 }  // namespace
 
 platform::Registers vga_int10(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-  platform::Registers r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  platform::interrupt_call(0x10, r);
-  return r;
+  return platform::interrupt_call_with(0x10, ax, bx, cx, dx);
 }
 
 int16_t vga_set_bios_mode(uint16_t mode) {

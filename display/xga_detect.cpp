@@ -16,21 +16,12 @@ constexpr uint16_t kSystemBoardSetup = 0x94;
 
 uint16_t xga_io_base = 0;  // of the adapter the test found
 
-platform::Registers int15(uint16_t ax, uint16_t bx = 0, uint16_t dx = 0) {
-  platform::Registers r;
-  r.ax = ax;
-  r.bx = bx;
-  r.dx = dx;
-  platform::interrupt_call(0x15, r);
-  return r;
-}
-
 std::optional<uint16_t> pos_base() {
   platform::Registers v;
   v.ax = 0x3515;
   platform::interrupt_call(0x21, v);
   if (v.es == 0) return std::nullopt;
-  platform::Registers r = int15(0xC400, 0, 0xFFFF);
+  platform::Registers r = platform::interrupt_call_with(0x15, 0xC400, 0, 0, 0xFFFF);
   if (r.carry || r.dx == 0xFFFF) return std::nullopt;
   return r.dx;
 }
@@ -44,13 +35,13 @@ SlotPos read_slot(uint16_t base, uint16_t slot) {
   if (slot == 0)
     vga_port_write(kSystemBoardSetup, 0xDF);
   else
-    int15(0xC401, slot);
+    platform::interrupt_call_with(0x15, 0xC401, slot);
   SlotPos pos{platform::port_in16(base), {}};
   for (uint16_t i = 0; i < pos.bytes.size(); ++i) pos.bytes[i] = vga_port_read(static_cast<uint16_t>(base + 2 + i));
   if (slot == 0)
     vga_port_write(kSystemBoardSetup, 0xFF);
   else
-    int15(0xC402, slot);
+    platform::interrupt_call_with(0x15, 0xC402, slot);
   return pos;
 }
 

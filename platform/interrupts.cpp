@@ -81,6 +81,16 @@ void interrupt_call(uint8_t vector, Registers& regs) {
     if (handler(regs)) return;
 }
 
+Registers interrupt_call_with(uint8_t vector, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+  Registers r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  interrupt_call(vector, r);
+  return r;
+}
+
 void interrupt_trace_start() {
   state().trace.clear();
   state().tracing = true;

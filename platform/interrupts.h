@@ -35,6 +35,8 @@ void interrupt_unhook(uint8_t vector, InterruptHandler handler);
 void interrupt_set_vector(uint8_t vector, uint16_t segment, uint16_t offset);
 
 void interrupt_call(uint8_t vector, Registers& regs);
+// One call with these registers, every other one 0; the registers it answers.
+Registers interrupt_call_with(uint8_t vector, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0);
 
 // Tests: every interrupt call from start to stop, with its registers on entry.
 struct InterruptCall {

@@ -28,10 +28,7 @@ struct AtiState {
   bool hicolor = false;
 };
 
-AtiState& ati() {
-  static auto* s = new AtiState;
-  return *s;
-}
+AtiState& ati() { return svga_state<AtiState>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
     svga_mode(0x61, 640, 400), svga_mode(0x62, 640, 480), svga_mode(0x63, 800, 600), svga_mode(0x64, 1024, 768)};
@@ -51,7 +48,7 @@ uint8_t extended_in(uint16_t port) {
 void set_bank_register(uint8_t value) {
   ati().bank_register = value;
   uint32_t bank = value >> 1 & 0x0F;
-  svga_select_banks(bank, bank);
+  svga_select_bank(bank);
 }
 
 void extended_out(uint16_t port, uint8_t value) {

@@ -25,7 +25,7 @@ bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
 bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
   if (file != VgaRegisterFile::kGraphics || index != 0x45) return false;
   bank_register() = value;
-  vga_set_banks(value * 0x1000u, value * 0x1000u);
+  svga_select_bank(value, 4);
   return true;
 }
 

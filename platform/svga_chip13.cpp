@@ -15,10 +15,7 @@ struct Chip13State {
   uint8_t bank = 0;    // sequencer 18h
 };
 
-Chip13State& chip13() {
-  static auto* s = new Chip13State;
-  return *s;
-}
+Chip13State& chip13() { return svga_state<Chip13State>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
     svga_mode(0x5C, 800, 600), svga_mode(0x5D, 640, 400), svga_mode(0x5E, 640, 400), svga_mode(0x5F, 640, 480)};
@@ -42,7 +39,7 @@ bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
     if (c.unlock == 1) c.reg_10 = value;
   } else if (index == 0x18) {
     c.bank = value;
-    vga_set_banks(value * 0x4000u, value * 0x4000u);
+    svga_select_bank(value, 16);
   } else {
     return false;
   }

@@ -18,10 +18,7 @@ struct Chip17State {
   uint8_t bank_register = 0x02;
 };
 
-Chip17State& chip17() {
-  static auto* s = new Chip17State;
-  return *s;
-}
+Chip17State& chip17() { return svga_state<Chip17State>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
     svga_mode(0x5C, 640, 400), svga_mode(0x5D, 640, 480), svga_mode(0x5E, 800, 600), svga_mode(0x62, 1024, 768)};
@@ -42,7 +39,7 @@ bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
   } else if (index == 0x0E) {
     chip17().bank_register = value;
     uint32_t bank = (value ^ 0x02) & 0x0F;
-    svga_select_banks(bank, bank);
+    svga_select_bank(bank);
   } else {
     return false;
   }

@@ -18,17 +18,14 @@ struct Chip7State {
   uint8_t bank_port = 0;
 };
 
-Chip7State& chip7() {
-  static auto* s = new Chip7State;
-  return *s;
-}
+Chip7State& chip7() { return svga_state<Chip7State>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
     svga_mode(0x60, 640, 400), svga_mode(0x61, 640, 480), svga_mode(0x62, 800, 600), svga_mode(0x63, 1024, 768)};
 
 void show_bank(uint8_t misc_output) {
   uint32_t bank = (chip7().bank_port & 3u) << 1 | (misc_output >> 5 & 1u);
-  svga_select_banks(bank, bank);
+  svga_select_bank(bank);
 }
 
 uint8_t bank_in(uint16_t) { return chip7().bank_port; }

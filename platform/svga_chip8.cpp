@@ -14,10 +14,7 @@ struct Chip8State {
   uint8_t bank = 0;            // graphics-controller 0Dh
 };
 
-Chip8State& chip8() {
-  static auto* s = new Chip8State;
-  return *s;
-}
+Chip8State& chip8() { return svga_state<Chip8State>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
     svga_mode(0x60, 640, 400), svga_mode(0x61, 640, 480), svga_mode(0x62, 800, 600), svga_mode(0x63, 1024, 768)};
@@ -34,7 +31,7 @@ bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
   if (file != VgaRegisterFile::kGraphics) return false;
   if (index == 0x0D) {
     chip8().bank = value;
-    svga_select_banks(value >> 4, value & 0x0F);
+    svga_select_split_banks(value, 4);
   } else if (index == 0x0F) {
     chip8().identification = value;
   } else {

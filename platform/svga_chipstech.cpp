@@ -25,10 +25,7 @@ struct ChipsTechState {
   uint8_t bank = 0;  // extension register 10h
 };
 
-ChipsTechState& chips() {
-  static auto* s = new ChipsTechState;
-  return *s;
-}
+ChipsTechState& chips() { return svga_state<ChipsTechState>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {svga_mode(0x78, 640, 400), svga_mode(0x79, 640, 480),
                                              svga_mode(0x7A, 640, 480), svga_mode(0x7B, 800, 600)};
@@ -61,7 +58,7 @@ void extension_out(uint16_t port, uint8_t value) {
     c.index = value;
   } else if (extensions_enabled() && c.index == 0x10) {
     c.bank = value;
-    vga_set_banks(value * 0x4000u, value * 0x4000u);
+    svga_select_bank(value, 16);
   }
 }
 

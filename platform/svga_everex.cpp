@@ -31,10 +31,7 @@ struct EverexState {
   bool hicolor = false;
 };
 
-EverexState& everex() {
-  static auto* s = new EverexState;
-  return *s;
-}
+EverexState& everex() { return svga_state<EverexState>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {svga_mode(0x14, 640, 400), svga_mode(0x30, 640, 480),
                                              svga_mode(0x31, 800, 600), svga_mode(0x32, 1024, 768)};
@@ -54,7 +51,7 @@ bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
 bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
   if (file != VgaRegisterFile::kSequencer || index != 0x08) return false;
   everex().bank_register = value;
-  svga_select_banks(value & 0x1F, value & 0x1F);
+  svga_select_bank(value & 0x1F);
   return true;
 }
 

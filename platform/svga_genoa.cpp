@@ -20,10 +20,7 @@ struct GenoaState {
   uint8_t bank = 0x40;  // sequencer 06h
 };
 
-GenoaState& genoa() {
-  static auto* s = new GenoaState;
-  return *s;
-}
+GenoaState& genoa() { return svga_state<GenoaState>(); }
 
 constexpr std::array<VideoMode, 5> kModes = {svga_mode(0x5B, 640, 350), svga_mode(0x5C, 640, 480),
                                              svga_mode(0x5D, 720, 512), svga_mode(0x5E, 800, 600),
@@ -41,7 +38,7 @@ bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
     genoa().crtc_2e = value & 0x03;
   } else if (file == VgaRegisterFile::kSequencer && index == 0x06) {
     genoa().bank = value;
-    svga_select_banks(value >> 3 & 7, value & 7);
+    svga_select_split_banks(value, 3);
   } else {
     return false;
   }

@@ -19,10 +19,7 @@ struct OakState {
   uint8_t bank = 0;  // register 11h
 };
 
-OakState& oak() {
-  static auto* s = new OakState;
-  return *s;
-}
+OakState& oak() { return svga_state<OakState>(); }
 
 constexpr std::array<VideoMode, 2> kModes = {svga_mode(0x53, 640, 480), svga_mode(0x54, 800, 600)};
 
@@ -40,7 +37,7 @@ void extension_out(uint16_t port, uint8_t value) {
     o.index = value;
   } else if (o.index == 0x11) {
     o.bank = value;
-    svga_select_banks(value >> 4, value & 0x0F);
+    svga_select_split_banks(value, 4);
   }
 }
 

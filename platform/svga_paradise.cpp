@@ -21,10 +21,7 @@ struct ParadiseState {
   uint8_t bank = 0;  // graphics-controller 09h
 };
 
-ParadiseState& paradise() {
-  static auto* s = new ParadiseState;
-  return *s;
-}
+ParadiseState& paradise() { return svga_state<ParadiseState>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
     svga_mode(0x5C, 800, 600), svga_mode(0x5E, 640, 400), svga_mode(0x5F, 640, 480), svga_mode(0x60, 1024, 768)};
@@ -50,7 +47,7 @@ bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
     paradise().lock = value;
   } else if (index == 0x09 && unlocked()) {
     paradise().bank = value;
-    vga_set_banks(value * 0x1000u, value * 0x1000u);
+    svga_select_bank(value, 4);
   }
   return index == 0x0F || extended(index);
 }

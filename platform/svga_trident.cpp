@@ -28,10 +28,7 @@ struct TridentState {
   bool hicolor = false;
 };
 
-TridentState& trident() {
-  static auto* s = new TridentState;
-  return *s;
-}
+TridentState& trident() { return svga_state<TridentState>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
     svga_mode(0x5C, 640, 400), svga_mode(0x5D, 640, 480), svga_mode(0x5E, 800, 600), svga_mode(0x62, 1024, 768)};
@@ -44,7 +41,7 @@ uint8_t memory_code() { return static_cast<uint8_t>(std::clamp<uint32_t>(svga_me
 void set_bank_register(uint8_t value) {
   trident().bank_register = value;
   uint32_t bank = (value ^ 0x02) & 0x0F;
-  svga_select_banks(bank, bank);
+  svga_select_bank(bank);
 }
 
 bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {

@@ -26,7 +26,7 @@ uint8_t select_in(uint16_t) { return segment_select(); }
 
 void select_out(uint16_t, uint8_t value) {
   segment_select() = value;
-  svga_select_banks(value >> 3 & 7, value & 7);
+  svga_select_split_banks(value, 3);
 }
 
 void install() {

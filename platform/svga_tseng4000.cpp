@@ -26,10 +26,7 @@ struct Tseng4000State {
   bool sierra = false;
 };
 
-Tseng4000State& tseng() {
-  static auto* s = new Tseng4000State;
-  return *s;
-}
+Tseng4000State& tseng() { return svga_state<Tseng4000State>(); }
 
 constexpr std::array<VideoMode, 6> kModes = {svga_mode(0x2D, 640, 350), svga_mode(0x2E, 640, 480),
                                              svga_mode(0x2F, 640, 400), svga_mode(0x30, 800, 600),
@@ -46,7 +43,7 @@ uint8_t select_in(uint16_t) { return tseng().segment_select; }
 
 void select_out(uint16_t, uint8_t value) {
   tseng().segment_select = value;
-  svga_select_banks(value >> 4, value & 0x0F);
+  svga_select_split_banks(value, 4);
 }
 
 bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {

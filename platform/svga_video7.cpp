@@ -18,10 +18,7 @@ struct Video7State {
   uint8_t f6 = 0, f9 = 0;
 };
 
-Video7State& video7() {
-  static auto* s = new Video7State;
-  return *s;
-}
+Video7State& video7() { return svga_state<Video7State>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
     svga_mode(0x66, 640, 400), svga_mode(0x67, 640, 480), svga_mode(0x68, 720, 540), svga_mode(0x69, 800, 600)};

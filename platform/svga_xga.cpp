@@ -28,10 +28,7 @@ struct XgaState {
   std::array<uint8_t, 256> indexed{};
 };
 
-XgaState& xga() {
-  static auto* s = new XgaState;
-  return *s;
-}
+XgaState& xga() { return svga_state<XgaState>(); }
 
 uint8_t pos_in(uint16_t port) {
   if (xga().setup_slot != kSlot) return 0xFF;
@@ -67,7 +64,7 @@ void io_out(uint16_t port, uint8_t value) {
     return;
   }
   x.io[reg] = value;
-  if (reg == 0x08) svga_select_banks(value, value);
+  if (reg == 0x08) svga_select_bank(value);
 }
 
 bool pos_services(Registers& r) {

@@ -53,6 +53,15 @@ CodecStatus read_small(uint8_t* buffer, uint16_t capacity, uint16_t needed, uint
   return skip(*length - n);
 }
 
+// A segment whose data is one big-endian word (DRI, DNL).
+CodecStatus read_word_segment(uint16_t* word) {
+  uint8_t b[2];
+  uint16_t length = 0;
+  const CodecStatus rc = read_small(b, 2, 2, &length);
+  if (rc == 0) *word = read_be16(b);
+  return rc;
+}
+
 // Hands a segment's data to the marker-read callback piece by piece, or skips it.
 CodecStatus hand_over(uint16_t marker, uint16_t length, uint16_t info) {
   if (run->marker_read_fn == nullptr) return skip(length);
@@ -249,21 +258,9 @@ CodecStatus jfif_read_dht() {
   return 0;
 }
 
-CodecStatus jfif_read_dri() {
-  uint8_t b[2];
-  uint16_t length = 0;
-  const CodecStatus rc = read_small(b, 2, 2, &length);
-  if (rc == 0) run->restart_interval = read_be16(b);
-  return rc;
-}
+CodecStatus jfif_read_dri() { return read_word_segment(&run->restart_interval); }
 
-CodecStatus jfif_read_dnl() {
-  uint8_t b[2];
-  uint16_t length = 0;
-  const CodecStatus rc = read_small(b, 2, 2, &length);
-  if (rc == 0) run->height = read_be16(b);
-  return rc;
-}
+CodecStatus jfif_read_dnl() { return read_word_segment(&run->height); }
 
 CodecStatus jfif_read_com() {
   uint16_t length = 0;

@@ -31,14 +31,9 @@ struct DriverRun {
   bool release_source = false;  // a shared source filled for this run
   bool grey_to_bgr = false;     // grey levels fed as B = G = R pixels
   int source_handle = 0;
-  int target_handle = 0;
   bool run_length_open = false;
-  bool budget_taken = false;
   uint8_t* staging = nullptr;
-  uint8_t** strips = nullptr;
-  uint16_t strip_rows = 0;
-  uint16_t blocks = 0;
-  uint16_t rows_per_block = 0;
+  CompressCoding coding;
   uint16_t width = 0;
   uint16_t source_height = 0;  // rows of the source, before any halving
   uint32_t row_bytes = 0;      // one fed row
@@ -136,8 +131,8 @@ CodecStatus fill_group(DriverRun& r, uint8_t* const* rows, uint32_t n) {
   return 0;
 }
 
-}  // namespace
-
+// The pixel layout the encoder reads, by bits per pixel (8 grey, 16 as
+// 5-5-5, 24 and 32 as B, G, R): false for another depth.
 bool compress_pixel_format(CodecParams& p, uint16_t bits) {
   switch (bits) {
     case 8: p.color_model = 1, p.channel_bits = {8, 0, 0, 0}, p.channel_padding = {0, 0, 0, 0}; return true;
@@ -148,6 +143,8 @@ bool compress_pixel_format(CodecParams& p, uint16_t bits) {
   }
 }
 
+// The first component's sampling from the quality flags and the format
+// (1x1 for a grey source).
 void compress_first_sampling(CodecParams& p, bool grey) {
   const CodecDriverState& d = codec_driver;
   if (d.sample_1x1 || grey) {
@@ -158,8 +155,6 @@ void compress_first_sampling(CodecParams& p, bool grey) {
     p.sampling_h[0] = 1;
   }
 }
-
-namespace {
 
 // Reads a TGA source's header and moves to its pixels: 0 or ERR_READ.
 CodecStatus open_tga_pixels(DriverRun& r, TgaHeader& tga) {
@@ -196,36 +191,25 @@ CodecStatus compress_run(DriverRun& r, const char* source_path, const char* targ
     r.staging = static_cast<uint8_t*>(codec_alloc_aligned(kStagingBytes));
     if (r.staging == nullptr) return ERR_NO_MEMORY;
   }
-  uint32_t budget = 0;
-  if (codec_memory_budget(&budget) != 0) return ERR_NO_MEMORY;
-  if (codec_alloc_io_buffer(codec_io_buffer_size(budget, true)) != 0) return ERR_NO_MEMORY;
-  r.budget_taken = true;
+  if (CodecStatus rc = compress_take_budget(r.coding); rc != 0) return rc;
   if (tga_file) {
     const int handle = file_open(source_path, FILE_READ_ONLY, FILE_PERM_READ);
     if (handle <= 0) return ERR_OPEN_SOURCE;
     r.source_handle = handle;
     d.src_handle = static_cast<int16_t>(r.source_handle);
   }
-  const int target = file_open_output(target_path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
-  if (target <= 0) return ERR_CREATE_OUTPUT;
-  r.target_handle = target;
-  d.out_handle = static_cast<int16_t>(r.target_handle);
+  if (CodecStatus rc = compress_open_target(r.coding, target_path); rc != 0) return rc;
 
   TgaHeader tga{};
   if (tga_file) {
     if (CodecStatus rc = open_tga_pixels(r, tga); rc != 0) return rc;
   }
-  CodecParams params;
-  codec_default_params(&params);
-  compress_first_sampling(params, grey);
   const KorvImage image = {tga_file ? &tga : nullptr,
                            static_cast<uint16_t>(size & 0xFFFF),
                            static_cast<uint16_t>(size >> 16),
                            grey && !jtif,
                            d.top_down,
-                           d.sample_1x1 || grey ? KORV_SAMPLING_1X1
-                           : d.sample_2x2       ? KORV_SAMPLING_2X2
-                                                : KORV_SAMPLING_2X1,
+                           compress_korv_sampling(grey),
                            half,
                            !d.no_palette,
                            static_cast<uint16_t>(d.quality)};
@@ -238,11 +222,66 @@ CodecStatus compress_run(DriverRun& r, const char* source_path, const char* targ
   r.width = header.width;
   r.source_height = tga_file ? uint16_t{tga.height} : static_cast<uint16_t>(size >> 16);
   r.row_bytes = uint32_t{header.bits / 8u} * header.width;
+  BandRect band{};
+  if (CodecStatus rc = compress_start(r.coding, header, palette, grey, band); rc != 0) return rc;
+  r.staging_rows = static_cast<uint16_t>((kStagingUse / r.row_bytes) & ~1u);
+  if (r.feed == Feed::tga_run_length) {
+    if (!tga_rle_read_begin(r.source_handle, header.bits / 8)) return ERR_NO_MEMORY;
+    r.run_length_open = true;
+  }
+
+  const CompressStrips& strips = r.coding.strips;
+  while (band.x0 <= band.x1) {
+    const uint32_t rows = uint32_t{band.y1} - band.y0 + 1;
+    for (uint32_t first = 0; first < rows; first += strips.rows_per_block) {
+      if (CodecStatus rc = fill_group(r, strips.rows + first, std::min<uint32_t>(strips.rows_per_block, rows - first));
+          rc != 0)
+        return rc;
+    }
+    if (abort_check()) return ERR_ABORTED;
+    if (CodecStatus rc = codec_compress_band(strips.rows, &band); rc != 0) return rc;
+    if (abort_check()) return ERR_ABORTED;
+  }
+  if (!file_commit(r.coding.target_handle)) return ERR_WRITE;
+  return 0;
+}
+
+void end_run(DriverRun& r, CodecStatus rc) {
+  if (r.run_length_open) tga_rle_read_end();
+  if (r.release_source) compress_source_close();
+  codec_free_block(r.staging);
+  compress_end(r.coding, rc);
+  if (r.source_handle > 0) file_close(r.source_handle);
+}
+
+}  // namespace
+
+CodecStatus compress_take_budget(CompressCoding& c) {
+  if (codec_memory_budget(&c.budget) != 0) return ERR_NO_MEMORY;
+  if (codec_alloc_io_buffer(codec_io_buffer_size(c.budget, true)) != 0) return ERR_NO_MEMORY;
+  c.budget_taken = true;
+  return 0;
+}
+
+CodecStatus compress_open_target(CompressCoding& c, const char* target_path) {
+  const int target = file_open_output(target_path, FILE_CREATE_WRITE, FILE_PERM_WRITE);
+  if (target <= 0) return ERR_CREATE_OUTPUT;
+  c.target_handle = target;
+  codec_driver.out_handle = static_cast<int16_t>(target);
+  return 0;
+}
+
+CodecStatus compress_start(CompressCoding& c, const KorvHeader& header, const uint8_t* palette, bool grey,
+                           BandRect& band) {
+  const CodecDriverState& d = codec_driver;
+  CodecParams params;
+  codec_default_params(&params);
+  compress_first_sampling(params, grey);
   if (d.korv_output) {
-    if (CodecStatus rc = korv_write_header(r.target_handle, header, palette); rc != 0) return rc;
+    if (CodecStatus rc = korv_write_header(c.target_handle, header, palette); rc != 0) return rc;
     params.container = CODEC_CONTAINER_KORV;
     params.component_set = 0;
-  } else if (jtif) {
+  } else if (!d.jfif_markers) {
     params.container = CODEC_CONTAINER_JTIF;
   }
   params.width = header.width;
@@ -251,53 +290,39 @@ CodecStatus compress_run(DriverRun& r, const char* source_path, const char* targ
   params.write_fn = codec_write_callback;
   params.marker_fn = nullptr;
   params.restart_interval = 0;
-  params.memory = budget - d.io_capacity;
+  params.memory = c.budget - d.io_capacity;
   // The encoder's own codes stop here: the run reports that it could not start.
   if (!compress_pixel_format(params, header.bits) || codec_compress_start(&params) != 0) return ERR_NO_MEMORY;
   uint32_t allowance = params.memory;
-  r.strip_rows = params.strip_height;
-  if (codec_alloc_strips(&r.strips, &params, &allowance, header.bits, &r.blocks, &r.rows_per_block) != 0)
+  CompressStrips& s = c.strips;
+  s.row_count = params.strip_height;
+  if (codec_alloc_strips(&s.rows, &params, &allowance, header.bits, &s.blocks, &s.rows_per_block) != 0)
     return ERR_NO_MEMORY;
-  d.strip_rows = r.strips;
-  r.staging_rows = static_cast<uint16_t>((kStagingUse / r.row_bytes) & ~1u);
-  if (r.feed == Feed::tga_run_length) {
-    if (!tga_rle_read_begin(r.source_handle, header.bits / 8)) return ERR_NO_MEMORY;
-    r.run_length_open = true;
-  }
+  codec_driver.strip_rows = s.rows;
+  // The drivers feed whole rows: a strip narrower than the image means too little memory.
   if (params.strip_width < params.width) return ERR_NO_MEMORY;
-
-  BandRect band = {0, 0, static_cast<uint16_t>(std::min(params.strip_width, params.width) - 1),
-                   static_cast<uint16_t>(std::min(params.strip_height, params.height) - 1)};
-  while (band.x0 <= band.x1) {
-    const uint32_t rows = uint32_t{band.y1} - band.y0 + 1;
-    for (uint32_t first = 0; first < rows; first += r.rows_per_block) {
-      if (CodecStatus rc = fill_group(r, r.strips + first, std::min<uint32_t>(r.rows_per_block, rows - first)); rc != 0)
-        return rc;
-    }
-    if (abort_check()) return ERR_ABORTED;
-    if (CodecStatus rc = codec_compress_band(r.strips, &band); rc != 0) return rc;
-    if (abort_check()) return ERR_ABORTED;
-  }
-  if (!file_commit(r.target_handle)) return ERR_WRITE;
+  band = {0, 0, static_cast<uint16_t>(params.width - 1),
+          static_cast<uint16_t>(std::min(params.strip_height, params.height) - 1)};
   return 0;
 }
 
-void end_run(DriverRun& r, CodecStatus rc) {
+KorvSampling compress_korv_sampling(bool grey) {
+  const CodecDriverState& d = codec_driver;
+  if (d.sample_1x1 || grey) return KORV_SAMPLING_1X1;
+  return d.sample_2x2 ? KORV_SAMPLING_2X2 : KORV_SAMPLING_2X1;
+}
+
+void compress_end(CompressCoding& c, CodecStatus rc) {
   // Nothing to learn from the abort: a run that failed before the codec started,
   // or in a band call, has no codec run left to end.
   if (rc != 0) static_cast<void>(codec_abort());
-  if (r.run_length_open) tga_rle_read_end();
-  if (r.release_source) compress_source_close();
-  codec_free_block(r.staging);
-  codec_free_strips(r.strips, r.strip_rows, r.blocks, r.rows_per_block);
+  const CompressStrips& s = c.strips;
+  codec_free_strips(s.rows, s.row_count, s.blocks, s.rows_per_block);
   codec_driver.strip_rows = nullptr;
   codec_free_io_buffer();
-  if (r.budget_taken) codec_finish();
-  if (r.source_handle > 0) file_close(r.source_handle);
-  if (r.target_handle > 0) file_close(r.target_handle);
+  if (c.budget_taken) codec_finish();
+  if (c.target_handle > 0) file_close(c.target_handle);
 }
-
-}  // namespace
 
 ErrorCode codec_compress_file(const char* source_path, const char* target_path, const uint8_t* palette, uint32_t size,
                               uint8_t grey, int16_t owner) {

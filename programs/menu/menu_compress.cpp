@@ -43,11 +43,9 @@ void compress_image(MenuSession& s) {
     return;
   }
   const int16_t palette = ask_palette(format, kPalettePrompt);
-  const int result = compress_bitmap(s.image_bitmap, s.output_name.c_str(), menu_saturate16(format), qfactor, palette);
-  if (result == ERR_OK)
-    platform::dos_print("BitMap compressed. Press any key to continue.");
-  else
-    menu_fail("Error: %d compressing the BitMap. Press any key to continue.", result);
+  menu_report(compress_bitmap(s.image_bitmap, s.output_name.c_str(), menu_saturate16(format), qfactor, palette),
+              "BitMap compressed. Press any key to continue.",
+              "Error: %d compressing the BitMap. Press any key to continue.");
 }
 
 using CompressDoor = ErrorCode (*)(const char*, const char*, int16_t, int16_t, int16_t);

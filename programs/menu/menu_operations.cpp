@@ -21,20 +21,16 @@ void replace_image(MenuSession& s) {
 
 void flip(MenuSession& s) {
   if (!menu_require_image(s, "Error: No storage has been allocated for a BitMap. Press any key to continue.")) return;
-  const int result = bitmap_flip(s.image_bitmap);
-  if (result == ERR_OK)
-    platform::dos_print("Image fliped. Press any key to continue.");
-  else
-    menu_fail("Error: %d could not flip image. Press any key to continue.", result);
+  menu_report(bitmap_flip(s.image_bitmap),
+              "Image fliped. Press any key to continue.",
+              "Error: %d could not flip image. Press any key to continue.");
 }
 
 void reverse(MenuSession& s) {
   if (!menu_require_image(s, kMenuNoImage)) return;
-  const int result = bitmap_reverse(s.image_bitmap);
-  if (result == ERR_OK)
-    platform::dos_print("Image reversed. Press any key to continue.");
-  else
-    menu_fail("Error: %d Reversing the image. Press any key to continue.", result);
+  menu_report(bitmap_reverse(s.image_bitmap),
+              "Image reversed. Press any key to continue.",
+              "Error: %d Reversing the image. Press any key to continue.");
 }
 
 void resize(MenuSession& s) {
@@ -60,11 +56,9 @@ void rotate(MenuSession& s) {
   if (!menu_require_image(s, kMenuNoImage)) return;
   const int32_t degrees = menu_ask_number("Rotate by (degrees):");
   const int32_t enlarge = menu_ask_number("Resize? (0=No, 1=Yes):");
-  const int result = bitmap_rotate(s.image_bitmap, degrees, enlarge);
-  if (result == ERR_OK)
-    platform::dos_print("Bitmap Rotated! Press any key to continue.\n");
-  else
-    menu_fail("Error: %d Rotating the BitMap. Press any key to continue.", result);
+  menu_report(bitmap_rotate(s.image_bitmap, degrees, enlarge),
+              "Bitmap Rotated! Press any key to continue.\n",
+              "Error: %d Rotating the BitMap. Press any key to continue.");
 }
 
 void optimize(MenuSession& s) {
@@ -84,11 +78,9 @@ void optimize(MenuSession& s) {
 
 void clear(MenuSession& s) {
   if (!menu_require_image(s, kNoImageInBitMap)) return;
-  const int result = bitmap_clear(s.image_bitmap);
-  if (result == ERR_OK)
-    platform::dos_print("BitMap cleared and filled with zeros OK. Press any key to continue.");
-  else
-    menu_fail("Error: %d Clearing the BitMap. Press any key to continue.", result);
+  menu_report(bitmap_clear(s.image_bitmap),
+              "BitMap cleared and filled with zeros OK. Press any key to continue.",
+              "Error: %d Clearing the BitMap. Press any key to continue.");
 }
 
 void set_position(MenuSession& s) {
@@ -102,11 +94,9 @@ void set_position(MenuSession& s) {
 void change_brightness(MenuSession& s) {
   if (!menu_require_image(s, kMenuNoImage)) return;
   const int32_t delta = menu_ask_number("Increase/Decrease Intensity by: ");
-  const int result = bitmap_change_brightness(s.image_bitmap, delta);
-  if (result == ERR_OK)
-    platform::dos_print("Change Intensity Successful!");
-  else
-    menu_fail("Error: %d Changing the BitMap intensity. Press any key to continue.", result);
+  menu_report(bitmap_change_brightness(s.image_bitmap, delta),
+              "Change Intensity Successful!",
+              "Error: %d Changing the BitMap intensity. Press any key to continue.");
 }
 
 constexpr std::array<MenuItem, 8> kItems = {{

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/errors.h"
 #include "core/storage.h"
 #include "platform/console.h"
 #include "platform/dos_directory.h"
@@ -29,6 +30,13 @@ void menu_fail(const char* format, ...) {
   va_end(args);
   platform::dos_print("%s", text.c_str());
   menu_ring_bell();
+}
+
+void menu_report(int result, const char* done, const char* failure) {
+  if (result == ERR_OK)
+    platform::dos_print("%s", done);
+  else
+    menu_fail(failure, result);
 }
 
 void menu_ask_input_name(MenuSession& session) {

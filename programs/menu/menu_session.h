@@ -30,6 +30,8 @@ void menu_release_image(MenuSession& session);
 void menu_ring_bell();
 // A message followed by the bell.
 void menu_fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// An item's outcome: done for ERR_OK, else failure with the code (its %d) and the bell.
+void menu_report(int result, const char* done, const char* failure);
 
 // "Input file name: " into input_name, "Output file name: " into output_name.
 void menu_ask_input_name(MenuSession& session);

@@ -23,11 +23,9 @@ bool require_board(const MenuSession& s, const char* guard_text) {
 
 void view_image(MenuSession& s) {
   if (!require_board(s, kBoardError) || !menu_require_image(s, kMenuNoImage)) return;
-  const int result = targa_view_bitmap(s.image_bitmap, 0, 0);
-  if (result == ERR_OK)
-    platform::dos_print("BitMap viewed to TARGA successfully.  Press any key to continue.");
-  else
-    menu_fail("Error: %d viewing to the TARGA screen.  Press any key to continue.", result);
+  menu_report(targa_view_bitmap(s.image_bitmap, 0, 0),
+              "BitMap viewed to TARGA successfully.  Press any key to continue.",
+              "Error: %d viewing to the TARGA screen.  Press any key to continue.");
 }
 
 using FileViewer = ErrorCode (*)(const char*, int16_t, int16_t, int16_t, int16_t);

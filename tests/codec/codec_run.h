@@ -79,6 +79,24 @@ inline int16_t compress_pixels(Pixels& img, const RunOptions& o, std::vector<uin
   return rc;
 }
 
+// Every band of a started decompression run into out, the run's picture at
+// pixel_bytes a pixel; 0 or the first failure.
+inline int16_t decode_bands(const CodecParams& p, uint16_t pixel_bytes, Pixels* out) {
+  *out = Pixels{p.width, p.height, pixel_bytes, std::vector<uint8_t>(size_t{p.width} * p.height * pixel_bytes)};
+  std::vector<std::vector<uint8_t>> strip(p.strip_height, std::vector<uint8_t>(size_t{p.strip_width} * pixel_bytes));
+  std::vector<uint8_t*> rows;
+  for (auto& r : strip) rows.push_back(r.data());
+  int16_t rc = 0;
+  for (BandRect band{0, 0, 0, 0}; rc == 0;) {
+    rc = codec_decompress_band(rows.data(), &band);
+    if (rc != 0 || band.x0 > band.x1) break;
+    for (uint32_t y = band.y0; y <= band.y1; ++y)
+      std::copy_n(strip[y - band.y0].data(), (band.x1 - band.x0 + 1) * pixel_bytes,
+                  out->row(y) + size_t{band.x0} * pixel_bytes);
+  }
+  return rc;
+}
+
 // Decompresses bytes into out at bytes per pixel; 0 or the first failure.
 inline int16_t decompress_bytes(const std::vector<uint8_t>& bytes, uint16_t pixel_bytes, const RunOptions& o,
                                 Pixels* out, CodecParams* found = nullptr) {
@@ -92,19 +110,7 @@ inline int16_t decompress_bytes(const std::vector<uint8_t>& bytes, uint16_t pixe
   MemoryInput::start(bytes, o.in_piece);
   int16_t rc = codec_decompress_start(&p);
   if (found != nullptr) *found = p;
-  if (rc == 0) {
-    *out = Pixels{p.width, p.height, pixel_bytes, std::vector<uint8_t>(size_t{p.width} * p.height * pixel_bytes)};
-    std::vector<std::vector<uint8_t>> strip(p.strip_height, std::vector<uint8_t>(size_t{p.strip_width} * pixel_bytes));
-    std::vector<uint8_t*> rows;
-    for (auto& r : strip) rows.push_back(r.data());
-    for (BandRect band{0, 0, 0, 0}; rc == 0;) {
-      rc = codec_decompress_band(rows.data(), &band);
-      if (rc != 0 || band.x0 > band.x1) break;
-      for (uint32_t y = band.y0; y <= band.y1; ++y)
-        std::copy_n(strip[y - band.y0].data(), (band.x1 - band.x0 + 1) * pixel_bytes,
-                    out->row(y) + size_t{band.x0} * pixel_bytes);
-    }
-  }
+  if (rc == 0) rc = decode_bands(p, pixel_bytes, out);
   // Makes sure no run stays open, whichever step failed.
   if (rc != 0) static_cast<void>(codec_abort());
   codec_finish();

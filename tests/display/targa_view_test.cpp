@@ -83,44 +83,52 @@ TEST_F(TargaView, WidenedRowRepeatsEachPixelAndEndsOnTheLast) {
   bitmap_free(bm);
 }
 
-TEST_F(TargaView, LinesBeyondTheScaledHeightRepeatTheLastRow) {
-  use_board("8");
-  ASSERT_EQ(targa_open(), 1);
-  BitMap bm;
-  grey_record(bm, 4, 3, [](int, int r) { return 10 * (r + 1); });
-  // (7 x 256 / 3) x 3 / 256 = 6 lines in whole repeats, then the last row again.
-  ASSERT_EQ(targa_view_bitmap(bm, 4, 7), 1);
-  std::vector<int> lines;
-  for (int line = 0; line < 8; ++line) lines.push_back(grey_at(3, line));
-  EXPECT_EQ(lines, (std::vector<int>{10, 10, 20, 20, 30, 30, 30, 0}));
-  bitmap_free(bm);
-}
+// A board pixel a view leaves: exactly grey, or at least grey where the
+// reduction may take either of two neighbouring source pixels.
+struct Painted {
+  int x, line, grey;
+  bool at_least = false;
+};
 
-TEST_F(TargaView, TopDownRecordPaintsItsBottomLineFirst) {
-  use_board("8");
-  ASSERT_EQ(targa_open(), 1);
-  BitMap bm;
-  grey_record(bm, 2, 3, [](int, int r) { return 10 * (r + 1); }, ORIGIN_TOP_LEFT);
-  bm.XPosition = 100;
-  bm.YPosition = 50;
-  ASSERT_EQ(targa_view_bitmap(bm, 0, 0), 1);
-  EXPECT_EQ(grey_at(100, 50), 30);
-  EXPECT_EQ(grey_at(101, 52), 10);
-  EXPECT_EQ(grey_at(99, 50), 0);
-  bitmap_free(bm);
-}
+// A grey record viewed on the 8-bit board at a size, and what it paints.
+struct GreyView {
+  const char* name;
+  int width, height;
+  int (*value)(int x, int row);
+  uint8_t origin;
+  int16_t x_position, y_position;   // of the record on the board
+  int16_t view_width, view_height;  // 0, 0: the record's own size
+  std::vector<Painted> painted;
+};
 
-TEST_F(TargaView, ReducedPictureKeepsEveryOtherPixel) {
-  use_board("8");
-  ASSERT_EQ(targa_open(), 1);
-  BitMap bm;
-  grey_record(bm, 1024, 768, [](int x, int r) { return (x / 2 + r) & 0xFF; });
-  ASSERT_EQ(targa_view_bitmap(bm, 512, 480), 1);
-  EXPECT_EQ(grey_at(0, 0), 0);
-  EXPECT_GE(grey_at(511, 0), 250);  // from one of the last source columns
-  EXPECT_GE(grey_at(0, 479), 250);  // from one of the last source rows
-  EXPECT_EQ(grey_at(0, 480), 0);
-  bitmap_free(bm);
+int ten_per_row(int, int r) { return 10 * (r + 1); }
+
+TEST_F(TargaView, GreyRecordsPaintWhatTheirScaleAndOriginGive) {
+  const GreyView views[] = {
+      // (7 x 256 / 3) x 3 / 256 = 6 lines in whole repeats, then the last row again.
+      {"LinesBeyondTheScaledHeightRepeatTheLastRow", 4, 3, ten_per_row, ORIGIN_BOTTOM_LEFT, 0, 0, 4, 7,
+       {{3, 0, 10}, {3, 1, 10}, {3, 2, 20}, {3, 3, 20}, {3, 4, 30}, {3, 5, 30}, {3, 6, 30}, {3, 7, 0}}},
+      {"TopDownRecordPaintsItsBottomLineFirst", 2, 3, ten_per_row, ORIGIN_TOP_LEFT, 100, 50, 0, 0,
+       {{100, 50, 30}, {101, 52, 10}, {99, 50, 0}}},
+      // The ends come from one of the last source columns and rows.
+      {"ReducedPictureKeepsEveryOtherPixel", 1024, 768, [](int x, int r) { return (x / 2 + r) & 0xFF; },
+       ORIGIN_BOTTOM_LEFT, 0, 0, 512, 480, {{0, 0, 0}, {511, 0, 250, true}, {0, 479, 250, true}, {0, 480, 0}}},
+  };
+  for (const GreyView& v : views) {
+    SCOPED_TRACE(v.name);
+    use_board("8");
+    ASSERT_EQ(targa_open(), 1);
+    BitMap bm;
+    grey_record(bm, v.width, v.height, v.value, v.origin);
+    bm.XPosition = v.x_position;
+    bm.YPosition = v.y_position;
+    ASSERT_EQ(targa_view_bitmap(bm, v.view_width, v.view_height), 1);
+    for (const Painted& p : v.painted) {
+      if (p.at_least) EXPECT_GE(grey_at(p.x, p.line), p.grey) << p.x << "," << p.line;
+      else EXPECT_EQ(grey_at(p.x, p.line), p.grey) << p.x << "," << p.line;
+    }
+    bitmap_free(bm);
+  }
 }
 
 // A 640-wide picture fills the board's 512-pixel lines and stops there:

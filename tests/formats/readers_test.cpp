@@ -55,6 +55,19 @@ class ReadersTest : public MachineTest {
   int load(Loader loader, const Bytes& file, StorePrefs prefs = STORE_ANY) {
     return loader(dir_.write("f", file).c_str(), bm_, LOAD_TO_BITMAP, prefs, 0, 0);
   }
+  // A file a reader refuses, and the code it gives.
+  struct Refused {
+    const char* name;
+    Bytes file;
+    int result;
+  };
+  // Each file gives its code and leaves no storage behind.
+  void expect_refused(Loader loader, const std::vector<Refused>& files) {
+    for (const Refused& f : files) {
+      EXPECT_EQ(load(loader, f.file), f.result) << f.name;
+      EXPECT_FALSE(bm_.Flags & BMF_ALLOCATED) << f.name;
+    }
+  }
   // The record's rows, top line first, widened to one byte a pixel (or its bytes).
   std::vector<std::vector<uint8_t>> top_rows() {
     std::vector<std::vector<uint8_t>> rows;
@@ -155,12 +168,7 @@ TEST_F(ReadersTest, GifSmallTablesLoadAsEightBits) {
 
 TEST_F(ReadersTest, GifDataErrors) {
   const Bytes plain(1, '\0');
-  struct Case {
-    const char* name;
-    Bytes file;
-    int result;
-  };
-  const Case cases[] = {
+  expect_refused(gif_load, {
       {"not gif", "GIF", ERR_BAD_FORMAT},
       {"width 0", gif_file(0, 1, true, "", plain, 2, kThreeOnes), ERR_BAD_FORMAT},
       {"height 0", gif_file(3, 0, true, "", plain, 2, kThreeOnes), ERR_BAD_FORMAT},
@@ -169,11 +177,7 @@ TEST_F(ReadersTest, GifDataErrors) {
       {"no image", Bytes("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), ERR_READ},
       {"data cut short", gif_file(3, 2, true, "", plain, 2, Bytes("\x01\x8C", 2)).substr(0, 32), ERR_READ},
       {"invalid code", gif_file(3, 1, true, "", plain, 2, Bytes("\x01\x3C\x00", 3)), ERR_BAD_FORMAT},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(load(gif_load, c.file), c.result) << c.name;
-    EXPECT_FALSE(bm_.Flags & BMF_ALLOCATED) << c.name;
-  }
+  });
   // An end code before the last line is no error; the missing lines are 0.
   ASSERT_EQ(load(gif_load, gif_file(2, 3, true, "", plain, 2, kThreeOnes)), ERR_OK);
   EXPECT_EQ(top_rows(), (std::vector<std::vector<uint8_t>>{{1, 1}, {1, 0}, {0, 0}}));
@@ -225,19 +229,13 @@ TEST_F(ReadersTest, PcxHeadersPalettesAndPlanes) {
   EXPECT_EQ(top_rows(), (std::vector<std::vector<uint8_t>>{{7, 8}, {9, 10}}));
   bitmap_free(bm_);
 
-  struct Case {
-    const char* name;
-    Bytes file;
-    int result;
-  };
-  const Case cases[] = {
+  expect_refused(pcx_load, {
       {"short header", Bytes(100, '\x0A'), ERR_BAD_FORMAT},
       {"xmax below xmin", pcx_file(8, 1, 5, 4, 0, 2, "", ""), ERR_BAD_FORMAT},
       {"line shorter than the width", pcx_file(8, 1, 0, 9, 0, 4, "", ""), ERR_BAD_FORMAT},
       {"two bits a pixel", pcx_file(2, 1, 0, 3, 0, 2, "", ""), ERR_BAD_FORMAT},
       {"256 colours without marker", pcx_file(8, 1, 0, 1, 0, 2, "", Bytes(800, '\x05')), ERR_READ},
-  };
-  for (const Case& c : cases) EXPECT_EQ(load(pcx_load, c.file), c.result) << c.name;
+  });
 }
 
 Bytes bmp_file(int info_size, int32_t width, int32_t height, int bits, uint32_t compression, uint32_t colours_used,
@@ -297,12 +295,7 @@ TEST_F(ReadersTest, BmpHeaderPaletteAndRowRules) {
   EXPECT_EQ(top_rows(), (std::vector<std::vector<uint8_t>>{{1, 0, 1}, {1, 1, 1}}));
   bitmap_free(bm_);
 
-  struct Case {
-    const char* name;
-    Bytes file;
-    int result;
-  };
-  const Case cases[] = {
+  expect_refused(bmp_load, {
       {"not bmp", "BX" + Bytes(60, '\0'), ERR_BAD_FORMAT},
       {"two bits a pixel", bmp_file(40, 3, 1, 2, 0, 0, Bytes(16, '\0'), 0, Bytes(4, '\0')), ERR_BAD_FORMAT},
       {"seven bits a pixel", bmp_file(40, 3, 1, 7, 0, 0, "", 0, Bytes(4, '\0')), ERR_BAD_FORMAT},
@@ -314,11 +307,7 @@ TEST_F(ReadersTest, BmpHeaderPaletteAndRowRules) {
       {"short palette", bmp_file(40, 1, 1, 8, 0, 0, Bytes(10, '\0'), 0, ""), ERR_READ},
       {"short pixel data", bmp_file(40, 4, 4, 24, 0, 0, "", 0, Bytes(40, '\0')), ERR_READ},
       {"short rle data", bmp_file(40, 4, 4, 8, 1, 1, Bytes(4, '\0'), 0, Bytes("\x04\x00\x00\x00", 4)), ERR_READ},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(load(bmp_load, c.file), c.result) << c.name;
-    EXPECT_FALSE(bm_.Flags & BMF_ALLOCATED) << c.name;
-  }
+  });
 }
 
 // A deep BMP stays in its file; a PCX file-backed image decodes rows in order

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,14 +17,11 @@
 #include "formats/gif/gif_writer.h"
 #include "formats/pcx/pcx_writer.h"
 #include "tests/core/machine_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
-std::vector<uint8_t> slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24; }
 
 class WritersTest : public MachineTest {
@@ -58,7 +53,7 @@ TEST_F(WritersTest, BmpHeadersTellTheFilesLengthAndPixelOffset) {
     for (int bits : {4, 8, 24}) {
       const std::string path = dir_.file("k" + std::to_string(kind) + "b" + std::to_string(bits));
       ASSERT_EQ(bmp_save(path.c_str(), bm_, bits, kind), ERR_OK);
-      const std::vector<uint8_t> b = slurp(path);
+      const std::vector<uint8_t> b = file_bytes(path);
       const uint32_t info = kind == BMP_KIND_WINDOWS ? 40 : 12;
       const uint32_t palette = bits == 24 ? 0 : (1u << bits) * (kind == BMP_KIND_WINDOWS ? 4 : 3);
       EXPECT_EQ(le32(b, 2), b.size());
@@ -73,7 +68,7 @@ TEST_F(WritersTest, BmpPalettesOfEachRecord) {
   ASSERT_EQ(bitmap_allocate(bm_, STORE_ANY), ERR_OK);
   const std::string one = dir_.file("one.bmp");
   ASSERT_EQ(bmp_save(one.c_str(), bm_, 8, BMP_KIND_WINDOWS), ERR_OK);
-  std::vector<uint8_t> b = slurp(one);
+  std::vector<uint8_t> b = file_bytes(one);
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + 54, b.begin() + 58), (std::vector<uint8_t>{0, 0, 0, 0}));
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + 58 + 254 * 4, b.begin() + 62 + 254 * 4),
             (std::vector<uint8_t>{255, 255, 255, 0}));
@@ -86,7 +81,7 @@ TEST_F(WritersTest, BmpPalettesOfEachRecord) {
   EXPECT_GE(bitmap_put_row(bm_, row.data(), 0, bm_.BytesPerLine), 0);
   const std::string grey = dir_.file("grey.bmp");
   ASSERT_EQ(bmp_save(grey.c_str(), bm_, 4, BMP_KIND_OS2), ERR_OK);
-  b = slurp(grey);
+  b = file_bytes(grey);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(b[26 + i * 3], 16 * i);
   EXPECT_EQ(b[26 + 48], 0x00);
   EXPECT_EQ(b[26 + 48 + 1], 0x11);
@@ -114,7 +109,7 @@ TEST_F(WritersTest, FourBitFilesOfManyColoursHoldTheReduction) {
 
   const std::string path = dir_.file("many.bmp");
   ASSERT_EQ(bmp_save(path.c_str(), bm_, 4, BMP_KIND_WINDOWS), ERR_OK);
-  const std::vector<uint8_t> b = slurp(path);
+  const std::vector<uint8_t> b = file_bytes(path);
   const uint8_t* palette = &b[54];
   for (int y = 0; y < 8; ++y) {  // file rows are bottom first; the record's row 0 is its top
     uint8_t want[64];
@@ -164,7 +159,7 @@ TEST_F(WritersTest, PcxLineLengthsAndPalettes) {
   make8(8, 1, 2, [](int i, uint8_t* e) { e[0] = e[1] = e[2] = i == 0 ? 250 : 5; });
   const std::string one = dir_.file("one.pcx");
   ASSERT_EQ(pcx_save(one.c_str(), bm_, 1), ERR_OK);
-  std::vector<uint8_t> b = slurp(one);
+  std::vector<uint8_t> b = file_bytes(one);
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + 16, b.begin() + 22), (std::vector<uint8_t>{0, 0, 0, 255, 255, 255}));
   // Pixels 0,1,0,1,... -> bits 10101010 = AAh, then the pad byte 0.
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + 128, b.end()), (std::vector<uint8_t>{0xAA, 0x00}));
@@ -176,7 +171,7 @@ TEST_F(WritersTest, PcxLineLengthsAndPalettes) {
   EXPECT_GE(bitmap_put_row(bm_, pixels, 0, bm_.BytesPerLine), 0);
   const std::string grey = dir_.file("grey.pcx");
   ASSERT_EQ(pcx_save(grey.c_str(), bm_, 4), ERR_OK);
-  b = slurp(grey);
+  b = file_bytes(grey);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(b[16 + i * 3], 17 * i);
   EXPECT_EQ(std::vector<uint8_t>(b.begin() + 128, b.end()), (std::vector<uint8_t>{0x3F, 0x00}));
   bitmap_free(bm_);
@@ -191,7 +186,7 @@ TEST_F(WritersTest, PcxLineLengthsAndPalettes) {
   for (int depth : {4, 8, 24}) {
     const std::string deeper = dir_.file("bilevel" + std::to_string(depth) + ".pcx");
     ASSERT_EQ(pcx_save(deeper.c_str(), bm_, depth), ERR_OK);
-    b = slurp(deeper);
+    b = file_bytes(deeper);
     EXPECT_EQ(std::vector<uint8_t>(b.begin() + 16, b.begin() + 64), black_white) << depth << " bits";
   }
 }
@@ -215,7 +210,7 @@ TEST_F(WritersTest, RowWritersMatchTheWholeImageWriters) {
     EXPECT_EQ(bmp_writer_write_rows(h, rows.data(), 3), ERR_OK);
     EXPECT_TRUE(file_commit(h));
     bmp_writer_close(h);
-    EXPECT_EQ(slurp(whole), slurp(streamed)) << kind;
+    EXPECT_EQ(file_bytes(whole), file_bytes(streamed)) << kind;
   }
   // The three-plane writer takes unpadded B, G, R rows top line first.
   std::vector<uint8_t> top_first;
@@ -227,7 +222,7 @@ TEST_F(WritersTest, RowWritersMatchTheWholeImageWriters) {
   EXPECT_EQ(pcx_writer24_write_rows(h, top_first.data(), 3), ERR_OK);
   EXPECT_TRUE(file_commit(h));
   pcx_writer24_close(h);
-  EXPECT_EQ(slurp(whole), slurp(streamed));
+  EXPECT_EQ(file_bytes(whole), file_bytes(streamed));
 }
 
 }  // namespace

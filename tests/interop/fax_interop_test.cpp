@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <vector>
 
@@ -12,15 +10,11 @@
 #include "core/tiff_directory.h"
 #include "formats/tiff/fax_codec.h"
 #include "tests/formats/tiff/tiff_file_builder.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
-
-std::vector<uint8_t> read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(FaxInterop, PillowCcittStripsDecodeToThePicture) {
   ScratchDir dir;
@@ -36,7 +30,7 @@ TEST(FaxInterop, PillowCcittStripsDecodeToThePicture) {
       "im.save('" + pbm + "')\n"));
   // libtiff codes the stored bits as they are: 1 bits as black runs. Pillow stores the picture
   // min-is-black (1 = white) and PBM 1 = black, so the decoded bits are the PBM's inverted.
-  std::vector<uint8_t> pbm_bytes = read_all(pbm);
+  std::vector<uint8_t> pbm_bytes = file_bytes(pbm);
   const std::string header = "P4\n1811 37\n";
   ASSERT_EQ(std::string(pbm_bytes.begin(), pbm_bytes.begin() + header.size()), header);
   std::vector<uint8_t> expected(pbm_bytes.begin() + header.size(), pbm_bytes.end());
@@ -98,7 +92,7 @@ Rows libtiff_decode(const std::vector<uint8_t>& strip, uint32_t width, uint32_t 
   const std::string tif = dir.write("ours.tif", b.build()), pbm = dir.file("ours.pbm");
   Rows rows;
   if (!peers::run("tifftopnm " + tif + " > " + pbm)) return rows;
-  const std::vector<uint8_t> bytes = read_all(pbm);
+  const std::vector<uint8_t> bytes = file_bytes(pbm);
   const std::string header = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
   const size_t line = (width + 7) / 8;
   if (bytes.size() != header.size() + line * height || !std::equal(header.begin(), header.end(), bytes.begin()))

@@ -9,7 +9,6 @@
 #include "core/bitmap_geometry.h"
 #include "core/errors.h"
 #include "core/file_format.h"
-#include "core/line_convert.h"
 #include "core/storage.h"
 #include "formats/bmp/bmp.h"
 #include "formats/file_conversion.h"
@@ -18,6 +17,7 @@
 #include "formats/reader_contract.h"
 #include "formats/tga/tga.h"
 #include "formats/tiff/tiff_reader.h"
+#include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
 
@@ -39,36 +39,12 @@ const Format kFormats[] = {
 // A target only: FMT_BMP reads both kinds.
 const Format kOs2Bmp = {FMT_BMP_OS2, "bmp", "BMP", true, bmp_load};
 
-// The image top line first, as R, G, B.
-peers::Rgb top_first_rgb(BitMap& bm) {
-  peers::Rgb out{bm.Width, bm.Height, std::vector<uint8_t>(size_t(bm.Width) * bm.Height * 3)};
-  std::vector<uint8_t> row(std::max<size_t>(bm.BytesPerLine, size_t(bm.Width)) + 4);
-  for (int j = 0; j < bm.Height; ++j) {
-    EXPECT_EQ(bitmap_get_row(bm, row.data(), j, bm.BytesPerLine), bm.BytesPerLine);
-    if (bm.BitsPerPixel < 8) line_convert_depth(row.data(), 8, bm.BitsPerPixel, uint32_t(bm.Width));
-    const int y = (bm.Origin & 2) ? j : bm.Height - 1 - j;
-    for (int x = 0; x < bm.Width; ++x) {
-      uint8_t* o = &out.pixels[3 * (size_t(y) * bm.Width + x)];
-      if (bm.BitsPerPixel == 24) {
-        const uint8_t* p = &row[3 * x];
-        const bool bgr = bm.ColorOrder == COLOR_ORDER_BGR;
-        o[0] = p[bgr ? 2 : 0];
-        o[1] = p[1];
-        o[2] = p[bgr ? 0 : 2];
-      } else {
-        std::copy(&bm.Palette[3 * row[x]], &bm.Palette[3 * row[x]] + 3, o);
-      }
-    }
-  }
-  return out;
-}
-
 // What the source should become: our load, resized like convert_file does.
 bool expected_picture(const Format& f, const std::string& path, int width, int height, peers::Rgb* out) {
   BitMap bm;
   if (f.load(path.c_str(), bm, LOAD_TO_BITMAP, STORE_ANY, 0, 0) != ERR_OK) return false;
   bool ok = width == 0 || bitmap_resize_in_place(bm, width, height) == ERR_OK;
-  if (ok) *out = top_first_rgb(bm);
+  if (ok) *out = record_picture(bm);
   bitmap_free(bm);
   return ok;
 }

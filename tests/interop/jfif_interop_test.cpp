@@ -3,26 +3,16 @@
 // small tolerance of djpeg's own integer decode without smoothing.
 #include <gtest/gtest.h>
 
-#include "tests/support/scratch_dir.h"
-
-#include <fstream>
 #include <string>
 
 #include "tests/codec/codec_run.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/peer_tools.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 std::string temp(const std::string& name) { return process_scratch_file("jfif_interop_" + name); }
-
-void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Our pixels are B, G, R (or grey); the peers' R, G, B.
 Pixels from_rgb(const peers::Rgb& rgb, uint16_t bytes) {
@@ -57,7 +47,7 @@ void expect_close_to_djpeg(const std::string& file, bool grey) {
   ASSERT_TRUE(peers::read_pnm(temp("peer.pnm"), &expected));
   Pixels ours;
   RunOptions o;
-  ASSERT_EQ(decompress_bytes(read_bytes(file), 3, o, &ours), 0);
+  ASSERT_EQ(decompress_bytes(file_bytes(file), 3, o, &ours), 0);
   if (grey) {
     EXPECT_EQ(codec_driver.components, 1);
   }
@@ -84,7 +74,7 @@ TEST_F(JfifInterop, DjpegDecodesOurFilesTheRightWayUp) {
     o.qfactor = 5;
     std::vector<uint8_t> bytes;
     ASSERT_EQ(compress_pixels(img, o, &bytes), 0);
-    write_bytes(temp("ours.jpg"), bytes);
+    write_file_bytes(temp("ours.jpg"), bytes);
     ASSERT_TRUE(peers::run("djpeg -pnm -outfile " + temp("ours.pnm") + " " + temp("ours.jpg")));
     peers::Rgb decoded;
     ASSERT_TRUE(peers::read_pnm(temp("ours.pnm"), &decoded));
@@ -95,7 +85,7 @@ TEST_F(JfifInterop, DjpegDecodesOurFilesTheRightWayUp) {
 }
 
 TEST_F(JfifInterop, OurReaderDecodesCjpegFiles) {
-  write_bytes(temp("source.ppm"), {});
+  write_file_bytes(temp("source.ppm"), {});
   ASSERT_TRUE(peers::write_ppm(temp("source.ppm"), picture(101, 75)));
   const char* options[] = {"",           "-sample 1x1", "-sample 2x1",  "-sample 2x2 -quality 95", "-grayscale",
                            "-optimize",  "-restart 1",  "-restart 2",   "-restart 3B",             "-restart 1B",
@@ -138,14 +128,14 @@ TEST_F(JfifInterop, UnsupportedCodingIsRefusedCleanly) {
   ASSERT_TRUE(peers::run("cjpeg -outfile " + temp("base.jpg") + " " + temp("refuse.ppm")));
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   ASSERT_TRUE(peers::run("cjpeg -progressive -outfile " + temp("prog.jpg") + " " + temp("refuse.ppm")));
-  files.emplace_back("progressive", read_bytes(temp("prog.jpg")));
+  files.emplace_back("progressive", file_bytes(temp("prog.jpg")));
   if (peers::run("cjpeg -arithmetic -outfile " + temp("arith.jpg") + " " + temp("refuse.ppm")))
-    files.emplace_back("arithmetic", read_bytes(temp("arith.jpg")));
+    files.emplace_back("arithmetic", file_bytes(temp("arith.jpg")));
   ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " " + temp("refuse.ppm") + " -colorspace CMYK " +
                          temp("cmyk.jpg")));
-  files.emplace_back("cmyk", read_bytes(temp("cmyk.jpg")));
+  files.emplace_back("cmyk", file_bytes(temp("cmyk.jpg")));
   // A 12-bit frame: the precision byte of an otherwise valid file.
-  std::vector<uint8_t> twelve = read_bytes(temp("base.jpg"));
+  std::vector<uint8_t> twelve = file_bytes(temp("base.jpg"));
   for (size_t i = 0; i + 4 < twelve.size(); ++i)
     if (twelve[i] == 0xFF && twelve[i + 1] == 0xC0) {
       twelve[i + 4] = 12;

@@ -3,16 +3,15 @@
 // restart markers included, decoded by our core.
 #include <gtest/gtest.h>
 
-#include "tests/support/scratch_dir.h"
-
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 
 #include "codec/codec.h"
 #include "tests/codec/codec_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -25,17 +24,8 @@ std::string temp(const std::string& name) { return process_scratch_file("core_in
 
 bool run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
 
-void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 Image read_pnm(const std::string& path) {
-  const std::vector<uint8_t> b = read_bytes(path);
+  const std::vector<uint8_t> b = file_bytes(path);
   Image img;
   if (b.size() < 2) return img;
   img.channels = b[1] == '6' ? 3 : 1;
@@ -57,7 +47,7 @@ void write_pnm(const std::string& path, const Image& img) {
                      std::to_string(img.height) + "\n255\n";
   std::vector<uint8_t> bytes(head.begin(), head.end());
   bytes.insert(bytes.end(), img.pixels.begin(), img.pixels.end());
-  write_bytes(path, bytes);
+  write_file_bytes(path, bytes);
 }
 
 Image picture(int w, int h, int channels) {
@@ -205,7 +195,7 @@ TEST_F(CoreInterop, DjpegDecodesOurGreyScan) {
   const Image img = picture(101, 37, 1);
   std::array<std::array<uint8_t, 64>, 3> q{};
   const auto scan = encode(img, 1, 1, &q);
-  write_bytes(temp("grey.jpg"), jfif_wrap(img, 1, q, scan));
+  write_file_bytes(temp("grey.jpg"), jfif_wrap(img, 1, q, scan));
   ASSERT_TRUE(run("djpeg -pnm -outfile " + temp("grey.pgm") + " " + temp("grey.jpg")));
   const Difference d = compare(img, read_pnm(temp("grey.pgm")));
   EXPECT_LE(d.worst, 3);
@@ -219,7 +209,7 @@ TEST_F(CoreInterop, DjpegDecodesOurColourScansInEveryLayout) {
     coding_tables_release();
     std::array<std::array<uint8_t, 64>, 3> q{};
     const auto scan = encode(img, layout, 1, &q);
-    write_bytes(temp("colour.jpg"), jfif_wrap(img, layout, q, scan));
+    write_file_bytes(temp("colour.jpg"), jfif_wrap(img, layout, q, scan));
     ASSERT_TRUE(run("djpeg -pnm -outfile " + temp("colour.ppm") + " " + temp("colour.jpg")));
     const Difference d = compare(img, read_pnm(temp("colour.ppm")));
     EXPECT_LE(d.worst, 20);  // subsampled chrominance, upsampled by djpeg's own filter
@@ -306,7 +296,7 @@ TEST_F(CoreInterop, OurCoreDecodesCjpegScansWithAndWithoutRestarts) {
     ASSERT_TRUE(run(std::string("cjpeg -baseline -quality 85 ") + restart + " -outfile " + temp("peer.jpg") + " " +
                     temp("source.pgm")));
     ASSERT_TRUE(run("djpeg -pnm -outfile " + temp("peer.pgm") + " " + temp("peer.jpg")));
-    const Image ours = decode_with_core(read_bytes(temp("peer.jpg")));
+    const Image ours = decode_with_core(file_bytes(temp("peer.jpg")));
     const Difference d = compare(read_pnm(temp("peer.pgm")), ours);
     EXPECT_LE(d.worst, 1);  // djpeg's own inverse DCT rounds a little differently
     EXPECT_LT(d.mean, 0.1);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "display/vga_view.h"
 #include "platform/screen.h"
 #include "tests/display/adapter_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
@@ -261,8 +261,7 @@ TEST_F(ScreenDoorsInterop, TopDownAndBottomUpFilesShowTheSame) {
     const std::string flipped = dir_.file("flipped.ppm");
     EXPECT_TRUE(peers::run("pnmflip -tb " + source + " > " + flipped));
     const std::string top_first = compressed("flipped", tga("flipped", flipped, true), COMPRESS_FORMAT_JFIF);
-    std::ifstream in(top_first, std::ios::binary);
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    std::string bytes = file_bytes<std::string>(top_first);
     const size_t at = bytes.find(JFIF_SIGNATURE_TOP_DOWN);
     EXPECT_NE(at, std::string::npos);
     bytes.replace(at, JFIF_SIGNATURE_BOTTOM_UP.size(), JFIF_SIGNATURE_BOTTOM_UP);
@@ -345,11 +344,7 @@ TEST_F(ScreenDoorsInterop, TheBoardReducesClipsAndPlaces) {
   }
   // A TGA file with the origin 100, 40 gives its KORV file that origin.
   const std::string small = plasma("origin", 160, 120);
-  std::string tga_bytes;
-  {
-    std::ifstream in(tga("origin", small, false), std::ios::binary);
-    tga_bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string tga_bytes = file_bytes<std::string>(tga("origin", small, false));
   tga_bytes[8] = 100, tga_bytes[10] = 40;
   const std::string placed = compressed("origin", dir_.write("placed.tga", tga_bytes), COMPRESS_FORMAT_KORV);
   EXPECT_TRUE(same_picture(by_board_door("16", placed, -1, -1),
@@ -360,11 +355,7 @@ TEST_F(ScreenDoorsInterop, TheBoardReducesClipsAndPlaces) {
   EXPECT_EQ(decompress_to_targa(placed.c_str(), 2049, 0), ERR_BAD_X);
   EXPECT_EQ(decompress_to_targa(placed.c_str(), 0, 2049), ERR_BAD_Y);
   EXPECT_EQ(decompress_to_targa(placed.c_str(), -2, 0), ERR_BAD_X);
-  std::string far_bytes;
-  {
-    std::ifstream in(placed, std::ios::binary);
-    far_bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string far_bytes = file_bytes<std::string>(placed);
   far_bytes[4 + 8] = static_cast<char>(0xB8), far_bytes[4 + 9] = 0x0B;  // x origin 3000
   const std::string far = dir_.write("far.cmp", far_bytes);
   EXPECT_EQ(decompress_to_targa(far.c_str(), -1, 0), ERR_BAD_X);

@@ -8,10 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/dos_directory.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -88,11 +87,6 @@ TEST(DosFiles, HandlesNeverTakeTheStandardStreams) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-std::string contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::vector<std::string> names_in(const std::filesystem::path& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -126,7 +120,7 @@ TEST(DosOutput, ReplacesTheTargetOnlyAtTheCommit) {
     ASSERT_EQ(during.size(), present ? 2u : 1u);
     EXPECT_EQ(during[0].rfind("." + name + ".", 0), 0u) << during[0];
     if (present) {
-      EXPECT_EQ(contents(target), "earlier picture");
+      EXPECT_EQ(file_bytes<std::string>(target), "earlier picture");
     }
     platform::DosFindRecord record;
     platform::dos_set_dta(&record);
@@ -137,7 +131,7 @@ TEST(DosOutput, ReplacesTheTargetOnlyAtTheCommit) {
     EXPECT_TRUE(platform::dos_commit(h));
     EXPECT_TRUE(platform::dos_close(h));
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{name});
-    EXPECT_EQ(contents(dir.path() / name), "new picture");
+    EXPECT_EQ(file_bytes<std::string>(dir.path() / name), "new picture");
     EXPECT_EQ(mode_of(dir.path() / name), present ? 0640u : 0644u & ~mask);
   }
 }
@@ -152,7 +146,7 @@ TEST(DosOutput, ACloseBeforeTheCommitLeavesTheTargetAsItWas) {
     EXPECT_TRUE(platform::dos_close(h));
     EXPECT_EQ(names_in(dir.path()), present ? std::vector<std::string>{"OUT.TGA"} : std::vector<std::string>{});
     if (present) {
-      EXPECT_EQ(contents(dir.path() / "OUT.TGA"), "earlier picture");
+      EXPECT_EQ(file_bytes<std::string>(dir.path() / "OUT.TGA"), "earlier picture");
     }
   }
 }
@@ -189,7 +183,7 @@ TEST(DosOutput, DevicesInPlaceAndLinksKept) {
   EXPECT_TRUE(platform::dos_commit(h));
   EXPECT_TRUE(platform::dos_close(h));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.tga"));
-  EXPECT_EQ(contents(dir.path() / "real.tga"), "new picture");
+  EXPECT_EQ(file_bytes<std::string>(dir.path() / "real.tga"), "new picture");
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link.tga", "real.tga"}));
 }
 

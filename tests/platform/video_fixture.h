@@ -27,12 +27,6 @@ class VideoTest : public ::testing::Test {
   }
 
   static platform::Registers int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    platform::Registers r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    platform::interrupt_call(0x10, r);
-    return r;
+    return platform::interrupt_call_with(0x10, ax, bx, cx, dx);
   }
 };

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -17,6 +16,7 @@
 
 #include "tests/support/failure_causes.h"
 #include "tests/support/peer_tools.h"
+#include "tests/support/process_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -62,24 +62,8 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-struct Finished {
-  int status;
-  std::string output;
-};
-
-Finished shell(const std::string& script) {
-  FILE* pipe = popen(("sh -c " + quoted(script) + " </dev/null 2>&1").c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+ProcessRun shell(const std::string& script) {
+  return run_process("sh -c " + shell_quoted(script) + " </dev/null 2>&1");
 }
 
 peers::Rgb noise(int width, int height) {
@@ -89,7 +73,7 @@ peers::Rgb noise(int width, int height) {
 // The sources, made by the peers: a 12-megapixel picture for the long runs
 // that a signal stops.
 bool make_sources(const fs::path& dir, bool big) {
-  const std::string in = "cd " + quoted(dir.string()) + " && ";
+  const std::string in = "cd " + shell_quoted(dir.string()) + " && ";
   if (big) {
     return peers::write_ppm((dir / "big.ppm").string(), noise(4000, 3000)) &&
            peers::run(in + "cjpeg big.ppm > big.jpg && /usr/bin/python3 -c \"from PIL import Image;"
@@ -120,12 +104,12 @@ class FailedRunsProcess : public ::testing::TestWithParam<Case> {
     return GetParam().cause == Cause::kProbe && road.program == kPack.program ? "/MC" : road.options;
   }
   std::string command(const Road& road, const fs::path& dir, const std::string& environment = "") const {
-    return "cd " + quoted(dir.string()) + " && " + environment + "IMGPC_CLOCK=virtual " + quoted(road.program) + " " +
-           quoted(source(road)) + " " + road.target + " " + options(road);
+    return "cd " + shell_quoted(dir.string()) + " && " + environment + "IMGPC_CLOCK=virtual " + shell_quoted(road.program) + " " +
+           shell_quoted(source(road)) + " " + road.target + " " + options(road);
   }
 
   // Runs the road in dir under the cause; the directory afterwards.
-  Files run(const Road& road, const fs::path& dir, const Files& before, Finished* finished,
+  Files run(const Road& road, const fs::path& dir, const Files& before, ProcessRun* finished,
             const std::string& environment = "") {
     switch (GetParam().cause) {
       case Cause::kDiskFull: return run_on_small_disk(road, dir, before, finished);
@@ -142,14 +126,14 @@ class FailedRunsProcess : public ::testing::TestWithParam<Case> {
   }
 
   // The directory is a small tmpfs that only the run's own mount namespace sees.
-  Files run_on_small_disk(const Road& road, const fs::path& dir, const Files& before, Finished* finished) {
+  Files run_on_small_disk(const Road& road, const fs::path& dir, const Files& before, ProcessRun* finished) {
     const fs::path old = runs_.fresh("old"), after = runs_.fresh("after");
     failures::place(old, before);
     const std::string inside = "mount -t tmpfs -o size=" + std::to_string(failures::kDiskBytes) + " none " +
-                               quoted(dir.string()) + " && cp -a " + quoted(old.string() + "/.") + " " +
-                               quoted(dir.string()) + " && (" + command(road, dir) + "); status=$?; cp -a " +
-                               quoted(dir.string() + "/.") + " " + quoted(after.string()) + "; exit $status";
-    *finished = shell("unshare -rm sh -c " + quoted(inside));
+                               shell_quoted(dir.string()) + " && cp -a " + shell_quoted(old.string() + "/.") + " " +
+                               shell_quoted(dir.string()) + " && (" + command(road, dir) + "); status=$?; cp -a " +
+                               shell_quoted(dir.string() + "/.") + " " + shell_quoted(after.string()) + "; exit $status";
+    *finished = shell("unshare -rm sh -c " + shell_quoted(inside));
     return failures::snapshot(after);
   }
 
@@ -214,7 +198,7 @@ TEST_P(FailedRunsProcess, CostsNoFile) {
         const std::string good = clean(*road);
         int failed = 0;
         for (int n = 1; n <= 48; ++n) {
-          Finished finished;
+          ProcessRun finished;
           const Files after = run(*road, runs_.fresh(), before, &finished,
                                   "IMGPC_HEAP_FAIL_AT=" + std::to_string(n) + " ");
           const bool succeeded = finished.output.find("ERROR") == std::string::npos;
@@ -225,7 +209,7 @@ TEST_P(FailedRunsProcess, CostsNoFile) {
         }
         EXPECT_GT(failed, 0) << at;
       } else {
-        Finished finished;
+        ProcessRun finished;
         const Files after = run(*road, runs_.fresh(), before, &finished);
         EXPECT_EQ(finished.status, 18) << at;
         const std::string& says = road == &kUnpack ? c.unpack_says : c.pack_says;

@@ -5,29 +5,21 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/programs/menu_run.h"
-#include "tests/support/peer_tools.h"
+#include "tests/programs/menu_fixture.h"
 
 namespace {
 
-class MenuCompress : public ::testing::Test {
+class MenuCompress : public MenuProcessTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), peers::test_picture(83, 57)));
-    ASSERT_TRUE(peers::run("cd '" + dir_.path().string() +
-                           "' && ppmtotga -rgb src.ppm > pic.tga && ppmtopcx src.ppm > pic.pcx"
-                           " && pnmquant 256 src.ppm | pamtogif > pic.gif && pnmtotiff src.ppm > pic.tif"
-                           " && ppmtobmp src.ppm > pic.bmp"));
+    write_source(83, 57);
+    make("ppmtotga -rgb src.ppm > pic.tga && ppmtopcx src.ppm > pic.pcx"
+         " && pnmquant 256 src.ppm | pamtogif > pic.gif && pnmtotiff src.ppm > pic.tif && ppmtobmp src.ppm > pic.bmp");
   }
-  // IMGPACK's file for the source and options (it upper-cases the target's name).
+  // IMGPACK's file for the source and options.
   std::string imgpack(const std::string& source, const std::string& options) {
-    EXPECT_TRUE(peers::run("cd '" + dir_.path().string() + "' && '" IMGPACK_PATH "' " + source + " want.cmp " +
-                           options + " >/dev/null; test -f WANT.CMP"));
-    std::string bytes = file_bytes(dir_.path() / "WANT.CMP");
-    std::filesystem::remove(dir_.path() / "WANT.CMP");
-    return bytes;
+    return utility_file(IMGPACK_PATH, source + " want.cmp " + options, "WANT.CMP");
   }
-  ScratchDir dir_;
 };
 
 struct Compression {
@@ -62,7 +54,7 @@ TEST_F(MenuCompress, FilesEqualImgpacksWithTheMatchingOptions) {
     EXPECT_TRUE(run.shows(std::string(success).replace(std::string(success).find("%s"), 2, c.source) +
                           " to out.cmp. Press any key to continue."));
     EXPECT_EQ(run.bells(), 0u);
-    const std::string made = file_bytes(dir_.path() / "out.cmp");
+    const std::string made = file_bytes<std::string>(dir_.path() / "out.cmp");
     EXPECT_FALSE(made.empty());
     EXPECT_TRUE(made == imgpack(c.source, c.options));
     std::filesystem::remove(dir_.path() / "out.cmp");
@@ -79,7 +71,7 @@ TEST_F(MenuCompress, ThePaletteQuestionComesBackUntil0Or1) {
     const char* prompt =
         std::string(item) == "34" ? "Save VGA palette? 0 - No, 1 - YES: 5" : "Save VGA palette? te? 0 - No, 1 - YES: 5";
     EXPECT_TRUE(run.shows(prompt));
-    EXPECT_TRUE(file_bytes(dir_.path() / "out.cmp") == imgpack(source, "/KP /PQ1"));
+    EXPECT_TRUE(file_bytes<std::string>(dir_.path() / "out.cmp") == imgpack(source, "/KP /PQ1"));
   }
 }
 
@@ -117,7 +109,7 @@ TEST_F(MenuCompress, TheCurrentImageCompressesAsItsFileDoes) {
   const MenuRun jfif = run_menu(dir_, load + menu_answers({"12", "out.cmp", "1", "75"}) + kMenuNextKey + kMenuExit);
   EXPECT_EQ(jfif.status, 0) << jfif.errors;
   EXPECT_TRUE(jfif.shows("BitMap compressed. Press any key to continue."));
-  EXPECT_TRUE(file_bytes(dir_.path() / "out.cmp") == imgpack("pic.tga", "/JFIF /75"));
+  EXPECT_TRUE(file_bytes<std::string>(dir_.path() / "out.cmp") == imgpack("pic.tga", "/JFIF /75"));
 
   // The Qfactor is judged at once: no palette question follows it.
   const MenuRun bad = run_menu(dir_, load + menu_answers({"12", "bad.cmp", "0", "abc"}) + kMenuNextKey + kMenuExit);
@@ -140,7 +132,7 @@ TEST_F(MenuCompress, TheSourceIsNeverTheTarget) {
   const std::pair<const char*, const char*> items[] = {
       {"34", "pic.tga"}, {"36", "pic.pcx"}, {"38", "pic.gif"}, {"40", "pic.tif"}, {"42", "pic.bmp"}};
   for (const auto& [item, source] : items) {
-    const std::string before = file_bytes(dir_.path() / source);
+    const std::string before = file_bytes<std::string>(dir_.path() / source);
     // The same file under another case or path is the same file.
     for (const std::string& target :
          {std::string(source), std::string("./") + source, std::string("PIC") + (source + 3)}) {
@@ -149,7 +141,7 @@ TEST_F(MenuCompress, TheSourceIsNeverTheTarget) {
       EXPECT_EQ(run.status, 0) << run.errors;
       EXPECT_TRUE(run.shows("Error: -43 compressing " + std::string(source) + ". Press any key to continue."));
       EXPECT_EQ(run.bells(), 1u);
-      EXPECT_TRUE(file_bytes(dir_.path() / source) == before);
+      EXPECT_TRUE(file_bytes<std::string>(dir_.path() / source) == before);
     }
   }
 }

@@ -5,29 +5,21 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/programs/menu_run.h"
-#include "tests/support/peer_tools.h"
+#include "tests/programs/menu_fixture.h"
 
 namespace {
 
-class MenuDecompress : public ::testing::Test {
+class MenuDecompress : public MenuProcessTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), peers::test_picture(77, 51)));
+    write_source(77, 51);
     // IMGPACK ends with status 18 and upper-cases the target names.
-    ASSERT_TRUE(peers::run("cd '" + dir_.path().string() +
-                           "' && ppmtotga -rgb src.ppm > pic.tga && '" IMGPACK_PATH
-                           "' pic.tga kp.cmp /KP >/dev/null; '" IMGPACK_PATH
-                           "' pic.tga j.jpg /JFIF >/dev/null; test -f KP.CMP -a -f J.JPG"));
+    make("ppmtotga -rgb src.ppm > pic.tga && '" IMGPACK_PATH "' pic.tga kp.cmp /KP >/dev/null; '" IMGPACK_PATH
+         "' pic.tga j.jpg /JFIF >/dev/null; test -f KP.CMP -a -f J.JPG");
   }
   std::string imgunpack(const std::string& source, const std::string& option) {
-    EXPECT_TRUE(peers::run("cd '" + dir_.path().string() + "' && '" IMGUNPACK_PATH "' " + source + " want " + option +
-                           " >/dev/null; test -f WANT"));
-    std::string bytes = file_bytes(dir_.path() / "WANT");
-    std::filesystem::remove(dir_.path() / "WANT");
-    return bytes;
+    return utility_file(IMGUNPACK_PATH, source + " want " + option, "WANT");
   }
-  ScratchDir dir_;
 };
 
 struct Decompression {
@@ -52,7 +44,7 @@ TEST_F(MenuDecompress, FilesEqualImgunpacksWithTheMatchingOption) {
       EXPECT_TRUE(run.shows(std::string(source) + " ")) << run.screens.back().text();
       EXPECT_TRUE(run.shows(" to out.img (")) << run.screens.back().text();
       EXPECT_EQ(run.bells(), 0u);
-      const std::string made = file_bytes(dir_.path() / "out.img");
+      const std::string made = file_bytes<std::string>(dir_.path() / "out.img");
       EXPECT_FALSE(made.empty());
       EXPECT_TRUE(made == imgunpack(source, c.option));
       std::filesystem::remove(dir_.path() / "out.img");
@@ -93,14 +85,14 @@ TEST_F(MenuDecompress, KindsTheItemOrTheLibraryRefuse) {
       {menu_answers({"41", "KP.CMP", "Kp.cmp", "8"}), "Error: -43 Decompressiing to TIF. Press any key to continue. "},
       {menu_answers({"43", "KP.CMP", "KP.CMP", "3"}), "Error: -43 Decompressing to BMP. Press any key to continue. "},
   };
-  const std::string source = file_bytes(dir_.path() / "KP.CMP");
+  const std::string source = file_bytes<std::string>(dir_.path() / "KP.CMP");
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.text);
     const MenuRun run = run_menu(dir_, c.keys + kMenuNextKey + kMenuExit);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.shows(c.text)) << run.screens.back().text();
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.img"));
-    EXPECT_TRUE(file_bytes(dir_.path() / "KP.CMP") == source);
+    EXPECT_TRUE(file_bytes<std::string>(dir_.path() / "KP.CMP") == source);
   }
 }
 

@@ -6,29 +6,20 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/programs/menu_run.h"
-#include "tests/support/indexed_records.h"
-#include "tests/support/peer_tools.h"
+#include "tests/programs/menu_fixture.h"
 
 namespace {
 
-class MenuFiles : public ::testing::Test {
+class MenuFiles : public MenuProcessTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), peers::test_picture(90, 55))); }
-  void make(const std::string& command) { ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && " + command)); }
+  void SetUp() override { write_source(90, 55); }
   // identify's format name, width and height.
   std::string identify(const std::string& name) {
     const std::string out = dir_.file("identify.txt");
     EXPECT_TRUE(peers::run(std::string(peers::kIdentify) + " -format '%m %w %h' '" + dir_.file(name) + "' > '" + out +
                            "' 2>/dev/null"));
-    return file_bytes(out);
+    return file_bytes<std::string>(out);
   }
-  peers::Rgb decoded(const std::string& name) {
-    peers::Rgb image;
-    EXPECT_TRUE(pillow_decode(dir_.file(name), &image)) << name;
-    return image;
-  }
-  ScratchDir dir_;
 };
 
 struct Identified {
@@ -143,7 +134,7 @@ struct Refusal {
 
 TEST_F(MenuFiles, ConversionsThatAreRefused) {
   make("ppmtotga -rgb src.ppm > a.tga && echo not an image > notes.txt");
-  const std::string source = file_bytes(dir_.path() / "a.tga");
+  const std::string source = file_bytes<std::string>(dir_.path() / "a.tga");
   const Refusal cases[] = {
       {{"notes.txt"}, "Error: notes.txt Unknown file format.  Press any key to continue."},
       {{"a.tga", "out.img", "5"}, "Error: Unknown file format. Press any key to continue."},
@@ -172,7 +163,7 @@ TEST_F(MenuFiles, ConversionsThatAreRefused) {
     EXPECT_EQ(message->rows[24], c.text);
     EXPECT_EQ(run.bells(), 1u);
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.img"));
-    EXPECT_TRUE(file_bytes(dir_.path() / "a.tga") == source);
+    EXPECT_TRUE(file_bytes<std::string>(dir_.path() / "a.tga") == source);
   }
 }
 

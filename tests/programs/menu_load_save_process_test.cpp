@@ -5,27 +5,18 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/programs/menu_run.h"
-#include "tests/support/indexed_records.h"
-#include "tests/support/peer_tools.h"
+#include "tests/programs/menu_fixture.h"
 
 namespace {
 
-class MenuLoadSave : public ::testing::Test {
+class MenuLoadSave : public MenuProcessTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), peers::test_picture(71, 45))); }
-  void make(const std::string& command) { ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && " + command)); }
-  peers::Rgb decoded(const std::string& name) {
-    peers::Rgb image;
-    EXPECT_TRUE(pillow_decode(dir_.file(name), &image)) << name;
-    return image;
-  }
+  void SetUp() override { write_source(71, 45); }
   MenuRun run(const std::vector<std::vector<std::string>>& items) {
     std::string keys;
     for (const auto& answers : items) keys += menu_answers(answers) + kMenuNextKey;
     return run_menu(dir_, keys + kMenuExit);
   }
-  ScratchDir dir_;
 };
 
 struct Source {

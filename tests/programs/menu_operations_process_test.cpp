@@ -8,24 +8,16 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/programs/menu_run.h"
-#include "tests/support/indexed_records.h"
-#include "tests/support/peer_tools.h"
+#include "tests/programs/menu_fixture.h"
 
 namespace {
 
-class MenuOperations : public ::testing::Test {
+class MenuOperations : public MenuProcessTest {
  protected:
   void SetUp() override {
     source_ = peers::test_picture(100, 50);
     ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), source_));
     make("ppmtotga -rgb src.ppm > pic.tga");
-  }
-  void make(const std::string& command) { ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && " + command)); }
-  peers::Rgb decoded(const std::string& name) {
-    peers::Rgb image;
-    EXPECT_TRUE(pillow_decode(dir_.file(name), &image)) << name;
-    return image;
   }
   // Load, one item with its answers, save at 24 bits; the session must end with item 100.
   MenuRun operate(const std::string& load_item, const std::string& source, const std::vector<std::string>& operation,
@@ -36,7 +28,6 @@ class MenuOperations : public ::testing::Test {
                     environment);
   }
   peers::Rgb source_;
-  ScratchDir dir_;
 };
 
 struct Mirror {

@@ -1,37 +1,22 @@
 #include "tests/programs/menu_run.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 
-namespace {
+#include "tests/support/process_run.h"
 
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+namespace {
 
 MenuRun::Screen read_frame(const std::filesystem::path& path) {
   MenuRun::Screen screen;
   screen.number = std::stoi(path.stem().string());
-  std::istringstream lines(file_bytes(path));
+  std::istringstream lines(file_bytes<std::string>(path));
   std::getline(lines, screen.head);
   for (std::string row; std::getline(lines, row);) screen.rows.push_back(row);
   return screen;
 }
 
 }  // namespace
-
-std::string file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string MenuRun::Screen::text() const {
   std::string out;
@@ -66,18 +51,16 @@ MenuRun run_menu(const ScratchDir& dir, const std::string& keys, const std::stri
   static int run_number = 0;
   const std::filesystem::path frames = dir.path() / ("frames-" + std::to_string(++run_number));
   const std::string errors = frames.string() + ".err";
-  const std::string command = "cd " + quoted(dir.path().string()) + " && IMGPC_SCREEN=none IMGPC_CLOCK=virtual " +
-                              "IMGPC_FRAMES=" + quoted(frames.string()) + " IMGPC_KEYS=" + quoted(keys) + " " +
-                              environment + " " + quoted(IMGMENU_PATH) + " </dev/null 2>" + quoted(errors);
+  const std::string command = "cd " + shell_quoted(dir.path().string()) +
+                              " && IMGPC_SCREEN=none IMGPC_CLOCK=virtual IMGPC_FRAMES=" + shell_quoted(frames.string()) +
+                              " IMGPC_KEYS=" + shell_quoted(keys) + " " + environment + " " +
+                              shell_quoted(IMGMENU_PATH) + " </dev/null 2>" + shell_quoted(errors);
   MenuRun run;
   run.frames = frames;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-  const int wait_status = pclose(pipe);
-  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  run.errors = file_bytes(errors);
+  const ProcessRun process = run_process(command);
+  run.status = process.status;
+  run.output = process.output;
+  run.errors = file_bytes<std::string>(errors);
   std::vector<std::filesystem::path> texts;
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(frames, ignored)) {

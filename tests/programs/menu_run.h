@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 struct MenuRun {
@@ -36,9 +37,6 @@ struct MenuRun {
   // The board's picture (NNNN-targa.png) as it stood at that screen's wait; empty when none was written.
   std::string board_picture_at(const Screen& screen) const;
 };
-
-// A whole file's bytes; empty when it cannot be read.
-std::string file_bytes(const std::filesystem::path& path);
 
 // The answers, each followed by Enter.
 std::string menu_answers(const std::vector<std::string>& answers);

@@ -5,9 +5,7 @@
 
 #include <string>
 
-#include "tests/programs/menu_run.h"
-#include "tests/support/indexed_records.h"
-#include "tests/support/peer_tools.h"
+#include "tests/programs/menu_fixture.h"
 
 namespace {
 
@@ -76,15 +74,9 @@ struct BoardView {
   const char* command;  // makes the file from src.ppm
 };
 
-class MenuTargaBoard : public ::testing::Test {
+class MenuTargaBoard : public MenuProcessTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), peers::test_picture(kWidth, kHeight))); }
-  void make(const std::string& command) { ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && " + command)); }
-  peers::Rgb decoded(const std::string& path) {
-    peers::Rgb image;
-    EXPECT_TRUE(pillow_decode(path, &image)) << path;
-    return image;
-  }
+  void SetUp() override { write_source(kWidth, kHeight); }
   // The board's picture at the wait that shows the text.
   peers::Rgb board_when(const MenuRun& run, const std::string& text) {
     const MenuRun::Screen* screen = run.screen_with(text);
@@ -95,7 +87,6 @@ class MenuTargaBoard : public ::testing::Test {
     return picture.empty() ? peers::Rgb{} : decoded(picture);
   }
   static constexpr int kWidth = 120, kHeight = 90;
-  ScratchDir dir_;
 };
 
 TEST_F(MenuTargaBoard, FilesOfEveryFormatShowAsPillowDecodesThem) {
@@ -148,7 +139,7 @@ TEST_F(MenuTargaBoard, TheCurrentImageOnTheBoard) {
                                    menu_answers({"20"}) + kMenuNextKey + kMenuExit,
                                kTrueColourBoard);
   EXPECT_EQ(run.status, 0) << run.errors;
-  ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && /usr/bin/convert src.ppm -flop flop.png"));
+  make("/usr/bin/convert src.ppm -flop flop.png");
   const peers::Rgb board = board_when(run, "BitMap viewed to TARGA successfully.  Press any key to continue.");
   EXPECT_TRUE(same_picture(board_area(board, 0, 0, kWidth, kHeight), decoded(dir_.file("flop.png"))));
 }

@@ -4,10 +4,8 @@
 # back (stty shows echo and icanon) and leaves no temporary file.
 set -euo pipefail
 menu=$1
-command -v tmux >/dev/null || exit 77
-work=$(mktemp -d)
-sock=menu$$
-trap 'tmux -L $sock kill-server 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/../screen/tmux_session.sh"
+tmux_start menu
 mkdir "$work/tmp"
 /usr/bin/python3 -c "
 from PIL import Image
@@ -19,7 +17,6 @@ wait_for() {
   echo "the pane never showed: $1"; pane; return 1
 }
 
-tmux -L "$sock" new-session -d -s s -x 80 -y 25 "bash --norc --noprofile"
 tmux -L "$sock" send-keys -t s "cd $work && TMP=$work/tmp IMGPC_EMS_KB=0 IMGPC_XMS_KB=0 IMGPC_SCREEN=terminal $menu" Enter
 wait_for "Enter your selection, or 100 to exit:"
 pane | grep -q "^ 1- Load TGA file to BitMap\.  *2- Save BitMap as TGA file\.$"
@@ -30,13 +27,7 @@ wait_for "pic.tga loaded to the BitMap. Press any key to continue."
 held=$(ls "$work/tmp" | wc -l)
 echo "after the load: $held temporary file(s)"
 [ "$held" -eq 1 ]
-tmux -L "$sock" send-keys -t s C-c
-sleep 0.5
-tmux -L "$sock" send-keys -t s "stty -a > $work/stty" Enter
-for _ in $(seq 30); do [ -s "$work/stty" ] && break; sleep 0.1; done
-echo "stty after C-c: $(grep -o -- '-\?echo \|-\?icanon' "$work/stty" | tr '\n' ' ')"
-grep -q -- ' echo ' "$work/stty" && grep -q -- ' icanon' "$work/stty"
-! grep -q -- '-echo \|-icanon' "$work/stty"
+mode_back_after_interrupt "stty after C-c:"
 left=$(ls "$work/tmp" | wc -l)
 echo "after C-c: $left temporary file(s)"
 [ "$left" -eq 0 ]

@@ -6,9 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/programs/menu_run.h"
-#include "tests/support/indexed_records.h"
-#include "tests/support/peer_tools.h"
+#include "tests/programs/menu_fixture.h"
 
 namespace {
 
@@ -39,22 +37,15 @@ peers::Rgb six_bits(peers::Rgb picture) {
   return picture;
 }
 
-class MenuVga : public ::testing::Test {
+class MenuVga : public MenuProcessTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), peers::test_picture(kWidth, kHeight))); }
-  void make(const std::string& command) { ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && " + command)); }
-  peers::Rgb decoded(const std::string& path) {
-    peers::Rgb image;
-    EXPECT_TRUE(pillow_decode(path, &image)) << path;
-    return image;
-  }
+  void SetUp() override { write_source(kWidth, kHeight); }
   // The one graphics screen of a session.
   peers::Rgb picture(const MenuRun& run) {
     EXPECT_EQ(run.pictures.size(), 1u);
     return run.pictures.empty() ? peers::Rgb{} : decoded(run.pictures.front());
   }
   static constexpr int kWidth = 110, kHeight = 70;
-  ScratchDir dir_;
 };
 
 struct ScreenView {

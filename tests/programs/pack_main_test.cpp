@@ -53,11 +53,7 @@ std::string not_opened(const std::string& name) { return "\nIMGPACK: error openi
 
 class PackMain : public ProgramTest {
  protected:
-  ProgramRun pack(const std::vector<std::string>& arguments) {
-    std::vector<std::string> all = {"IMGPACK"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return run(pack_main, all);
-  }
+  ProgramRun pack(const std::vector<std::string>& arguments) { return run(pack_main, "IMGPACK", arguments); }
 };
 
 TEST_F(PackMain, UsageWithFewerThanTwoNames) {

@@ -1,9 +1,7 @@
 // IMGPACK run as a process on files made by Debian's image tools; its JFIF
 // output judged by djpeg, its KORV and JTIF output by our own identification.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,26 +11,15 @@
 #include "codec/containers/compressed_identify.h"
 #include "core/fileinfo.h"
 #include "tests/support/peer_tools.h"
+#include "tests/support/process_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
-struct Finished {
-  int status;
-  std::string output;
-};
-
-Finished imgpack(const ScratchDir& dir, const std::vector<std::string>& arguments) {
-  std::string command = "cd '" + dir.path().string() + "' && IMGPC_CLOCK=virtual '" IMGPACK_PATH "'";
-  for (const std::string& a : arguments) command += " '" + a + "'";
-  command += " </dev/null 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int wait_status = pclose(pipe);
-  return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, output};
+ProcessRun imgpack(const ScratchDir& dir, const std::vector<std::string>& arguments) {
+  std::string words;
+  for (const std::string& a : arguments) words += " " + shell_quoted(a);
+  return run_program(dir.path(), IMGPACK_PATH, words);
 }
 
 // Mean absolute difference per sample; a large figure for different sizes.
@@ -105,7 +92,7 @@ TEST_F(PackProcess, EverySourceToJfifIsReadByDjpegUpright) {
   for (const Source& s : kSources) {
     SCOPED_TRACE(s.name);
     ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && " + s.command));
-    const Finished run = imgpack(dir_, {s.name, "out.jpg", "/JFIF"});
+    const ProcessRun run = imgpack(dir_, {s.name, "out.jpg", "/JFIF"});
     EXPECT_EQ(run.status, 18);
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     ASSERT_TRUE(peers::run("djpeg -pnm '" + dir_.file("OUT.JPG") + "' > '" + dir_.file("out.pnm") + "'"));
@@ -134,7 +121,7 @@ TEST_F(PackProcess, KorvAndJtifOutputsAreIdentified) {
                             {"/K1JFIF", CODEC_TYPE_JFIF, FMT_JFIF},  {"/K2JFIF", CODEC_TYPE_JFIF, FMT_JFIF}};
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.option);
-    const Finished run = imgpack(dir_, {"a.bmp", "a.cmp", c.option});
+    const ProcessRun run = imgpack(dir_, {"a.bmp", "a.cmp", c.option});
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
     const std::string out = dir_.file("A.CMP");
     EXPECT_EQ(codec_identify_file(out), c.kind);
@@ -155,7 +142,7 @@ TEST_F(PackProcess, BatchRunSkipsABadFile) {
   // Identified as an 8-bit TGA, but its pixels are missing.
   dir_.write("d.tga", std::string("\0\0\3\0\0\0\0\0\0\0\0\0\2\0\2\0\x08\0", 18));
   std::filesystem::create_directory(dir_.path() / "out");
-  const Finished run = imgpack(dir_, {"*.*", "out/*.jpg", "/JFIF"});
+  const ProcessRun run = imgpack(dir_, {"*.*", "out/*.jpg", "/JFIF"});
   EXPECT_EQ(run.status, 18);
   EXPECT_NE(run.output.find("ERROR -42 COMPRESSING IMAGE FILE d.tga\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("error opening file e.bmp"), std::string::npos) << run.output;

@@ -37,12 +37,13 @@ class ProgramTest : public ::testing::Test {
     platform::clock_set_virtual(false);
   }
 
-  static ProgramRun run(MainRoutine main_routine, const std::vector<std::string>& arguments) {
-    std::vector<const char*> argv;
+  // The program's name is its first argument.
+  static ProgramRun run(MainRoutine main_routine, const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<const char*> argv = {program.c_str()};
     for (const std::string& a : arguments) argv.push_back(a.c_str());
     argv.push_back(nullptr);
     platform::console_capture_begin();
-    int status = main_routine(static_cast<int>(arguments.size()), argv.data());
+    int status = main_routine(static_cast<int>(argv.size() - 1), argv.data());
     return {status, platform::console_capture_end()};
   }
 

@@ -43,11 +43,7 @@ std::string not_opened(const std::string& name) { return "\nIMGUNPACK: error ope
 
 class UnpackMain : public ProgramTest {
  protected:
-  ProgramRun unpack(const std::vector<std::string>& arguments) {
-    std::vector<std::string> all = {"IMGUNPACK"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return run(unpack_main, all);
-  }
+  ProgramRun unpack(const std::vector<std::string>& arguments) { return run(unpack_main, "IMGUNPACK", arguments); }
 };
 
 TEST_F(UnpackMain, UsageWithFewerThanTwoNames) {

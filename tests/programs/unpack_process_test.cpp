@@ -1,34 +1,21 @@
 // IMGUNPACK as a process on JPEG files made by cjpeg and ImageMagick: every
 // output kind read back by Pillow, upright and close to djpeg's decode.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/peer_tools.h"
+#include "tests/support/process_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string output;
-};
-
-Outcome unpack(const ScratchDir& dir, const std::string& arguments) {
-  const std::string command =
-      "cd '" + dir.path().string() + "' && IMGPC_CLOCK=virtual " IMGUNPACK_PATH " " + arguments + " </dev/null 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+ProcessRun unpack(const ScratchDir& dir, const std::string& arguments) {
+  return run_program(dir.path(), IMGUNPACK_PATH, arguments);
 }
 
 struct Kind {
@@ -94,7 +81,7 @@ TEST_P(UnpackPeers, EveryOutputKindReadsBackUpright) {
   std::vector<std::string> outputs;
   for (const Kind& k : kKinds) {
     const std::string out = std::string("OUT_") + k.option;
-    const Outcome o = unpack(dir, "in.jpg " + out + " /" + k.option);
+    const ProcessRun o = unpack(dir, "in.jpg " + out + " /" + k.option);
     EXPECT_EQ(o.status, 18) << k.option;
     EXPECT_EQ(o.output.find("ERROR"), std::string::npos) << k.option << o.output;
     outputs.push_back(out);
@@ -145,15 +132,8 @@ TEST(UnpackProcess, WideImageDecodesRowByRow) {
   }
 }
 
-Outcome pack(const ScratchDir& dir, const std::string& arguments) {
-  const std::string command =
-      "cd '" + dir.path().string() + "' && IMGPC_CLOCK=virtual " IMGPACK_PATH " " + arguments + " </dev/null 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+ProcessRun pack(const ScratchDir& dir, const std::string& arguments) {
+  return run_program(dir.path(), IMGPACK_PATH, arguments);
 }
 
 // Every source format through IMGPACK's containers and back through IMGUNPACK:
@@ -181,9 +161,9 @@ TEST(UnpackProcess, RoundTripsThroughEveryContainer) {
   std::vector<std::string> outputs;
   for (size_t i = 0; i < std::size(roads); ++i) {
     const std::string packed = "P" + std::to_string(i) + ".CMP", out = "R" + std::to_string(i) + ".IMG";
-    const Outcome p = pack(dir, std::string(roads[i].source) + " " + packed + " " + roads[i].options);
+    const ProcessRun p = pack(dir, std::string(roads[i].source) + " " + packed + " " + roads[i].options);
     EXPECT_EQ(p.output.find("ERROR"), std::string::npos) << p.output;
-    const Outcome u = unpack(dir, packed + " " + out + " /" + roads[i].output);
+    const ProcessRun u = unpack(dir, packed + " " + out + " /" + roads[i].output);
     EXPECT_EQ(u.output.find("ERROR"), std::string::npos) << u.output;
     outputs.push_back(out);
   }
@@ -204,7 +184,7 @@ TEST(UnpackProcess, BatchSkipsABadFile) {
   ASSERT_TRUE(peers::write_ppm(dir.file("src.ppm"), peers::test_picture(64, 48)));
   ASSERT_TRUE(peers::run("cd '" + dir.path().string() + "' && cjpeg src.ppm > a.jpg && "
                          "cjpeg -grayscale src.ppm > c.jpg && head -c 700 a.jpg > b.jpg"));
-  const Outcome o = unpack(dir, "'*.JPG' '*.TGA' /TGA24");
+  const ProcessRun o = unpack(dir, "'*.JPG' '*.TGA' /TGA24");
   EXPECT_EQ(o.status, 18);
   EXPECT_NE(o.output.find("ERROR"), std::string::npos) << o.output;
   EXPECT_NE(o.output.find("b.jpg"), std::string::npos) << o.output;

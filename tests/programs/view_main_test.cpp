@@ -59,11 +59,7 @@ class ViewMain : public ProgramTest {
     display_settings_reset();
     hicolor_state_reset();
   }
-  static ProgramRun view(const std::vector<std::string>& arguments) {
-    std::vector<std::string> all = {"IMGVIEW"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return run(viewer_main, all);
-  }
+  static ProgramRun view(const std::vector<std::string>& arguments) { return run(viewer_main, "IMGVIEW", arguments); }
   // A KORV or JFIF file of the test picture.
   static void picture_file(const std::string& path, int16_t format, int width) {
     BitMap bm;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/process_run.h"
@@ -18,6 +19,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// IMGVIEW in the directory with these settings (NAME=value), no keyboard.
+ProcessRun imgview(const std::string& directory, const std::vector<std::string>& settings,
+                   const std::vector<std::string>& arguments) {
+  std::string command = "cd " + shell_quoted(directory) + " && env";
+  for (const std::string& s : settings) command += " " + shell_quoted(s);
+  command += " " + shell_quoted(IMGVIEW_PATH);
+  for (const std::string& a : arguments) command += " " + shell_quoted(a);
+  return run_process(command + " </dev/null 2>&1");
+}
 
 enum class Judge {
   kExact,     // every colour on the screen as the peer decodes it
@@ -153,7 +164,7 @@ TEST_F(ViewProcess, EveryFormatOneFrameAPicture) {
     std::vector<std::string> settings = {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames,
                                          "IMGPC_KEYS=" + run.keys, "IMGPC_TARGA=none"};
     if (*run.video != '\0') settings.push_back(std::string("IMGPC_VIDEO=") + run.video);
-    const Finished f = run_process(dir_.file("pictures"), settings, IMGVIEW_PATH, {"*.*", run.wait});
+    const ProcessRun f = imgview(dir_.file("pictures"), settings, {"*.*", run.wait});
     EXPECT_EQ(f.status, 18) << f.output;
     judge_frames(frames, run.hicolour);
     // After the pictures only the text screen the program came back to.
@@ -167,25 +178,23 @@ TEST_F(ViewProcess, EveryFormatOneFrameAPicture) {
 
 // A view that fails shows its message on the text screen, where it can be read.
 TEST_F(ViewProcess, AFailedViewsMessageIsOnTheTextScreen) {
-  std::ofstream(dir_.file("pictures/cut.jpg"), std::ios::binary) << std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01", 12);
+  dir_.write("pictures/cut.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01", 12));
   const std::string frames = dir_.file("cut_frames");
-  const Finished f = run_process(dir_.file("pictures"),
-                                 {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames, "IMGPC_KEYS="},
-                                 IMGVIEW_PATH, {"cut.jpg"});
+  const ProcessRun f = imgview(dir_.file("pictures"),
+                               {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames, "IMGPC_KEYS="},
+                               {"cut.jpg"});
   EXPECT_EQ(f.status, 18);
-  std::ifstream text(frames + "/0001.txt");
-  const std::string screen(std::istreambuf_iterator<char>(text), {});
+  const std::string screen = file_bytes<std::string>(frames + "/0001.txt");
   EXPECT_NE(screen.find("\nERROR -34 VIEWING IMAGE FILE cut.jpg\n"), std::string::npos) << screen;
 }
 
 TEST(ViewProcessOptions, BadOptionsAndAMissingBoardEndTheProgramWithZero) {
   ScratchDir dir;
-  const Finished bad = run_process(dir.path(), {"IMGPC_CLOCK=virtual", "IMGPC_KEYS="}, IMGVIEW_PATH, {"*.*", "/x0"});
+  const ProcessRun bad = imgview(dir.path(), {"IMGPC_CLOCK=virtual", "IMGPC_KEYS="}, {"*.*", "/x0"});
   EXPECT_EQ(bad.status, 0);
   EXPECT_TRUE(bad.output.starts_with("\nDOS - File to screen software deompression utility Version 4.0\nUSEAGE:"));
   EXPECT_TRUE(bad.output.ends_with("for the selected image file\n\n\nBAD COMMAND /X0\n")) << bad.output;
-  const Finished board = run_process(dir.path(), {"IMGPC_CLOCK=virtual", "IMGPC_TARGA=none"}, IMGVIEW_PATH,
-                                     {"*.*", "/TA"});
+  const ProcessRun board = imgview(dir.path(), {"IMGPC_CLOCK=virtual", "IMGPC_TARGA=none"}, {"*.*", "/TA"});
   EXPECT_EQ(board.status, 0);
   EXPECT_EQ(board.output, "TARGA Initialization error\n\n");
 }

@@ -71,7 +71,7 @@ inline peers::Rgb record_picture(BitMap& bm) {
   std::vector<uint8_t> row(bm.BytesPerLine + 4 * bm.Width + 8);
   const bool top = bm.Origin == ORIGIN_TOP_LEFT || bm.Origin == ORIGIN_TOP_RIGHT;
   for (int y = 0; y < bm.Height; ++y) {
-    EXPECT_GE(bitmap_get_row(bm, row.data(), top ? y : bm.Height - 1 - y, bm.BytesPerLine), 0);
+    EXPECT_EQ(bitmap_get_row(bm, row.data(), top ? y : bm.Height - 1 - y, bm.BytesPerLine), bm.BytesPerLine);
     uint8_t* o = out.pixels.data() + size_t{3} * y * bm.Width;
     if (bm.BitsPerPixel <= 8) {
       line_convert_depth(row.data(), 8, bm.BitsPerPixel, bm.Width);

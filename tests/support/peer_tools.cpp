@@ -10,19 +10,14 @@
 #include <iostream>
 #include <sstream>
 
+#include "tests/support/process_run.h"
+
 namespace peers {
 
 bool run(const std::string& command) {
-  std::string full = "{ " + command + " ; } 2>&1";
-  FILE* pipe = popen(full.c_str(), "r");
-  if (pipe == nullptr) return false;
-  std::string output;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
-  int status = pclose(pipe);
-  if (status != 0) std::cerr << "command failed: " << command << "\n" << output;
-  return status == 0;
+  const ProcessRun r = run_process("{ " + command + " ; } 2>&1");
+  if (r.status != 0) std::cerr << "command failed: " << command << "\n" << r.output;
+  return r.status == 0;
 }
 
 bool python(const std::string& script) {

@@ -1,37 +1,18 @@
-// A built program run as a process, as a shell runs it: in a directory, with
-// settings before it, no keyboard, and what it prints collected.
+// Commands run under the shell for the tests that judge a program from
+// outside: its exit status and what it printed.
 #pragma once
-#include <sys/wait.h>
-
-#include <cstdio>
+#include <filesystem>
 #include <string>
-#include <vector>
 
-struct Finished {
-  int status;  // -1 when the program did not exit by itself
+struct ProcessRun {
+  int status = -1;  // the exit status; -1 when the command did not exit
   std::string output;
 };
 
-inline std::string shell_quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// settings: NAME=value words, quoted as they are.
-inline Finished run_process(const std::string& directory, const std::vector<std::string>& settings,
-                            const std::string& program, const std::vector<std::string>& arguments) {
-  std::string command = "cd " + shell_quoted(directory) + " && env";
-  for (const std::string& s : settings) command += " " + shell_quoted(s);
-  command += " " + shell_quoted(program);
-  for (const std::string& a : arguments) command += " " + shell_quoted(a);
-  command += " </dev/null 2>&1";
-  Finished done{-1, ""};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return done;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) done.output.append(buffer, n);
-  const int wait_status = pclose(pipe);
-  done.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  return done;
-}
+// text as one shell word, whatever it holds.
+std::string shell_quoted(const std::string& text);
+// Runs a command line as it stands and reads all it writes to standard output.
+ProcessRun run_process(const std::string& command);
+// Runs program in dir with no keyboard and the virtual clock, standard error
+// joined to the output; arguments as the shell splits them.
+ProcessRun run_program(const std::filesystem::path& dir, const std::string& program, const std::string& arguments);

@@ -2,10 +2,9 @@
 // with a code, without leaks.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "tests/codec/codec_run.h"
 #include "tests/support/corpus.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -15,8 +14,7 @@ TEST_F(JfifCorpus, EveryJpegDecodesOrFailsCleanly) {
   int decoded = 0, seen = 0;
   for (const std::string& path : corpus_files()) {
     if (path.find("/pillow/") == std::string::npos) continue;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<uint8_t> bytes = file_bytes(path);
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8) continue;
     SCOPED_TRACE(path);
     ++seen;

@@ -2,11 +2,10 @@
 // the run's state.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "core/file_io.h"
 #include "platform/heap_buffer.h"
 #include "tests/codec/codec_run.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -293,15 +292,8 @@ TEST_F(CodecControlKorv, BareScanRoundTrip) {
   set_pixel_layout(&p, 3);
   MemoryInput::start(bare, 333);
   ASSERT_EQ(codec_decompress_start(&p), 0);
-  Pixels back{70, 35, 3, std::vector<uint8_t>(70 * 35 * 3)};
-  std::vector<std::vector<uint8_t>> strip(p.strip_height, std::vector<uint8_t>(size_t{p.strip_width} * 3));
-  std::vector<uint8_t*> rows;
-  for (auto& s : strip) rows.push_back(s.data());
-  for (BandRect r{};;) {
-    ASSERT_EQ(codec_decompress_band(rows.data(), &r), 0);
-    if (r.x0 > r.x1) break;
-    for (uint32_t y = r.y0; y <= r.y1; ++y) std::copy_n(strip[y - r.y0].data(), (r.x1 - r.x0 + 1) * 3, back.row(y) + r.x0 * 3);
-  }
+  Pixels back;
+  ASSERT_EQ(decode_bands(p, 3, &back), 0);
   codec_finish();
   // The same scan inside a JFIF file decodes to the same pixels.
   o.container = CODEC_CONTAINER_JFIF;
@@ -394,8 +386,7 @@ TEST_F(CodecControlFiles, FilesWrittenAndReadThroughTheDriverCallbacks) {
     codec_finish();
     codec_free_io_buffer();
     file_close(codec_driver.out_handle);
-    std::ifstream file(path, std::ios::binary);
-    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {}), in_memory);
+    EXPECT_EQ(file_bytes(path), in_memory);
 
     codec_reset();
     codec_driver.in_handle = static_cast<int16_t>(file_open(path, FILE_READ_ONLY, FILE_PERM_READ));
@@ -407,15 +398,8 @@ TEST_F(CodecControlFiles, FilesWrittenAndReadThroughTheDriverCallbacks) {
     p.memory = 5000;
     set_pixel_layout(&p, 3);
     ASSERT_EQ(codec_decompress_start(&p), 0);
-    Pixels back{p.width, p.height, 3, std::vector<uint8_t>(size_t{p.width} * p.height * 3)};
-    std::vector<std::vector<uint8_t>> strip(p.strip_height, std::vector<uint8_t>(size_t{p.strip_width} * 3));
-    std::vector<uint8_t*> rows;
-    for (auto& s : strip) rows.push_back(s.data());
-    for (BandRect r{};;) {
-      ASSERT_EQ(codec_decompress_band(rows.data(), &r), 0);
-      if (r.x0 > r.x1) break;
-      for (uint32_t y = r.y0; y <= r.y1; ++y) std::copy_n(strip[y - r.y0].data(), (r.x1 - r.x0 + 1) * 3, back.row(y) + r.x0 * 3);
-    }
+    Pixels back;
+    ASSERT_EQ(decode_bands(p, 3, &back), 0);
     codec_finish();
     codec_free_io_buffer();
     file_close(codec_driver.in_handle);

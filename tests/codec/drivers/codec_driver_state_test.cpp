@@ -2,27 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/scratch_dir.h"
-
-#include <fstream>
-
 #include "codec/containers/korv_format.h"
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "tests/codec/codec_fixture.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 std::string temp_path(const std::string& name) { return process_scratch_file("codec_" + name); }
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class DriverState : public CodecFixture {
  protected:
@@ -33,7 +22,7 @@ class DriverState : public CodecFixture {
   }
   int open_read(const std::vector<uint8_t>& bytes, const std::string& name) {
     const std::string path = temp_path(name);
-    write_file(path, bytes);
+    write_file_bytes(path, bytes);
     const int h = file_open(path, FILE_READ_ONLY, FILE_PERM_READ);
     handles_.push_back(h);
     return h;
@@ -197,7 +186,7 @@ TEST_F(DriverState, WriteCallbackWritesTheGivenBufferAndReportsFailures) {
   handles_.clear();
   const std::vector<uint8_t> expected = {10, static_cast<uint8_t>(10 ^ KORV_TRANSFORM_KEY),
                                          static_cast<uint8_t>(20 ^ KORV_TRANSFORM_KEY), 40};
-  EXPECT_EQ(read_file(path), expected);
+  EXPECT_EQ(file_bytes(path), expected);
   buffer = mine.data();
   length = 2;
   EXPECT_EQ(codec_write_callback(&buffer, -1, &length, 0), ERR_WRITE);  // the handle is closed
@@ -209,7 +198,7 @@ TEST_F(DriverState, WriteBlockWritesSizeTimesCount) {
   std::vector<uint8_t> rows(3 * 30000, 0x42);
   EXPECT_EQ(codec_write_block(nullptr, rows.data(), 30000, 3, h), 90000u);
   file_close(h);
-  EXPECT_EQ(read_file(path).size(), 90000u);
+  EXPECT_EQ(file_bytes(path).size(), 90000u);
 }
 
 }  // namespace

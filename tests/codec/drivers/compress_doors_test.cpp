@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -14,14 +12,10 @@
 #include "formats/gif/gif_writer.h"
 #include "formats/tiff/tiff_writer.h"
 #include "tests/codec/codec_run.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
-
-std::vector<uint8_t> read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class CompressDoors : public CodecFixture {
  protected:
@@ -91,7 +85,7 @@ TEST_F(CompressDoors, AnUnloadableSourceIsAnOpenFailure) {
 TEST_F(CompressDoors, CutSourcesAreReadFailures) {
   const std::string bmp = dir_.file("cut.bmp");
   ASSERT_EQ(bmp_save(bmp.c_str(), eight_bit(40, 30, false), 24, 1), ERR_OK);
-  const std::vector<uint8_t> whole = read_all(bmp);
+  const std::vector<uint8_t> whole = file_bytes(bmp);
   for (int16_t format : {COMPRESS_FORMAT_KORV, COMPRESS_FORMAT_JFIF}) {
     SCOPED_TRACE(format);
     dir_.write("cut.bmp", std::string(whole.begin(), whole.end()));
@@ -105,7 +99,7 @@ TEST_F(CompressDoors, GreySourcesStoreNoPalette) {
   const std::string gif = dir_.file("grey.gif");
   ASSERT_EQ(gif_save(gif.c_str(), eight_bit(20, 10, true), 8), ERR_OK);
   ASSERT_EQ(compress_gif_file(gif.c_str(), target().c_str(), COMPRESS_FORMAT_KORV, 20, 1), ERR_OK);
-  std::vector<uint8_t> file = read_all(target());
+  std::vector<uint8_t> file = file_bytes(target());
   KorvHeader h{};
   ASSERT_TRUE(korv_decode_header(file, &h));
   EXPECT_EQ(h.colormap_type, 0);
@@ -118,7 +112,7 @@ TEST_F(CompressDoors, ColourSourcesStoreTheirPaletteWhenAsked) {
   const std::string gif = dir_.file("colour.gif");
   ASSERT_EQ(gif_save(gif.c_str(), eight_bit(20, 10, false), 8), ERR_OK);
   ASSERT_EQ(compress_gif_file(gif.c_str(), target().c_str(), COMPRESS_FORMAT_KORV, 20, 1), ERR_OK);
-  std::vector<uint8_t> file = read_all(target());
+  std::vector<uint8_t> file = file_bytes(target());
   KorvHeader h{};
   ASSERT_TRUE(korv_decode_header(file, &h));
   EXPECT_EQ(h.colormap_type, 1);
@@ -152,7 +146,7 @@ TEST_F(CompressDoors, BitmapSourceStaysWithItsCaller) {
   o.qfactor = 20;  // a BitMap never gets the addition
   std::vector<uint8_t> expected;
   ASSERT_EQ(compress_pixels(rows, o, &expected), 0);
-  EXPECT_EQ(read_all(target()), expected);
+  EXPECT_EQ(file_bytes(target()), expected);
 }
 
 // The TIFF source delivers the top line first, and the KORV header says so.
@@ -161,7 +155,7 @@ TEST_F(CompressDoors, TiffRowsComeTopLineFirst) {
   ASSERT_EQ(tif_save(tif.c_str(), eight_bit(24, 9, false), 8), ERR_OK);
   ASSERT_EQ(compress_tif_file(tif.c_str(), target().c_str(), COMPRESS_FORMAT_KORV, 20, 0), ERR_OK);
   KorvHeader h{};
-  ASSERT_TRUE(korv_decode_header(read_all(target()), &h));
+  ASSERT_TRUE(korv_decode_header(file_bytes(target()), &h));
   EXPECT_EQ(h.descriptor, 0x20);
   EXPECT_EQ(h.height, 9);
   EXPECT_EQ(compress_tif_file(tif.c_str(), target().c_str(), COMPRESS_FORMAT_JTIF, 20, 0), ERR_OK);

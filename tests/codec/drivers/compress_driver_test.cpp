@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "codec/drivers/compress_doors.h"
 #include "core/errors.h"
@@ -12,15 +10,11 @@
 #include "formats/compress_source.h"
 #include "platform/keyboard.h"
 #include "tests/codec/codec_run.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tga_bytes.h"
 
 namespace {
-
-std::vector<uint8_t> read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // A TGA file of img (rows top first) stored in the order and coding asked for.
 std::string tga_of(const Pixels& img, bool top_down, bool run_length, uint8_t depth = 24, TgaSpec spec = {}) {
@@ -61,7 +55,7 @@ class CompressDriver : public CodecFixture {
   int16_t pack(const std::string& tga, int16_t format, int16_t q, std::vector<uint8_t>* out, int16_t save = 0) {
     const std::string source = dir_.write("in.tga", tga);
     const int16_t rc = compress_tga_file(source.c_str(), target().c_str(), format, q, save);
-    *out = read_all(target());
+    *out = file_bytes(target());
     return rc;
   }
   std::string target() const { return dir_.file("out.cmp"); }

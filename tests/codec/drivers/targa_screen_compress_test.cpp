@@ -4,7 +4,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,14 +15,10 @@
 #include "display/targa_driver.h"
 #include "platform/interrupts.h"
 #include "tests/codec/codec_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
-
-std::vector<uint8_t> read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class TargaScreenCompress : public CodecFixture {
  protected:
@@ -57,7 +52,7 @@ TEST_F(TargaScreenCompress, KorvHeaderDescribesTheBoardScreen) {
   paint([](int line, int x, uint8_t* p) { write_le16(p, static_cast<uint16_t>((line + x) & 0x7FFF)); });
   const std::string path = dir_.file("s.korv");
   ASSERT_EQ(compress_targa_screen(path.c_str(), COMPRESS_FORMAT_KORV, 30), ERR_OK);
-  std::vector<uint8_t> f = read_all(path);
+  std::vector<uint8_t> f = file_bytes(path);
   ASSERT_GT(f.size(), 24u);
   EXPECT_EQ(std::string(f.begin(), f.begin() + 4), "KORV");
   const uint8_t* h = &f[4];
@@ -83,11 +78,11 @@ TEST_F(TargaScreenCompress, HalfHeightCodesEveryOtherBoardLine) {
   });
   const std::string path = dir_.file("h.korv"), tga = dir_.file("h.tga");
   ASSERT_EQ(compress_targa_screen(path.c_str(), COMPRESS_FORMAT_KORV, QFACTOR_SQT), ERR_OK);
-  std::vector<uint8_t> f = read_all(path);
+  std::vector<uint8_t> f = file_bytes(path);
   EXPECT_EQ(read_le16(&f[4 + 14]), 240);
   EXPECT_EQ(f[4 + 2] & 0x80, 0x80);
   ASSERT_EQ(decompress_to_tga(path.c_str(), tga.c_str(), OUTPUT_TGA24), ERR_OK);
-  std::vector<uint8_t> t = read_all(tga);
+  std::vector<uint8_t> t = file_bytes(tga);
   ASSERT_GE(t.size(), 18u + 512 * 240 * 3);
   int dark = 0;
   for (size_t i = 18 + t[0]; i < t.size(); ++i) dark += t[i] < 150;

@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "core/color_key.h"
 #include "core/errors.h"
@@ -16,6 +15,7 @@
 #include "formats/reader_contract.h"
 #include "formats/tga/tga_writer.h"
 #include "tests/core/machine_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tga_bytes.h"
 
@@ -36,11 +36,6 @@ std::vector<uint8_t> stored_row(BitMap& bm, int row) {
   std::vector<uint8_t> v(bm.BytesPerLine);
   EXPECT_EQ(bitmap_get_row(bm, v.data(), row, bm.BytesPerLine), bm.BytesPerLine);
   return v;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class Tga : public MachineTest {
@@ -133,7 +128,7 @@ TEST_F(Tga, EveryDecodableKindLoadsItsPixelsOverEveryStorageKind) {
       EXPECT_EQ(bm.Colors, c.colors);
       EXPECT_EQ(bm.Format, FMT_TGA);
       EXPECT_EQ(bm.FileName, "k.tga");
-      EXPECT_EQ(bm.FileSize, slurp(path).size());
+      EXPECT_EQ(bm.FileSize, file_bytes<std::string>(path).size());
       for (int j = 0; j < kH; ++j) {
         auto row = stored_row(bm, j);
         EXPECT_EQ(0, std::memcmp(row.data(), &pixels[j * kW * c.file_bytes], kW * c.file_bytes)) << "row " << j;
@@ -357,7 +352,7 @@ TEST_F(Tga, WriterRoundTripsEveryDepthBottomLineFirst) {
       fill_picture(bm, 7, 4, c.bpp, origin, c.order, STORE_DISK_ONLY);
       std::string path = dir.file("w.tga");
       ASSERT_EQ(tga_save(path.c_str(), bm, c.bits), ERR_OK);
-      EXPECT_EQ(slurp(path)[17], 0);  // descriptor: bottom line first
+      EXPECT_EQ(file_bytes<std::string>(path)[17], 0);  // descriptor: bottom line first
       ASSERT_EQ(tga_load(path.c_str(), back, LOAD_TO_BITMAP, STORE_ANY, 0, 0), ERR_OK);
       EXPECT_EQ(back.BitsPerPixel, c.bits);
       for (int j = 0; j < 4; ++j) {
@@ -410,7 +405,7 @@ TEST_F(Tga, WriterSizesReductionAndRefusals) {
   fill_picture(bm, 9, 5, 8, ORIGIN_BOTTOM_LEFT, 1, STORE_ANY);
   std::string path = dir.file("eight.tga");
   ASSERT_EQ(tga_save(path.c_str(), bm, 8), ERR_OK);
-  EXPECT_EQ(slurp(path).size(), 18u + 768 + 9 * 5);
+  EXPECT_EQ(file_bytes<std::string>(path).size(), 18u + 768 + 9 * 5);
   bitmap_free(bm);
 
   fill_picture(bm, 9, 5, 24, ORIGIN_TOP_LEFT, 1, STORE_EXTENDED);
@@ -453,7 +448,7 @@ TEST_F(Tga, TopFirstFileSavedAgainShowsTheSamePicture) {
   EXPECT_EQ(bm.ColorOrder, COLOR_ORDER_BGR);
   std::string again = dir.file("again.tga");
   ASSERT_EQ(tga_save(again.c_str(), bm, 24), ERR_OK);
-  std::string bytes = slurp(again);
+  std::string bytes = file_bytes<std::string>(again);
   EXPECT_EQ(bytes[17], 0);
   for (int j = 0; j < kH; ++j)
     EXPECT_EQ(0, std::memcmp(bytes.data() + 18 + j * kW * 3, &pixels[(kH - 1 - j) * kW * 3], kW * 3));

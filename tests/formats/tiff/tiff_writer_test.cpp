@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,16 +10,12 @@
 #include "core/palette_choice.h"
 #include "platform/heap.h"
 #include "tests/core/image_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 uint32_t le(const Bytes& b, size_t at, int n) {
   uint32_t v = 0;
