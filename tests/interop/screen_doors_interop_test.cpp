@@ -303,7 +303,8 @@ TEST_F(ScreenDoorsInterop, TopDownAndBottomUpFilesShowTheSame) {
 
 // On the 16-bit 640-wide screen a line is 1280 bytes, so line 51 runs past
 // the first bank's end 256 bytes in; a picture at x 100 reaching past the
-// right edge has an MCU across it, which must not spill into the next line.
+// right edge has an MCU across it, and one at x 0 wider than the screen MCUs
+// past it: none may spill into the next line.
 TEST_F(ScreenDoorsInterop, BankEndsAndTheRightEdgeKeepEveryLineInItsPlace) {
   const std::string wide = plasma("wide", 600, 200);
   const std::string up = compressed("wide", tga("wide", wide, false), COMPRESS_FORMAT_KORV);
@@ -317,6 +318,17 @@ TEST_F(ScreenDoorsInterop, BankEndsAndTheRightEdgeKeepEveryLineInItsPlace) {
       EXPECT_EQ(lit_pixels(shown), lit_pixels(region(shown, 100, y, 540, 200)));
     }
   }
+  const std::string wider = compressed("wider", tga("wider", plasma("wider", 700, 96), false), COMPRESS_FORMAT_KORV);
+  const peers::Rgb shown = by_vga_door(kHicolor16, wider, 0, 0);
+  BitMap bm;
+  ASSERT_EQ(decompress_to_bitmap(wider.c_str(), &bm, DECOMPRESS_DEPTH_24), ERR_OK);
+  const peers::Rgb decoded = record_picture(bm);
+  bitmap_free(bm);
+  peers::Rgb left{640, 96, {}};
+  for (int y = 0; y < 96; ++y)
+    left.pixels.insert(left.pixels.end(), &decoded.pixels[size_t{3} * 700 * y], &decoded.pixels[size_t{3} * (700 * y + 640)]);
+  EXPECT_TRUE(same_picture(region(shown, 0, 0, 640, 96), five_bit_display(left)));
+  EXPECT_TRUE(rest_untouched(shown, 0, 0, 640, 96));
 }
 
 // A 1024 x 768 picture on the board: reduced to the board's 512 x 480 at
