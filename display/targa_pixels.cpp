@@ -100,7 +100,7 @@ void targa_address_cb(uint16_t* offset, int16_t* page, int16_t x, int16_t y, int
   }
 }
 
-void targa_page_select_cb(int16_t page) {
+void targa_page_select_cb(uint16_t page) {
   platform::port_out(static_cast<uint16_t>(targa_board->io_base + 0x802), static_cast<uint8_t>(page));
 }
 

@@ -20,7 +20,7 @@ void targa_read_pixels(uint8_t* destination, int16_t x, int n, int16_t y, int by
 
 // The decoder's row address and page switch on the board's window.
 void targa_address_cb(uint16_t* offset, int16_t* page, int16_t x, int16_t y, int16_t flag);
-void targa_page_select_cb(int16_t page);
+void targa_page_select_cb(uint16_t page);
 
 // Puts targa_put_bitmap_row behind the readers' LOAD_TO_TARGA, or takes it away.
 void targa_reader_display_install(bool on);

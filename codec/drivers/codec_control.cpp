@@ -253,11 +253,16 @@ CodecStatus decode_unit(uint8_t* const* rows, const Clip& out) {
     std::array<uint8_t*, JPEG_BAND_ROWS> ptrs{};
     BandUnitRect r = {1, 0, 0, 0};
     if (!c.empty()) {
-      for (uint32_t y = c.y0; y <= c.y1; ++y)
-        ptrs[y - c.y0] = rows[y - out.y0] + size_t{c.x0 - out.x0} * t.pixel_bits / 8;
+      // Screen output finds its own lines; the strip table then holds no rows.
+      if (codec_driver.target != CODEC_TARGET_SCREEN)
+        for (uint32_t y = c.y0; y <= c.y1; ++y)
+          ptrs[y - c.y0] = rows[y - out.y0] + size_t{c.x0 - out.x0} * t.pixel_bits / 8;
       r = {static_cast<uint16_t>(c.x0 - bx), static_cast<uint16_t>(c.y0 - u.y0), static_cast<uint16_t>(c.x1 - bx),
            static_cast<uint16_t>(c.y1 - u.y0)};
     }
+    // Where the band unit lies in the image, for output that places it itself.
+    jpeg_scan.block_x = static_cast<uint16_t>(bx);
+    jpeg_scan.block_y = static_cast<uint16_t>(u.y0);
     const CodecStatus rc = jpeg_decode_band(r, ptrs.data());
     if (rc != 0) return rc;
   }

@@ -9,6 +9,7 @@
 #include "codec/drivers/vga_output.h"
 #include "codec/jpeg/codec_params.h"
 #include "core/errors.h"
+#include "display/svga_bank.h"
 
 // Decoding: a file or BitMap, or straight into display memory; coding: from a file or the TARGA screen.
 enum CodecTarget : int16_t { CODEC_TARGET_FILE = 0, CODEC_TARGET_SCREEN = 1, CODEC_TARGET_TARGA = 2 };
@@ -79,7 +80,6 @@ struct CodecDriverState {
 
 // Screen position (offset out, window out) of a pixel; the last word is -1.
 using ScreenAddressFn = void (*)(uint16_t* offset, int16_t* page, int16_t x, int16_t y, int16_t flag);
-using BankSwitchFn = void (*)(int16_t page);
 
 // The state of decoding straight into display memory.
 struct CodecScreenOut {
@@ -98,6 +98,9 @@ struct CodecScreenOut {
   bool double_lines;            // a half-height image: every stored row shown twice
   bool row_split;               // a VGA row-address callback found the line crossing the window's end
 };
+
+// Screen positions run from 0 (-1 on the board: the file's own) to this.
+constexpr int16_t CODEC_SCREEN_POSITION_MAX = 2048;
 
 extern CodecDriverState codec_driver;
 extern CodecScreenOut codec_screen;

@@ -11,11 +11,14 @@
 #include "codec/containers/korv_format.h"
 #include "codec/drivers/vga_output.h"
 #include "core/byte_order.h"
+#include "core/decode_scale.h"
 #include "core/errors.h"
 #include "core/file_headers.h"
 #include "core/file_io.h"
 #include "core/fileinfo.h"
 #include "core/storage.h"
+#include "display/targa_driver.h"
+#include "display/vga_bios.h"
 #include "platform/heap_buffer.h"
 
 namespace {
@@ -65,6 +68,8 @@ class DecompressRun {
   ErrorCode probe_jfif();
   ErrorCode check_size(uint32_t width, uint32_t stored_height) const;
   ErrorCode start_decoder();
+  ErrorCode place_on_screen();
+  void fit_to_board() const;
   ErrorCode write_tga_header();
   ErrorCode prepare_target();
   ErrorCode prepare_bitmap();
@@ -205,6 +210,42 @@ ErrorCode DecompressRun::start_decoder() {
   return ERR_OK;
 }
 
+// The screen position of the image's first column and row. The VGA adds a
+// KORV file's origin to the position asked for; the board takes it in place
+// of a position of -1. An origin past the positions the doors take, which
+// a file's header can give, is refused.
+ErrorCode DecompressRun::place_on_screen() {
+  const CodecDriverState& d = codec_driver;
+  CodecScreenOut& s = codec_screen;
+  const bool korv = d.korv_input;
+  const int32_t file_x = korv ? korv_.x_origin : 0, file_y = korv ? korv_.y_origin : 0;
+  const auto place = [&](int16_t position, int32_t file) -> int32_t {
+    if (s.vga_rows) return position + file;
+    return position == -1 ? file : position;
+  };
+  const int32_t x = place(s.pos_x, file_x), y = place(s.pos_y, file_y);
+  s.scale = 1;
+  if (!to_screen()) return ERR_OK;
+  if (x < 0 || x > CODEC_SCREEN_POSITION_MAX) return ERR_BAD_X;
+  if (y < 0 || y > CODEC_SCREEN_POSITION_MAX) return ERR_BAD_Y;
+  s.origin_x = static_cast<int16_t>(x);
+  s.origin_y = static_cast<int16_t>(y);
+  if (!s.vga_rows) fit_to_board();
+  return ERR_OK;
+}
+
+// An image at the board's corner that is larger than its screen is reduced
+// to fit, each larger dimension to the screen's; 4x1-sampled images are not.
+void DecompressRun::fit_to_board() const {
+  const CodecDriverState& d = codec_driver;
+  const int16_t w = targa_screen_width, h = targa_screen_height;
+  if (d.mcu32 || codec_screen.origin_x != 0 || codec_screen.origin_y != 0 || (d.width <= w && d.height <= h)) return;
+  static_cast<void>(scale_tables_init(static_cast<uint16_t>(d.width), static_cast<uint16_t>(d.height),
+                                      static_cast<uint16_t>(std::min(d.width, w)),
+                                      static_cast<uint16_t>(std::min(d.height, h))));
+  codec_screen.scale = 2;
+}
+
 ErrorCode DecompressRun::write_tga_header() {
   const CodecDriverState& d = codec_driver;
   TgaHeader h{};
@@ -245,6 +286,8 @@ ErrorCode DecompressRun::prepare_bitmap() {
 ErrorCode DecompressRun::prepare_target() {
   CodecDriverState& d = codec_driver;
   d.vga_out_kind = CODEC_VGA_IN_PLACE;
+  // Rows decoded straight into display memory need no output stage.
+  if (to_screen()) return params_.strip_width != params_.width ? ERR_NO_MEMORY : ERR_OK;
   if (d.to_vga && palette_applies()) {
     d.vga_out_kind = CODEC_VGA_TO_SCREEN;
     d.indexed_output = true;
@@ -416,15 +459,13 @@ ErrorCode DecompressRun::set_up_and_decode() {
   if (!to_screen() && out_ > 0) {
     if (ErrorCode rc = write_tga_header(); rc != ERR_OK) return rc;
   }
-  const bool korv = d.korv_input;
-  codec_screen.origin_x = static_cast<int16_t>(codec_screen.pos_x + (korv ? korv_.x_origin : 0));
-  codec_screen.origin_y = static_cast<int16_t>(codec_screen.pos_y + (korv ? korv_.y_origin : 0));
-  codec_screen.scale = 1;
+  if (ErrorCode rc = place_on_screen(); rc != ERR_OK) return rc;
   d.out_row = static_cast<int16_t>(d.height - 1);
   if (d.components == 1) {
     for (int i = 0; i < 256; ++i) std::fill_n(palette_.begin() + 3 * i, 3, static_cast<uint8_t>(i));
     d.stored_palette_used = true;
     apply_palette_forcing();
+    if (to_screen() && codec_screen.vga_rows) vga_load_palette(palette_.data());
   }
   BandRect band{};
   if (CodecStatus rc = codec_decompress_band(strips_, &band); rc != 0) return rc.error();

@@ -157,7 +157,7 @@ struct JpegScan {
   uint16_t restart_countdown;
   uint16_t next_rst;
   uint16_t calls_left;
-  uint16_t block_x;  // screen output only
+  uint16_t block_x;  // image column and row of the band unit being decoded, set by the control layer
   uint16_t block_y;
 };
 

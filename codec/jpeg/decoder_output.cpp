@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "codec/drivers/codec_driver_state.h"
+#include "display/hicolor_state.h"
 
 namespace {
 
@@ -210,7 +211,10 @@ bool ycc_set_vector_conversion(bool on) {
   return was;
 }
 
-bool ycc_output_rgb() { return codec_driver.writer_bits == 24; }
+bool ycc_output_rgb() {
+  const bool rgb_screen = codec_driver.target == CODEC_TARGET_SCREEN && codec_screen.vga_rows && vga_hicolor_rgb != 0;
+  return codec_driver.writer_bits == 24 || rgb_screen;
+}
 
 void ycc_convert_grey(McuOutRows rows) {
   switch (jpeg_scan.bytes_per_pixel) {

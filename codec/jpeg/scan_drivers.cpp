@@ -12,6 +12,7 @@
 #include "codec/jpeg/encoder_input.h"
 #include "codec/jpeg/huffman_decoder.h"
 #include "codec/jpeg/huffman_encoder.h"
+#include "codec/jpeg/screen_output.h"
 #include "codec/jpeg/strip_planner.h"
 #include "codec/jpeg/worker_pool.h"
 #include "core/errors.h"
@@ -360,13 +361,15 @@ CodecStatus jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_
   return 0;
 }
 
-CodecStatus jpeg_decoder_start(const JpegScanParams* params) { return start_common(params, CODEC_MODE_DECOMPRESS); }
+CodecStatus jpeg_decoder_start(const JpegScanParams* params) {
+  if (codec_driver.target == CODEC_TARGET_SCREEN) screen_output_start();
+  return start_common(params, CODEC_MODE_DECOMPRESS);
+}
 
 CodecStatus jpeg_decoder_start_scan() {
   const CodecStatus rc = huff_bitreader_start_scan();
   if (rc != 0) return rc;
   jpeg_scan.calls_left = jpeg_scan_params.calls_per_tile;
-  jpeg_scan.block_x = jpeg_scan.block_y = 0;
   if (jpeg_coded_components() == 1)
     for (JpegBlock& b : jpeg_mcu_blocks) b.fill(0);
   return 0;
@@ -377,6 +380,16 @@ CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs)
   const ComponentTables tables = component_tables(components, CODEC_MODE_DECOMPRESS);
   std::array<HuffBlockCoding, JPEG_MCU_BLOCKS> coding;
   const uint16_t blocks = block_codings(components, tables, coding.data());
+  const bool screen = codec_driver.target == CODEC_TARGET_SCREEN;
+  ScreenBand lines{};
+  if (screen) {
+    lines = screen_band_lines(rect);
+    // Nothing more of a bottom-up image can be seen: the rest is not decoded.
+    if (lines.off_screen) {
+      --jpeg_scan.calls_left;
+      return 0;
+    }
+  }
   for (uint16_t k = 0; k < jpeg_scan_params.mcus_across; ++k) {
     CodecStatus rc = huff_restart_before_mcu();
     // No data bits are left: a marker or the end of the data came before the MCU.
@@ -384,11 +397,18 @@ CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs)
     if (rc == 0 && !tables_present(components, tables)) rc = ERR_BAD_FORMAT;
     if (rc == 0) rc = decode_mcu(coding.data(), blocks);
     if (rc != 0) return rc;
+    if (!screen) {
+      inverse_blocks(components, tables);
+      write_mcu(k, rect, row_ptrs, components);
+      continue;
+    }
+    // An MCU that cannot be seen is not transformed.
+    const ScreenColumns columns = screen_mcu_columns(lines, rect, k);
+    if (columns.count == 0) continue;
     inverse_blocks(components, tables);
-    write_mcu(k, rect, row_ptrs, components);
+    ycc_convert_mcu(jpeg_band_row_ptrs.data(), components);
+    screen_put_mcu(lines, columns);
   }
   --jpeg_scan.calls_left;
-  jpeg_scan.block_x = 0;
-  jpeg_scan.block_y = static_cast<uint16_t>(jpeg_scan.block_y + jpeg_scan.mcu_height);
   return 0;
 }

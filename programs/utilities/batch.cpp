@@ -1,5 +1,6 @@
 #include "programs/utilities/batch.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/console.h"
@@ -57,6 +58,17 @@ std::string batch_upper_case(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return text;
+}
+
+int32_t batch_option_number(std::string_view text) {
+  size_t i = text.find_first_not_of(" \t");
+  if (i == std::string_view::npos) return 0;
+  const bool negative = text[i] == '-';
+  if (text[i] == '-' || text[i] == '+') ++i;
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), INT32_MAX);
+  return static_cast<int32_t>(negative ? -value : value);
 }
 
 bool batch_is_option(const std::string& argument) {

@@ -1,9 +1,11 @@
 // The frame the command-line utilities share: argument words, the names
 // built from wildcard patterns, and the batch loop over a source pattern.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Letters a to z become A to Z; nothing else changes.
@@ -12,6 +14,11 @@ std::string batch_upper_case(std::string text);
 // An option starts with "/". An argument that starts with "/" and holds a
 // second "/" is a host path (an absolute pattern), not an option.
 bool batch_is_option(const std::string& argument);
+
+// The number of an option's text: leading blanks and tabs, an optional sign,
+// then digits up to the first other character; no digits give 0. Read in 32
+// bits, saturating, so a long number stays out of range.
+int32_t batch_option_number(std::string_view text);
 
 // The pattern's directory part: up to and including its last "\", "/" or ":";
 // empty when it has none.

@@ -1,9 +1,10 @@
 #include "programs/utilities/pack_options.h"
 
-#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
+
+#include "programs/utilities/batch.h"
 
 PackOptions pack_options = kPackDefaults;
 
@@ -41,19 +42,6 @@ constexpr std::array<OptionWord, 19> kOptionWords = {{
     {"NOSAVE", kKeep, kKeep, 0},
 }};
 
-// Leading blanks and tabs, an optional sign, then digits up to the first
-// other character; no digits give 0. Saturates, so a long number stays out of range.
-int32_t option_number(std::string_view text) {
-  size_t i = text.find_first_not_of(" \t");
-  if (i == std::string_view::npos) return 0;
-  bool negative = text[i] == '-';
-  if (text[i] == '-' || text[i] == '+') ++i;
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), INT32_MAX);
-  return static_cast<int32_t>(negative ? -value : value);
-}
-
 }  // namespace
 
 int pack_parse_option(const std::string& text) {
@@ -64,7 +52,7 @@ int pack_parse_option(const std::string& text) {
     if (w.save_palette) pack_options.save_palette = *w.save_palette;
     return 1;
   }
-  int32_t qfactor = option_number(text);
+  int32_t qfactor = batch_option_number(text);
   if (qfactor < 1 || qfactor > 255) return -2;
   pack_options.qfactor = static_cast<int16_t>(qfactor);
   return 1;

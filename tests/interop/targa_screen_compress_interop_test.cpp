@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cmath>
 #include <iostream>
 #include <fstream>
 #include <string>
@@ -23,17 +22,6 @@
 #include "tests/support/scratch_dir.h"
 
 namespace {
-
-double psnr(const peers::Rgb& a, const peers::Rgb& b) {
-  EXPECT_EQ(a.pixels.size(), b.pixels.size());
-  double sum = 0;
-  for (size_t i = 0; i < std::min(a.pixels.size(), b.pixels.size()); ++i) {
-    double d = static_cast<double>(a.pixels[i]) - b.pixels[i];
-    sum += d * d;
-  }
-  double mse = sum / static_cast<double>(a.pixels.size());
-  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
 
 // The board's memory, lines 0 to 479, as a bottom-up TGA of its depth.
 void write_board_tga(const std::string& path) {
@@ -93,7 +81,7 @@ TEST(TargaScreenCompressInterop, BoardPictureCompressesAsWellAsTheProgramsOwn) {
     ASSERT_TRUE(c.jfif ? djpeg(theirs, &b) : unpack(theirs, &b));
     ASSERT_EQ(a.width, 512);
     ASSERT_EQ(a.height, 480);
-    const double from_board = psnr(a, board), from_file = psnr(b, board);
+    const double from_board = peers::psnr(a, board), from_file = peers::psnr(b, board);
     std::cout << c.board << "-bit board " << c.option << " /30: " << from_board << " dB from the board, " << from_file
               << " dB through IMGPACK\n";
     EXPECT_GT(from_board, 15);  // upside down, the picture gives under 8 dB

@@ -3,7 +3,6 @@
 // peer decodes them, and the board's picture compressed.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "tests/programs/menu_fixture.h"
@@ -145,16 +144,6 @@ TEST_F(MenuTargaBoard, TheCurrentImageOnTheBoard) {
   EXPECT_TRUE(same_picture(board_area(board, 0, 0, kWidth, kHeight), decoded(dir_.file("flop.png"))));
 }
 
-double psnr(const peers::Rgb& a, const peers::Rgb& b) {
-  if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 0;
-  double sum = 0;
-  for (size_t i = 0; i < a.pixels.size(); ++i) {
-    const double d = static_cast<double>(a.pixels[i]) - b.pixels[i];
-    sum += d * d;
-  }
-  return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(a.pixels.size()) / sum);
-}
-
 TEST_F(MenuTargaBoard, TheBoardsPictureIsCompressed) {
   make("ppmtotga -rgb src.ppm > a.tga");
   const MenuRun run = run_menu(dir_,
@@ -169,7 +158,7 @@ TEST_F(MenuTargaBoard, TheBoardsPictureIsCompressed) {
   ASSERT_TRUE(peers::read_pnm(dir_.file("board.ppm"), &jpeg));
   EXPECT_EQ(jpeg.width, 512);
   EXPECT_EQ(jpeg.height, 480);
-  EXPECT_GT(psnr(jpeg, board), 35.0);
+  EXPECT_GT(peers::psnr(jpeg, board), 35.0);
 
   const MenuRun bad =
       run_menu(dir_, menu_answers({"44", "bad.jpg", "1", "x"}) + kMenuNextKey + kMenuExit, kTrueColourBoard);

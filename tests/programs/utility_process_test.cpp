@@ -1,47 +1,28 @@
 // The built programs as processes: what a shell sees of them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
+#include "tests/support/process_run.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
-struct Finished {
-  int status;
-  std::string output;
-};
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 // Runs program in directory with no keyboard and the virtual clock.
-Finished run_in(const std::string& directory, const char* program, std::initializer_list<std::string> arguments) {
-  std::string command = "cd " + quoted(directory) + " && IMGPC_CLOCK=virtual " + quoted(program);
-  for (const std::string& a : arguments) command += " " + quoted(a);
-  command += " </dev/null 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  int wait_status = pclose(pipe);
-  return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, output};
+ProcessRun run_in(const std::string& directory, const char* program, std::initializer_list<std::string> arguments) {
+  std::string words;
+  for (const std::string& a : arguments) words += " " + shell_quoted(a);
+  return run_program(directory, program, words);
 }
 
 TEST(UtilityProcess, UsageAndRejectionsExitWithZero) {
   ScratchDir dir;
-  Finished usage = run_in(dir.path(), IMGUNPACK_PATH, {});
+  ProcessRun usage = run_in(dir.path(), IMGUNPACK_PATH, {});
   EXPECT_EQ(usage.status, 0);
   EXPECT_TRUE(usage.output.starts_with("\nDOS - File to file software decompresion utility Version 4.0\nUSEAGE:"));
   EXPECT_TRUE(usage.output.ends_with("ERROR NO <source file> and <target file> specified")) << usage.output;
 
-  Finished invalid = run_in(dir.path(), IMGPACK_PATH, {"*.tga", "*.cmp", "/kp", "/0"});
+  ProcessRun invalid = run_in(dir.path(), IMGPACK_PATH, {"*.tga", "*.cmp", "/kp", "/0"});
   EXPECT_EQ(invalid.status, 0);
   EXPECT_TRUE(invalid.output.ends_with("/MC  KORV Maximum Compression\n"
                                         "EXAMPLE   IMGPACK *.TGA *.cmp /KP /PQ2    will compress all TGA files to KORV\n"
@@ -49,14 +30,14 @@ TEST(UtilityProcess, UsageAndRejectionsExitWithZero) {
                                         "\nInvalid option /0"))
       << invalid.output;
 
-  Finished bad = run_in(dir.path(), IMGPACK_PATH, {"in.tga", "/out"});
+  ProcessRun bad = run_in(dir.path(), IMGPACK_PATH, {"in.tga", "/out"});
   EXPECT_EQ(bad.status, 0);
   EXPECT_EQ(bad.output, "Error Bad source file in.tga");
 }
 
 TEST(UtilityProcess, NoMatchExitsWithTheFindFirstCode) {
   ScratchDir dir;
-  Finished none = run_in(dir.path(), IMGUNPACK_PATH, {"*.cmp", "*.tga"});
+  ProcessRun none = run_in(dir.path(), IMGUNPACK_PATH, {"*.cmp", "*.tga"});
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.output, "IMGUNPACK: no such file *.CMP\n");
   EXPECT_EQ(run_in(dir.path(), IMGPACK_PATH, {dir.path().string() + "/gone/*.tga", "*.cmp"}).status, 3);
@@ -66,7 +47,7 @@ TEST(UtilityProcess, ABatchRunExitsWith18) {
   ScratchDir dir;
   dir.write("notes.txt", "not an image\n");
   dir.write("pic.tga", std::string("\0\0\3\0\0\0\0\0\0\0\0\0\2\0\2\0\x08\0", 18) + std::string(4, '\0'));
-  Finished run = run_in(dir.path(), IMGPACK_PATH, {"*.*", "out/*.cmp", "/jfif"});
+  ProcessRun run = run_in(dir.path(), IMGPACK_PATH, {"*.*", "out/*.cmp", "/jfif"});
   EXPECT_EQ(run.status, 18);
   EXPECT_EQ(run.output,
             "\nIMGPACK: error opening file notes.txt\n\a"

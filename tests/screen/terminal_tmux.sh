@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The terminal as a person sees it, under tmux: the pane's text equals the
 # text frame file and the cursor stands where the frame says; a 256-colour
-# picture and a hi-colour one show as half blocks; after the program the normal screen is back.
+# picture and a hi-colour one show as half blocks; after the program the normal screen is back;
+# IMGVIEW's picture, a quarter of the hi-colour screen, in its quarter of the half blocks.
 set -euo pipefail
 probe=$1
+imgview=${2:+$(realpath "$2")}
 command -v tmux >/dev/null || exit 77
 work=$(mktemp -d)
 sock=screen$$
@@ -51,3 +53,17 @@ for size in 160x40 80x50; do
   [ "$board" -ge 500 ]
   sleep 3
 done
+if [ -n "$imgview" ]; then
+  /usr/bin/convert -size 320x240 -seed 5 plasma:fractal -depth 8 "$work/pic.ppm"
+  cjpeg "$work/pic.ppm" > "$work/pic.jpg"
+  tmux -L "$sock" send-keys -t s "clear; cd $work && IMGPC_SCREEN=terminal $imgview pic.jpg /T3" Enter
+  sleep 1.5
+  tmux -L "$sock" capture-pane -p -e -t s >"$work/pane.txt"
+  # Cells whose upper or lower half is lit, in the whole pane and in its bottom-left quarter.
+  lit() { grep -o $'\e\[[34]8;2;[0-9;]*m' | grep -vc ';2;0;0;0m$' || true; }
+  all=$(lit <"$work/pane.txt")
+  corner=$(head -n 25 "$work/pane.txt" | tail -n 12 | cut -d$'\xe2' -f1-41 | lit)
+  echo "imgview: $all lit half-block colours, $corner of them in the bottom-left quarter"
+  [ "$all" -ge 400 ] && [ "$corner" -ge $((all * 9 / 10)) ]
+  sleep 2
+fi

@@ -2,9 +2,11 @@
 # The window as a person sees it: under Xvfb, a screenshot of the program's
 # window at scale 1 equals its frame file, pixel for pixel, for a text screen,
 # a mode 13h picture and a true-colour picture in a hi-colour mode, and so does the TARGA board's own window with its
-# frame file beside a text screen. Skipped (77) without Xvfb.
+# frame file beside a text screen; and IMGVIEW's window showing a JFIF file
+# decoded straight into the hi-colour screen. Skipped (77) without Xvfb.
 set -euo pipefail
 probe=$1
+imgview=${2:+$(realpath "$2")}
 command -v Xvfb >/dev/null && command -v import >/dev/null || exit 77
 work=$(mktemp -d)
 xvfb_pid=
@@ -30,3 +32,14 @@ for screen in text mode13 hicolor targa; do
   [ "$screen" != targa ] || same_as_frame imgpc-targa "$work/$screen/0001-targa.png"
   wait "$pid"
 done
+if [ -n "$imgview" ]; then
+  screen=imgview
+  /usr/bin/convert -size 320x240 -seed 5 plasma:fractal -depth 8 "$work/pic.ppm"
+  cjpeg "$work/pic.ppm" > "$work/pic.jpg"
+  (cd "$work" && IMGPC_SCREEN=window IMGPC_SCALE=1 IMGPC_FRAMES="$work/view" "$imgview" pic.jpg /T4 </dev/null >/dev/null) &
+  pid=$!
+  for _ in $(seq 40); do [ -f "$work/view/0001.png" ] && break; sleep 0.1; done
+  sleep 0.5
+  same_as_frame imgpc "$work/view/0001.png"
+  wait "$pid" || [ $? = 18 ]  # a batch run's status
+fi

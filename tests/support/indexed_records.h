@@ -48,6 +48,23 @@ inline void make_rgb(BitMap& bm, const peers::Rgb& picture, int color_order) {
   }
 }
 
+// The bottom-left width x height of a record as a new record of its depth,
+// palette and colour order, stored top line first.
+inline void make_bottom_left(BitMap& from, int width, int height, BitMap& out) {
+  bitmap_init(out, width, height, from.BitsPerPixel);
+  out.Palette = from.Palette;
+  out.ColorOrder = from.ColorOrder;
+  out.Origin = ORIGIN_TOP_LEFT;
+  ASSERT_EQ(bitmap_allocate(out, STORE_ANY), ERR_OK);
+  std::vector<uint8_t> row(from.BytesPerLine);
+  const bool top = from.Origin == ORIGIN_TOP_LEFT || from.Origin == ORIGIN_TOP_RIGHT;
+  for (int y = 0; y < height; ++y) {
+    const int line = from.Height - height + y;  // from the record's top
+    ASSERT_GE(bitmap_get_row(from, row.data(), top ? line : from.Height - 1 - line, from.BytesPerLine), 0);
+    ASSERT_GE(bitmap_put_row(out, row.data(), y, out.BytesPerLine), 0);
+  }
+}
+
 // What the record shows, top line first (palette records through Palette).
 inline peers::Rgb record_picture(BitMap& bm) {
   peers::Rgb out{bm.Width, bm.Height, std::vector<uint8_t>(size_t{3} * bm.Width * bm.Height)};

@@ -25,6 +25,9 @@ struct Rgb {
 // A deterministic picture with gradients, edges and a few flat areas.
 Rgb test_picture(int width, int height);
 bool write_ppm(const std::string& path, const Rgb& image);
+// Peak signal-to-noise ratio of b against a in dB (99 when equal); pictures of
+// different sizes fail the test that asks.
+double psnr(const Rgb& a, const Rgb& b);
 // Reads a binary PPM (P6, maxval 255) or PGM (P5, expanded to RGB).
 bool read_pnm(const std::string& path, Rgb* image);
 
