@@ -54,10 +54,18 @@ int32_t menu_ask_number(const char* prompt) {
   return menu_read_number();
 }
 
-MenuPlacement menu_ask_placement(const char* height_prompt) {
-  MenuPlacement p{};
+MenuPosition menu_ask_position() {
+  MenuPosition p{};
   p.x = menu_saturate16(menu_ask_number("Starting X display position, or 0 for normal position: "));
   p.y = menu_saturate16(menu_ask_number("Starting Y display position, or 0 for normal position: "));
+  return p;
+}
+
+MenuPlacement menu_ask_placement(const char* height_prompt) {
+  MenuPlacement p{};
+  const MenuPosition at = menu_ask_position();
+  p.x = at.x;
+  p.y = at.y;
   p.width = menu_saturate16(menu_ask_number("Display width, or 0 for current Width in the file: "));
   p.height = menu_saturate16(menu_ask_number(height_prompt));
   return p;

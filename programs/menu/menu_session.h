@@ -38,6 +38,12 @@ void menu_ask_input_name(MenuSession& session);
 void menu_ask_output_name(MenuSession& session);
 int32_t menu_ask_number(const char* prompt);
 
+// The screen items' position questions.
+struct MenuPosition {
+  int16_t x, y;
+};
+MenuPosition menu_ask_position();
+
 // The view items' position and size questions; the height prompt differs in one item.
 struct MenuPlacement {
   int16_t x, y, width, height;

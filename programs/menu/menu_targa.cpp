@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "codec/drivers/screen_doors.h"
 #include "codec/drivers/targa_screen_compress.h"
 #include "core/errors.h"
 #include "display/console_wait.h"
@@ -63,6 +64,17 @@ void view_bmp(MenuSession& s) {
                 "Display height, or 0 for current Heigth in the file: "});
 }
 
+void decompress_file(MenuSession& s) {
+  if (!require_board(s, "Error: Cannot initialize TARGA board.  Press any key to continue.")) return;
+  menu_ask_input_name(s);
+  const MenuPosition at = menu_ask_position();
+  const int result = decompress_to_targa(s.input_name.c_str(), at.x, at.y);
+  if (result == ERR_OK)
+    platform::dos_print("Decompress %s to TARGA screen. Press any key to continue.", s.input_name.c_str());
+  else
+    menu_fail("Error: %d Decompressing to TARGA. Press any key to continue.", result);
+}
+
 void compress_screen(MenuSession& s) {
   if (!require_board(s, "Error: Cannot initialize TARGA board.  Press any key to continue.")) return;
   menu_ask_output_name(s);
@@ -86,13 +98,14 @@ void show_board(MenuSession&) {
   targa_show_end();
 }
 
-constexpr std::array<MenuItem, 8> kItems = {{
+constexpr std::array<MenuItem, 9> kItems = {{
     {20, view_image},
     {22, view_tga},
     {24, view_pcx},
     {26, view_gif},
     {28, view_tif},
     {30, view_bmp},
+    {32, decompress_file},
     {44, compress_screen},
     {99, show_board},
 }};

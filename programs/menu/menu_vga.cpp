@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "codec/drivers/screen_doors.h"
 #include "core/errors.h"
 #include "core/storage.h"
 #include "display/vga_capture.h"
@@ -106,6 +107,14 @@ void view_gif(MenuSession& s) { view_file(s, {view_gif_on_vga, kViewingVga}); }
 void view_tif(MenuSession& s) { view_file(s, {view_tif_on_vga, kViewingVga, &kTifCheck}); }
 void view_bmp(MenuSession& s) { view_file(s, {view_bmp_on_vga, kViewingVga, &kBmpCheck}); }
 
+// A picture that shows stays on the screen through the wait: no message.
+void decompress_file(MenuSession& s) {
+  menu_ask_input_name(s);
+  const MenuPosition at = menu_ask_position();
+  const int result = decompress_to_vga(s.input_name.c_str(), at.x, at.y);
+  if (result != ERR_OK) fail_after_picture("Error: %d Decompressing to VGA. Press any key to continue.", result);
+}
+
 // Load, view, capture and save; each step's failure is told and ends the item.
 void capture_screen(MenuSession& s) {
   menu_release_image(s);
@@ -132,13 +141,14 @@ void capture_screen(MenuSession& s) {
     fail_after_picture("Error: %d saving the screen to screen.pcx. Press any key to continue.", saved);
 }
 
-constexpr std::array<MenuItem, 7> kItems = {{
+constexpr std::array<MenuItem, 8> kItems = {{
     {21, view_image},
     {23, view_tga},
     {25, view_pcx},
     {27, view_gif},
     {29, view_tif},
     {31, view_bmp},
+    {33, decompress_file},
     {51, capture_screen},
 }};
 

@@ -144,6 +144,25 @@ TEST_F(MenuTargaBoard, TheCurrentImageOnTheBoard) {
   EXPECT_TRUE(same_picture(board_area(board, 0, 0, kWidth, kHeight), decoded(dir_.file("flop.png"))));
 }
 
+// A JFIF file decoded straight to the board lies in its bottom-left corner
+// as djpeg decodes it, and nothing else is lit.
+TEST_F(MenuTargaBoard, CompressedFilesDecodeStraightToTheBoard) {
+  make("cjpeg -quality 95 -sample 1x1 src.ppm > a.jpg && djpeg -pnm a.jpg > djpeg.ppm");
+  const MenuRun run =
+      run_menu(dir_, menu_answers({"32", "a.jpg", "0", "0"}) + kMenuNextKey + kMenuExit, kTrueColourBoard);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.bells(), 0u);
+  const peers::Rgb board = board_when(run, "Decompress a.jpg to TARGA screen. Press any key to continue.");
+  const peers::Rgb corner = board_area(board, 0, 0, kWidth, kHeight);
+  EXPECT_GT(peers::psnr(corner, decoded("djpeg.ppm")), 40.0);
+  EXPECT_EQ(lit_samples(board), lit_samples(corner));
+
+  const MenuRun missing =
+      run_menu(dir_, menu_answers({"32", "none.jpg", "0", "0"}) + kMenuNextKey + kMenuExit, kTrueColourBoard);
+  EXPECT_TRUE(missing.shows("Error: -9 Decompressing to TARGA. Press any key to continue."));
+  EXPECT_EQ(missing.bells(), 1u);
+}
+
 TEST_F(MenuTargaBoard, TheBoardsPictureIsCompressed) {
   make("ppmtotga -rgb src.ppm > a.tga");
   const MenuRun run = run_menu(dir_,

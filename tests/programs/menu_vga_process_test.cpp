@@ -83,6 +83,27 @@ TEST_F(MenuVga, FilesOfEveryFormatShowAsPillowDecodesThem) {
   }
 }
 
+// A JFIF file decoded straight to the screen shows what djpeg decodes; one
+// that is not there is refused as no compressed file, and told on the menu.
+TEST_F(MenuVga, CompressedFilesDecodeStraightToTheScreen) {
+  make("cjpeg -quality 95 -sample 1x1 src.ppm > a.jpg && djpeg -pnm a.jpg > djpeg.ppm");
+  const MenuRun run = run_menu(dir_, menu_answers({"33", "a.jpg", "0", "0"}) + kMenuNextKey + kMenuExit, kTrueColour);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.bells(), 0u);
+  bool rest_plain = false;
+  const peers::Rgb shown = screen_corner(picture(run), kWidth, kHeight, &rest_plain);
+  EXPECT_TRUE(rest_plain);
+  EXPECT_GT(peers::psnr(shown, decoded("djpeg.ppm")), 40.0);
+  EXPECT_EQ(run.screens.back().rows[21], "EXIT DEMO");
+
+  const MenuRun missing = run_menu(dir_, menu_answers({"33", "none.jpg", "0", "0"}) + kMenuNextKey + kMenuExit);
+  const char* failure = "Error: -9 Decompressing to VGA. Press any key to continue.";
+  const MenuRun::Screen* message = missing.screen_with(failure);
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->rows[24], failure);
+  EXPECT_EQ(missing.bells(), 1u);
+}
+
 struct Refusal {
   std::vector<std::string> answers;
   const char* text;
