@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/decimal_text.h"
 #include "core/errors.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -41,18 +42,7 @@ std::string read_answer(size_t limit) {
 
 }  // namespace
 
-int32_t menu_decimal(const std::string& text) {
-  size_t i = text.find_first_not_of(" \t");
-  if (i == std::string::npos) return 0;
-  const bool negative = text[i] == '-';
-  if (text[i] == '-' || text[i] == '+') ++i;
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), INT32_MAX);
-  return static_cast<int32_t>(negative ? -value : value);
-}
-
-int32_t menu_read_number() { return menu_decimal(read_answer(kMenuNumberLimit)); }
+int32_t menu_read_number() { return decimal_text_value(read_answer(kMenuNumberLimit)); }
 
 std::string menu_read_string() { return read_answer(kMenuTextLimit); }
 
@@ -61,7 +51,7 @@ int16_t menu_parse_qfactor(const std::string& text) {
                                                                "SQS", "SQT", "MCQ", "MC"};
   for (size_t i = 0; i < kPresets.size(); ++i)
     if (text == kPresets[i]) return static_cast<int16_t>(-static_cast<int>(i) - 1);
-  const int32_t value = menu_decimal(text);
+  const int32_t value = decimal_text_value(text);
   return value >= 1 && value <= 255 ? static_cast<int16_t>(value) : int16_t{ERR_QFACTOR};
 }
 

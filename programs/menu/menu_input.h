@@ -13,8 +13,6 @@ inline constexpr size_t kMenuTextLimit = 128;
 int32_t menu_read_number();
 // Up to 128 characters.
 std::string menu_read_string();
-// The decimal value of a text by the rule of menu_read_number.
-int32_t menu_decimal(const std::string& text);
 // -1 to -9 for PQ1, PQ2, QFS, QMS, QS, SQS, SQT, MCQ, MC; 1 to 255 for a
 // number; ERR_QFACTOR otherwise. The text is upper-cased by the caller.
 int16_t menu_parse_qfactor(const std::string& text);

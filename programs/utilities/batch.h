@@ -15,11 +15,6 @@ std::string batch_upper_case(std::string text);
 // second "/" is a host path (an absolute pattern), not an option.
 bool batch_is_option(const std::string& argument);
 
-// The number of an option's text: leading blanks and tabs, an optional sign,
-// then digits up to the first other character; no digits give 0. Read in 32
-// bits, saturating, so a long number stays out of range.
-int32_t batch_option_number(std::string_view text);
-
 // The pattern's directory part: up to and including its last "\", "/" or ":";
 // empty when it has none.
 std::string batch_dir_prefix(const std::string& pattern);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/decimal_text.h"
 #include "programs/utilities/batch.h"
 
 PackOptions pack_options = kPackDefaults;
@@ -52,7 +53,7 @@ int pack_parse_option(const std::string& text) {
     if (w.save_palette) pack_options.save_palette = *w.save_palette;
     return 1;
   }
-  int32_t qfactor = batch_option_number(text);
+  int32_t qfactor = decimal_text_value(text);
   if (qfactor < 1 || qfactor > 255) return -2;
   pack_options.qfactor = static_cast<int16_t>(qfactor);
   return 1;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/decimal_text.h"
 #include "display/display_settings.h"
 #include "display/svga_mode.h"
 #include "display/targa_driver.h"
@@ -58,14 +59,14 @@ int viewer_parse_option(const std::string& text) {
   if (text.empty()) return 1;
   const std::string_view number = std::string_view(text).substr(1);
   switch (text[0]) {
-    case 'X': return take_position(&viewer_options.pos_x, batch_option_number(number));
-    case 'Y': return take_position(&viewer_options.pos_y, batch_option_number(number));
+    case 'X': return take_position(&viewer_options.pos_x, decimal_text_value(number));
+    case 'Y': return take_position(&viewer_options.pos_y, decimal_text_value(number));
     case 'T': {
       if (text.size() > 1 && text[1] == 'A') {
         start_board();
         return 1;
       }
-      const int32_t seconds = batch_option_number(number);
+      const int32_t seconds = decimal_text_value(number);
       viewer_options.show_seconds = saturated(seconds);
       return seconds >= 0 ? 1 : -2;
     }
