@@ -120,3 +120,18 @@ std::optional<BatchNames> batch_take_names(const std::vector<std::string>& argum
 std::string batch_target_for(const BatchNames& names, const std::string& found_name) {
   return names.pattern_target ? batch_make_target_name(found_name, names.target) : names.target;
 }
+
+void batch_print_missing_names(bool no_argument) {
+  platform::dos_print(no_argument ? "ERROR NO <source file> and <target file> specified"
+                                  : "ERROR NO <target file> specified");
+}
+
+void batch_report_unopened(const char* program_name, const std::string& found_name) {
+  platform::dos_print("\n%s: error opening file %s\n", program_name, found_name.c_str());
+  platform::dos_console_out('\a');
+}
+
+ErrorCode batch_unless_same_file(const std::string& source, const std::string& target,
+                                 const std::function<ErrorCode()>& work) {
+  return platform::dos_same_file(source, target) ? ERR_CREATE_OUTPUT : work();
+}

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/errors.h"
+
 // Letters a to z become A to Z; nothing else changes.
 std::string batch_upper_case(std::string text);
 
@@ -33,8 +35,6 @@ std::string batch_make_target_name(const std::string& found_name, const std::str
 std::optional<std::string> batch_parse_options(const std::vector<std::string>& arguments, size_t first,
                                                const std::function<int(const std::string&)>& parse);
 
-// The program's work for one found file: its path (the pattern's directory
-// part and the found name) and the found name.
 // The source and target names of a command line, upper-cased; nothing (after
 // the usual error line) when either of the two is an option.
 struct BatchNames {
@@ -45,9 +45,21 @@ std::optional<BatchNames> batch_take_names(const std::vector<std::string>& argum
 // The target of one found file: built from the pattern, or the one name given.
 std::string batch_target_for(const BatchNames& names, const std::string& found_name);
 
+// The program's work for one found file: its path (the pattern's directory
+// part and the found name) and the found name.
 using BatchFileStep = std::function<void(const std::string& path, const std::string& found_name)>;
 
 // Runs step for every file that matches pattern, in name order. Returns the
 // exit status: 18 after a complete run; when nothing matches, the find-first
 // code (2, or 3 for a missing directory) after the program's no-match line.
 int batch_run(const std::string& pattern, const char* program_name, const BatchFileStep& step);
+
+// The usage's last line: no names at all, or no target.
+void batch_print_missing_names(bool no_argument);
+// The program's line, and a bell, for a found file it cannot open.
+void batch_report_unopened(const char* program_name, const std::string& found_name);
+// A source is never written over, whatever name the target takes: a target
+// that is the source's own file is refused with ERR_CREATE_OUTPUT and work
+// does not run.
+ErrorCode batch_unless_same_file(const std::string& source, const std::string& target,
+                                 const std::function<ErrorCode()>& work);

@@ -9,7 +9,6 @@
 #include "core/fileinfo.h"
 #include "display/console_wait.h"
 #include "platform/console.h"
-#include "platform/dos_directory.h"
 #include "programs/utilities/batch.h"
 #include "programs/utilities/pack_front_door.h"
 #include "programs/utilities/pack_options.h"
@@ -62,11 +61,7 @@ void print_usage(bool no_argument) {
   print_title();
   print_lines(kUsageHead);
   print_lines(kUsageTailA);
-  if (no_argument) {
-    platform::dos_print("ERROR NO <source file> and <target file> specified");
-  } else {
-    platform::dos_print("ERROR NO <target file> specified");
-  }
+  batch_print_missing_names(no_argument);
 }
 
 void print_invalid_option(const std::string& option) {
@@ -86,18 +81,17 @@ void pack_file(const BatchNames& names, const std::string& path, const std::stri
   FileInfo info{};
   // The GIF reader delivers 8 bits a pixel whatever the size of the colour table.
   if (fileinfo_get(path, &info) != ERR_OK || (info.Format == FMT_GIF ? 8 : info.BitsPerPixel) < 8) {
-    platform::dos_print("\nIMGPACK: error opening file %s\n", found_name.c_str());
-    platform::dos_console_out('\a');
+    batch_report_unopened("IMGPACK", found_name);
     return;
   }
   const std::string target = batch_target_for(names, found_name);
   print_title();
   platform::dos_print("\nCompressing image file %s to %s", path.c_str(), target.c_str());
-  // A source is never written over, whatever name the target takes.
-  const ErrorCode result = !is_source_format(info.Format) ? ERR_UNSUPPORTED
-                           : platform::dos_same_file(path, target)
-                               ? ERR_CREATE_OUTPUT
-                               : pack_call_front_door(info.Format, path, target, pack_options);
+  const ErrorCode result =
+      !is_source_format(info.Format)
+          ? ERR_UNSUPPORTED
+          : batch_unless_same_file(path, target,
+                                   [&] { return pack_call_front_door(info.Format, path, target, pack_options); });
   if (result != ERR_OK) {
     print_title();
     platform::dos_print("\nERROR %d COMPRESSING IMAGE FILE %s\n", result, found_name.c_str());

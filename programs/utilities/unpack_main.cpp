@@ -7,7 +7,6 @@
 #include "core/errors.h"
 #include "core/fileinfo.h"
 #include "platform/console.h"
-#include "platform/dos_directory.h"
 #include "programs/utilities/batch.h"
 #include "programs/utilities/unpack_front_door.h"
 #include "programs/utilities/unpack_options.h"
@@ -40,11 +39,7 @@ void print_title() { platform::dos_print("\nDOS - File to file software decompre
 void print_usage(bool no_argument) {
   print_title();
   for (const char* line : kUsage) platform::dos_print("%s", line);
-  if (no_argument) {
-    platform::dos_print("ERROR NO <source file> and <target file> specified");
-  } else {
-    platform::dos_print("ERROR NO <target file> specified");
-  }
+  batch_print_missing_names(no_argument);
 }
 
 bool is_compressed_format(uint8_t format) { return format == FMT_KORV || format == FMT_JFIF || format == FMT_JTIF; }
@@ -52,18 +47,17 @@ bool is_compressed_format(uint8_t format) { return format == FMT_KORV || format 
 void unpack_file(const BatchNames& names, const std::string& path, const std::string& found_name) {
   FileInfo info{};
   if (fileinfo_get(path, &info) != ERR_OK) {
-    platform::dos_print("\nIMGUNPACK: error opening file %s\n", found_name.c_str());
-    platform::dos_console_out('\a');
+    batch_report_unopened("IMGUNPACK", found_name);
     return;
   }
   const std::string target = batch_target_for(names, found_name);
   print_title();
   platform::dos_print("\nDecompressing image file %s to %s", path.c_str(), target.c_str());
-  // A source is never written over, whatever name the target takes.
-  const ErrorCode result = !is_compressed_format(info.Format) ? ERR_UNSUPPORTED
-                           : platform::dos_same_file(path, target)
-                               ? ERR_CREATE_OUTPUT
-                               : unpack_call_front_door(path, target, unpack_options.output_type);
+  const ErrorCode result =
+      !is_compressed_format(info.Format)
+          ? ERR_UNSUPPORTED
+          : batch_unless_same_file(path, target,
+                                   [&] { return unpack_call_front_door(path, target, unpack_options.output_type); });
   if (result != ERR_OK) {
     print_title();
     platform::dos_print("\nERROR %d DECOMPRESSING IMAGE FILE %s\n", result, found_name.c_str());
