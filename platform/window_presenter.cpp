@@ -1,6 +1,7 @@
 #include "platform/window_presenter.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -16,6 +17,51 @@
 namespace platform {
 namespace {
 
+// SDL is loaded only when a window is asked for, so the programs that never
+// open one do not map it and the many libraries it brings.
+#define IMGPC_SDL_CALLS(X) \
+  X(CreateWindow) \
+  X(DestroyWindow) \
+  X(GetDisplayUsableBounds) \
+  X(GetWindowID) \
+  X(GetWindowPosition) \
+  X(GetWindowSize) \
+  X(GetWindowSurface) \
+  X(InitSubSystem) \
+  X(LockSurface) \
+  X(MapRGB) \
+  X(PollEvent) \
+  X(QuitSubSystem) \
+  X(SetHint) \
+  X(SetWindowSize) \
+  X(StartTextInput) \
+  X(UnlockSurface) \
+  X(UpdateWindowSurface)
+struct SdlCalls {
+#define IMGPC_SDL_FIELD(name) decltype(&SDL_##name) name;
+  IMGPC_SDL_CALLS(IMGPC_SDL_FIELD)
+#undef IMGPC_SDL_FIELD
+};
+
+// Null when the library or one of its calls is not there.
+const SdlCalls* load_sdl() {
+  static const SdlCalls* loaded = []() -> const SdlCalls* {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static SdlCalls calls;
+    bool complete = true;
+#define IMGPC_SDL_LOOK_UP(name)                                                     \
+  calls.name = reinterpret_cast<decltype(calls.name)>(dlsym(library, "SDL_" #name)); \
+  complete = complete && calls.name != nullptr;
+    IMGPC_SDL_CALLS(IMGPC_SDL_LOOK_UP)
+#undef IMGPC_SDL_LOOK_UP
+    return complete ? &calls : nullptr;
+  }();
+  return loaded;
+}
+
+const SdlCalls* sdl = nullptr;  // set once a window opens
+
 constexpr std::array<std::pair<SDL_Keycode, uint16_t>, 25> kKeys = {{
     {SDLK_RETURN, KEY_ENTER}, {SDLK_KP_ENTER, KEY_ENTER}, {SDLK_ESCAPE, KEY_ESC}, {SDLK_BACKSPACE, KEY_BACKSPACE},
     {SDLK_TAB, KEY_TAB}, {SDLK_F1, 0x3B00}, {SDLK_F2, 0x3C00}, {SDLK_F3, 0x3D00}, {SDLK_F4, 0x3E00},
@@ -29,7 +75,7 @@ int scale_for(const ScreenPicture& p) {
   int64_t wanted = setting_number("SCALE", 0);
   if (wanted >= 1 && wanted <= 8) return static_cast<int>(wanted);
   SDL_Rect bounds{0, 0, 1280, 1024};
-  SDL_GetDisplayUsableBounds(0, &bounds);
+  sdl->GetDisplayUsableBounds(0, &bounds);
   return std::clamp(std::min(bounds.w / p.width, bounds.h / p.height), 1, 4);
 }
 
@@ -37,7 +83,7 @@ int scale_for(const ScreenPicture& p) {
 class PictureWindow {
  public:
   explicit PictureWindow(SDL_Window* window) : window_(window) {}
-  ~PictureWindow() { SDL_DestroyWindow(window_); }
+  ~PictureWindow() { sdl->DestroyWindow(window_); }
   PictureWindow(const PictureWindow&) = delete;
   PictureWindow& operator=(const PictureWindow&) = delete;
 
@@ -45,34 +91,34 @@ class PictureWindow {
     if (p.width == 0 || p.height == 0) return;
     int scale = scale_for(p);
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    if (w != p.width * scale || h != p.height * scale) SDL_SetWindowSize(window_, p.width * scale, p.height * scale);
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    sdl->GetWindowSize(window_, &w, &h);
+    if (w != p.width * scale || h != p.height * scale) sdl->SetWindowSize(window_, p.width * scale, p.height * scale);
+    SDL_Surface* surface = sdl->GetWindowSurface(window_);
     if (surface == nullptr) return;
-    SDL_LockSurface(surface);
+    sdl->LockSurface(surface);
     for (int y = 0; y < std::min(surface->h, p.height * scale); ++y) {
       auto* line = reinterpret_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
       const uint8_t* src = p.rgb.data() + size_t{static_cast<size_t>(y / scale)} * p.width * 3;
       for (int x = 0; x < std::min(surface->w, p.width * scale); ++x) {
         const uint8_t* px = src + (x / scale) * 3;
-        Uint32 value = SDL_MapRGB(surface->format, px[0], px[1], px[2]);
+        Uint32 value = sdl->MapRGB(surface->format, px[0], px[1], px[2]);
         std::memcpy(line + x * surface->format->BytesPerPixel, &value, surface->format->BytesPerPixel);
       }
     }
-    SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window_);
+    sdl->UnlockSurface(surface);
+    sdl->UpdateWindowSurface(window_);
   }
 
   // Where a window beside this one, to its right, goes.
   SDL_Point beside() const {
     int x = 0, y = 0, w = 0, h = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &w, &h);
+    sdl->GetWindowPosition(window_, &x, &y);
+    sdl->GetWindowSize(window_, &w, &h);
     return {x + w + 8, y};
   }
 
   void expose(Uint32 id) {
-    if (id == SDL_GetWindowID(window_)) SDL_UpdateWindowSurface(window_);
+    if (id == sdl->GetWindowID(window_)) sdl->UpdateWindowSurface(window_);
   }
 
  private:
@@ -80,7 +126,7 @@ class PictureWindow {
 };
 
 SDL_Window* create_window(const char* title, SDL_Point at = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED}) {
-  return SDL_CreateWindow(title, at.x, at.y, 640, 400, 0);
+  return sdl->CreateWindow(title, at.x, at.y, 640, 400, 0);
 }
 
 // The adapter's window, and the board's own beside it once a program starts the board.
@@ -90,7 +136,7 @@ class WindowPresenter : public Presenter {
   ~WindowPresenter() override {
     screen_.reset();
     board_.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl->QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   void show(const ScreenPicture& p, const TextScreen*, const ScreenPicture* board) override {
@@ -106,7 +152,7 @@ class WindowPresenter : public Presenter {
 
   void pump() override {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl->PollEvent(&e)) {
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) raise(SIGINT);
       if (e.type == SDL_KEYDOWN) key_down(e.key.keysym);
       if (e.type == SDL_TEXTINPUT && static_cast<uint8_t>(e.text.text[0]) < 0x80 && e.text.text[1] == '\0')
@@ -133,14 +179,16 @@ class WindowPresenter : public Presenter {
 
 std::unique_ptr<Presenter> open_window_presenter() {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) return nullptr;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C keeps the program's own clean-up
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  sdl = load_sdl();
+  if (sdl == nullptr) return nullptr;
+  sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C keeps the program's own clean-up
+  if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   SDL_Window* window = create_window("imgpc");
   if (window == nullptr) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl->QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_StartTextInput();
+  sdl->StartTextInput();
   return std::make_unique<WindowPresenter>(window);
 }
 
