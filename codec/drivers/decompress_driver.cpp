@@ -10,6 +10,8 @@
 #include "codec/containers/compressed_identify.h"
 #include "codec/containers/korv_format.h"
 #include "codec/drivers/vga_output.h"
+#include "codec/drivers/write_behind.h"
+#include "codec/jpeg/worker_pool.h"
 #include "core/byte_order.h"
 #include "core/decode_scale.h"
 #include "core/errors.h"
@@ -61,6 +63,11 @@ class DecompressRun {
   }
   bool palette_applies() const { return codec_driver.stored_palette_used; }
   bool to_screen() const { return codec_driver.target == CODEC_TARGET_SCREEN; }
+  // The rows go to the TGA file (see deliver).
+  bool rows_to_tga() const {
+    const CodecDriverState& d = codec_driver;
+    return !to_screen() && !d.to_bitmap && !(d.to_vga && palette_applies()) && out_ > 0;
+  }
 
   ErrorCode set_up_and_decode();
   ErrorCode open_files();
@@ -107,6 +114,7 @@ class DecompressRun {
   uint16_t strip_rows_ = 0, blocks_ = 0, rows_per_block_ = 0;
   platform::HeapBuffer work_;
   std::vector<uint8_t*> work_rows_;
+  WriteBehind behind_;
 };
 
 ErrorCode DecompressRun::open_files() {
@@ -316,6 +324,8 @@ ErrorCode DecompressRun::prepare_target() {
     if (!work_.ok()) return ERR_NO_MEMORY;
     for (uint32_t i = 0; i < rows; ++i) work_rows_.push_back(work_.data() + i * row_bytes_);
   }
+  // With threads to spare, a band's rows are written while the next is decoded.
+  if (rows_to_tga() && worker_threads_wanted() > 1) behind_.start(out_, std::max<uint16_t>(blocks_, 2));
   if ((d.to_bitmap || d.to_vga) && palette_applies()) {
     const int16_t kind = d.components == 1 ? CODEC_VGA_GREY : CODEC_VGA_COLOR;
     const ErrorCode rc = codec_vga_open(palette_.data(), kind, d.vga_out_kind, codec_screen.pos_x, codec_screen.pos_y,
@@ -349,6 +359,7 @@ ErrorCode DecompressRun::deliver_to_tga(uint8_t* const* rows, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i)
       for (uint32_t x = 3; x < row_bytes_; x += 4) rows[i][x] = 0;
   }
+  if (behind_.running()) return behind_.put(rows, count, row_bytes_) ? ERR_OK : ERR_WRITE;
   if (rows_contiguous(rows, count, row_bytes_)) {
     const uint32_t all = row_bytes_ * count;
     return codec_write_block(nullptr, rows[0], static_cast<uint16_t>(row_bytes_), count, out_) == all ? ERR_OK
@@ -470,7 +481,10 @@ ErrorCode DecompressRun::set_up_and_decode() {
   BandRect band{};
   if (CodecStatus rc = codec_decompress_band(strips_, &band); rc != 0) return rc.error();
   if (ErrorCode rc = prepare_target(); rc != ERR_OK) return rc;
-  if (ErrorCode rc = decode_bands(band); rc != ERR_OK) return rc;
+  ErrorCode rc = decode_bands(band);
+  // A band's write failed before anything that came after it.
+  if (behind_.running() && !behind_.finish()) rc = ERR_WRITE;
+  if (rc != ERR_OK) return rc;
   return put_in_place();
 }
 
@@ -488,6 +502,7 @@ ErrorCode DecompressRun::finish(ErrorCode rc) {
   if (rc != ERR_OK && started_) static_cast<void>(codec_abort());
   if (writer_ > 0) close_(writer_);
   if (vga_open_) codec_vga_close(d.vga_out_kind);
+  static_cast<void>(behind_.finish());
   if (in_ > 0) codec_finish();
   work_ = platform::HeapBuffer();
   codec_free_io_buffer();

@@ -248,8 +248,11 @@ class FastReader {
   const uint8_t* end_;
 };
 
-void decode_block_fast(FastReader& r, JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+void decode_block_fast(FastReader& reader, JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
                        const HuffDecodeTable* ac) {
+  // A copy of its own stays in registers: the byte loads could otherwise
+  // read the caller's reader, which would have to be stored at each step.
+  FastReader r = reader;
   clear_block(block);
   r.fill();
   uint16_t e = lookup(dc, r.peek16(), DC_LOOKAHEAD_BITS);
@@ -277,6 +280,7 @@ void decode_block_fast(FastReader& r, JpegBlock& block, int16_t* dc_pred, const 
     if (k > 63) break;  // a run past the block ends it
     block[k++] = v;
   }
+  reader = r;
 }
 
 // Blocks one after another through one reader, while it stays far enough

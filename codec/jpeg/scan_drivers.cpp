@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/jpeg/coding_tables.h"
@@ -135,14 +136,14 @@ uint16_t block_codings(uint16_t components, const ComponentTables& t, HuffBlockC
   return n;
 }
 
-// Huffman-decodes the MCU's blocks into this thread's blocks: together
-// through the fast decoder while the buffer allows, then one by one.
-CodecStatus decode_mcu(const HuffBlockCoding* coding, uint16_t blocks) {
+// Huffman-decodes the MCU's blocks into out: together through the fast
+// decoder while the buffer allows, then one by one.
+CodecStatus decode_mcu(const HuffBlockCoding* coding, uint16_t blocks, JpegBlock* out) {
   const bool checked_only = jpeg_scan_params.restart_interval != 0;
-  uint32_t i = checked_only ? 0 : huff_decode_blocks_fast(jpeg_mcu_blocks.data(), coding, blocks);
+  uint32_t i = checked_only ? 0 : huff_decode_blocks_fast(out, coding, blocks);
   for (; i < blocks; ++i) {
     const HuffBlockCoding& c = coding[i];
-    JpegBlock& b = jpeg_mcu_blocks[i];
+    JpegBlock& b = out[i];
     const CodecStatus rc = checked_only || !huff_block_in_buffer() ? huff_decode_block_checked(b, c.dc_pred, c.dc, c.ac)
                                                                : huff_decode_block_fast(b, c.dc_pred, c.dc, c.ac);
     if (rc != 0) return rc;
@@ -186,9 +187,7 @@ void write_mcu(uint16_t k, const BandUnitRect& r, uint8_t* const* row_ptrs, uint
 // scan in order; a chunk whose predictors prove wrong, or whose buffer fills,
 // is coded in the scan instead, so the bytes are those of one thread. The
 // buffers come out of the memory the run's plan leaves spare, and a restart
-// interval keeps a band on one thread. (Decoding stays on one thread: its
-// Huffman decoding is the longer part and cannot be split, and handing the
-// coefficients to other threads costs more than the transforms it moves.)
+// interval keeps a band on one thread.
 
 constexpr uint32_t kChunkMcus = 16;
 constexpr uint32_t kMaxRing = 64;
@@ -321,6 +320,93 @@ std::optional<CodecStatus> encode_band_on_workers(const BandPixels& b) {
   return rc;
 }
 
+// A band unit being decoded: where its pixels go, and how its MCUs are coded.
+struct BandDecoding {
+  const BandUnitRect& rect;
+  uint8_t* const* rows;
+  uint16_t components, blocks;
+  const ComponentTables& tables;
+  const HuffBlockCoding* coding;
+};
+
+CodecStatus decode_next_mcu(const BandDecoding& d, JpegBlock* out) {
+  CodecStatus rc = huff_restart_before_mcu();
+  // No data bits are left: a marker or the end of the data came before the MCU.
+  if (rc == 0 && jpeg_bits.zero_bits >= 32) rc = ERR_END_OF_DATA;
+  if (rc == 0 && !tables_present(d.components, d.tables)) rc = ERR_BAD_FORMAT;
+  if (rc == 0) rc = decode_mcu(d.coding, d.blocks, out);
+  return rc;
+}
+
+// Decoding on the workers: the Huffman decoding cannot be split and stays
+// on the calling thread, which decodes chunks of MCUs into a ring of
+// coefficient buffers; the workers transform each chunk and write its
+// columns of the rows, which no other chunk touches. A chunk holds what was
+// decoded before a failure, so the rows are those of one thread.
+
+// One worker keeps up: the transforms take about a third of the Huffman decoding's time.
+constexpr unsigned kDecodeWorkers = 1;
+constexpr uint32_t kDecodeRing = 8;
+
+struct DecodeWork {
+  const BandDecoding* band;
+  JpegBlock* slots;
+  uint32_t ring;
+  std::array<uint32_t, WorkerPool::kMaxTasks> decoded{};  // MCUs of each chunk
+};
+
+JpegBlock* decode_slot(const DecodeWork& w, uint32_t chunk) {
+  return w.slots + size_t{chunk % w.ring} * kChunkMcus * w.band->blocks;
+}
+
+void reconstruct_chunk(void* context, uint32_t chunk) {
+  const auto& w = *static_cast<const DecodeWork*>(context);
+  const BandDecoding& d = *w.band;
+  const JpegBlock* slot = decode_slot(w, chunk);
+  for (uint32_t i = 0; i < w.decoded[chunk]; ++i) {
+    std::copy_n(slot + size_t{i} * d.blocks, d.blocks, jpeg_mcu_blocks.begin());
+    inverse_blocks(d.components, d.tables);
+    write_mcu(static_cast<uint16_t>(chunk * kChunkMcus + i), d.rect, d.rows, d.components);
+  }
+}
+
+// The coefficient buffers, kept from band to band.
+std::vector<JpegBlock>& decode_slots() {
+  static std::vector<JpegBlock> slots;
+  return slots;
+}
+
+// Nothing when the band unit stays on the calling thread (nothing is done then).
+std::optional<CodecStatus> decode_band_on_workers(const BandDecoding& d) {
+  const uint32_t across = jpeg_scan_params.mcus_across, chunks = (across + kChunkMcus - 1) / kChunkMcus;
+  const unsigned workers = std::min(band_threads - 1, kDecodeWorkers);
+  if (workers == 0 || chunks < 2 || chunks > WorkerPool::kMaxTasks) return std::nullopt;
+  DecodeWork w;
+  w.band = &d;
+  w.ring = std::min(chunks, kDecodeRing);
+  std::vector<JpegBlock>& slots = decode_slots();
+  const size_t needed = size_t{w.ring} * kChunkMcus * d.blocks;
+  if (slots.size() < needed) slots.resize(needed);
+  w.slots = slots.data();
+  WorkerPool& pool = worker_pool();
+  pool.reserve(workers);
+  pool.begin(chunks, reconstruct_chunk, &w);
+  CodecStatus rc = 0;
+  for (uint32_t c = 0; c < chunks && rc == 0; ++c) {
+    if (c >= w.ring) pool.wait(c - w.ring);
+    JpegBlock* slot = decode_slot(w, c);
+    const uint32_t first = c * kChunkMcus, end = std::min(across, first + kChunkMcus);
+    uint32_t k = first;
+    for (; k < end; ++k, slot += d.blocks)
+      if (rc = decode_next_mcu(d, slot); rc != 0) break;
+    w.decoded[c] = k - first;
+    pool.publish(c + 1);
+  }
+  // Chunks never reached decoded nothing and write nothing.
+  pool.end();
+  return rc;
+}
+
 }  // namespace
 
 uint16_t jpeg_coded_components() {
@@ -380,6 +466,7 @@ CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs)
   const ComponentTables tables = component_tables(components, CODEC_MODE_DECOMPRESS);
   std::array<HuffBlockCoding, JPEG_MCU_BLOCKS> coding;
   const uint16_t blocks = block_codings(components, tables, coding.data());
+  const BandDecoding band{rect, row_ptrs, components, blocks, tables, coding.data()};
   const bool screen = codec_driver.target == CODEC_TARGET_SCREEN;
   ScreenBand lines{};
   if (screen) {
@@ -389,14 +476,13 @@ CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs)
       --jpeg_scan.calls_left;
       return 0;
     }
+  } else if (const std::optional<CodecStatus> rc = decode_band_on_workers(band); rc.has_value()) {
+    if (*rc != 0) return *rc;
+    --jpeg_scan.calls_left;
+    return 0;
   }
   for (uint16_t k = 0; k < jpeg_scan_params.mcus_across; ++k) {
-    CodecStatus rc = huff_restart_before_mcu();
-    // No data bits are left: a marker or the end of the data came before the MCU.
-    if (rc == 0 && jpeg_bits.zero_bits >= 32) rc = ERR_END_OF_DATA;
-    if (rc == 0 && !tables_present(components, tables)) rc = ERR_BAD_FORMAT;
-    if (rc == 0) rc = decode_mcu(coding.data(), blocks);
-    if (rc != 0) return rc;
+    if (const CodecStatus rc = decode_next_mcu(band, jpeg_mcu_blocks.data()); rc != 0) return rc;
     if (!screen) {
       inverse_blocks(components, tables);
       write_mcu(k, rect, row_ptrs, components);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "codec/drivers/decompress_doors.h"
+#include "codec/jpeg/worker_pool.h"
 #include "core/storage.h"
 #include "platform/heap.h"
 #include "tests/codec/codec_run.h"
@@ -380,6 +383,74 @@ TEST_F(DecompressDriver, ThumbnailsCountedOrNot) {
     ASSERT_EQ(decompress_to_tga(t.c_str(), dir.file("thumb.tga").c_str(), OUTPUT_TGA24), ERR_OK) << counted;
     EXPECT_EQ(file_bytes(dir.file("thumb.tga")), want) << counted;
   }
+}
+
+// Decoding with threads to spare gives the files and the codes of one
+// thread: peer-made files of each sampling, with and without restart
+// intervals, cut, damaged, and under every allocation that fails.
+class DecodeThreads : public DecompressDriver {
+ protected:
+  void TearDown() override {
+    unsetenv("IMGPC_THREADS");
+    DecompressDriver::TearDown();
+  }
+  struct Result {
+    int16_t rc;
+    std::vector<uint8_t> tga;
+    bool operator==(const Result&) const = default;
+  };
+  // A peer's JFIF file of a picture wide enough for many chunks of MCUs a band.
+  std::string peer_file(const std::string& name, const std::string& options) {
+    const std::string ppm = dir_.file("in.ppm"), jpg = dir_.file(name);
+    EXPECT_TRUE(peers::write_ppm(ppm, peers::test_picture(1003, 45)));
+    EXPECT_TRUE(peers::run("cjpeg -quality 90 " + options + " " + ppm + " > " + jpg));
+    return jpg;
+  }
+  Result decode(const std::string& src, const char* threads, uint64_t fail_at = 0) {
+    setenv("IMGPC_THREADS", threads, 1);
+    const std::string out = dir_.file("out.tga");
+    std::filesystem::remove(out);
+    if (fail_at != 0) platform::heap_fail_nth(fail_at);
+    const int16_t rc = decompress_to_tga(src.c_str(), out.c_str(), OUTPUT_TGA24);
+    platform::heap_reset();
+    return {rc, std::filesystem::exists(out) ? file_bytes(out) : std::vector<uint8_t>{}};
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(DecodeThreads, SameFilesAndCodesOnEveryThreadCount) {
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"1x1", peer_file("a.jpg", "-sample 1x1")},
+      {"2x1", peer_file("b.jpg", "-sample 2x1")},
+      {"2x2", peer_file("c.jpg", "-sample 2x2")},
+      {"grey", peer_file("d.jpg", "-grayscale")},
+      {"2x2, a restart every 5 MCUs", peer_file("e.jpg", "-sample 2x2 -restart 5B")},
+      {"1x1, a restart every row", peer_file("f.jpg", "-sample 1x1 -restart 1")},
+  };
+  std::vector<uint8_t> whole = file_bytes(files[2].second);
+  const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+  files.push_back({"cut in its scan", dir_.write("cut.jpg", bytes_of(cut))});
+  for (size_t i = whole.size() / 3; i < whole.size() / 3 + 40; ++i) whole[i] ^= 0x5A;
+  files.push_back({"damaged scan", dir_.write("bad.jpg", bytes_of(whole))});
+  for (const auto& [name, path] : files) {
+    SCOPED_TRACE(name);
+    const Result one = decode(path, "1");
+    EXPECT_EQ(one.rc == ERR_OK, name.rfind("cut", 0) != 0) << one.rc;
+    for (const char* threads : {"2", "3", "8"}) EXPECT_TRUE(decode(path, threads) == one) << threads << " threads";
+  }
+  EXPECT_GE(worker_pool().size(), 1u);  // the bands went to a worker
+}
+
+TEST_F(DecodeThreads, EveryFailedAllocationEndsAlike) {
+  const std::string src = peer_file("a.jpg", "-sample 2x2");
+  int failed = 0;
+  for (uint64_t n = 1; n <= 80; ++n) {
+    SCOPED_TRACE(n);
+    const Result one = decode(src, "1", n);
+    EXPECT_TRUE(decode(src, "8", n) == one);
+    failed += one.rc != ERR_OK;
+  }
+  EXPECT_GT(failed, 3);
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// Write-behind: the rows reach the file in the order put, and after a
+// failed write no more are made and the failure is reported.
+#include "codec/drivers/write_behind.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+TEST(WriteBehind, RowsReachTheFileInOrder) {
+  ScratchDir dir;
+  const std::string path = dir.file("rows");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GT(fd, 0);
+  std::vector<uint8_t> block(6 * 5);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i);
+  // Rows one after another, then rows apart and out of memory order.
+  uint8_t* together[] = {&block[0], &block[5], &block[10]};
+  uint8_t* apart[] = {&block[25], &block[15]};
+  WriteBehind w;
+  w.start(fd, 2);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(w.put(together, 3, 5));
+    ASSERT_TRUE(w.put(apart, 2, 5));
+  }
+  EXPECT_TRUE(w.finish());
+  EXPECT_FALSE(w.running());
+  ::close(fd);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> got((std::istreambuf_iterator<char>(in)), {});
+  std::vector<uint8_t> want;
+  for (int i = 0; i < 3; ++i) {
+    want.insert(want.end(), block.begin(), block.begin() + 15);
+    want.insert(want.end(), block.begin() + 25, block.end());
+    want.insert(want.end(), block.begin() + 15, block.begin() + 20);
+  }
+  EXPECT_EQ(got, want);
+}
+
+TEST(WriteBehind, AFailedWriteStopsTheRest) {
+  const int fd = ::open("/dev/full", O_WRONLY);
+  ASSERT_GT(fd, 0);
+  std::vector<uint8_t> row(100, 7);
+  uint8_t* rows[] = {row.data()};
+  WriteBehind w;
+  w.start(fd, 2);
+  // The first put is queued; a later one learns of the failure.
+  bool refused = false;
+  for (int i = 0; i < 1000 && !refused; ++i) refused = !w.put(rows, 1, 100);
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(w.finish());
+  ::close(fd);
+}
+
+}  // namespace
