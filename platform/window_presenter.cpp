@@ -19,7 +19,7 @@ namespace {
 
 // SDL is loaded only when a window is asked for, so the programs that never
 // open one do not map it and the many libraries it brings.
-#define IMGPC_SDL_CALLS(X) \
+#define SDL_CALLS_USED(X) \
   X(CreateWindow) \
   X(DestroyWindow) \
   X(GetDisplayUsableBounds) \
@@ -38,9 +38,9 @@ namespace {
   X(UnlockSurface) \
   X(UpdateWindowSurface)
 struct SdlCalls {
-#define IMGPC_SDL_FIELD(name) decltype(&SDL_##name) name;
-  IMGPC_SDL_CALLS(IMGPC_SDL_FIELD)
-#undef IMGPC_SDL_FIELD
+#define SDL_CALL_FIELD(name) decltype(&SDL_##name) name;
+  SDL_CALLS_USED(SDL_CALL_FIELD)
+#undef SDL_CALL_FIELD
 };
 
 // Null when the library or one of its calls is not there.
@@ -50,11 +50,11 @@ const SdlCalls* load_sdl() {
     if (library == nullptr) return nullptr;
     static SdlCalls calls;
     bool complete = true;
-#define IMGPC_SDL_LOOK_UP(name)                                                     \
+#define SDL_CALL_LOOK_UP(name)                                                     \
   calls.name = reinterpret_cast<decltype(calls.name)>(dlsym(library, "SDL_" #name)); \
   complete = complete && calls.name != nullptr;
-    IMGPC_SDL_CALLS(IMGPC_SDL_LOOK_UP)
-#undef IMGPC_SDL_LOOK_UP
+    SDL_CALLS_USED(SDL_CALL_LOOK_UP)
+#undef SDL_CALL_LOOK_UP
     return complete ? &calls : nullptr;
   }();
   return loaded;

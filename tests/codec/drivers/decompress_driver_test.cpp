@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "codec/drivers/decompress_doors.h"
 #include "codec/jpeg/worker_pool.h"
 #include "core/storage.h"
 #include "platform/heap.h"
 #include "tests/codec/codec_run.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
 
@@ -29,11 +28,6 @@ Pixels stored_order(const Pixels& img, bool top_down) {
 }
 
 std::string bytes_of(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
-
-std::vector<uint8_t> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 // A KORV file around a scan of img: header, Qfactor, optional palette, transformed scan.
 std::vector<uint8_t> korv_file(Pixels& img, bool half, bool top_down, const uint8_t* palette = nullptr) {

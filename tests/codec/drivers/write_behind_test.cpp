@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -33,15 +32,13 @@ TEST(WriteBehind, RowsReachTheFileInOrder) {
   EXPECT_TRUE(w.finish());
   EXPECT_FALSE(w.running());
   ::close(fd);
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> got((std::istreambuf_iterator<char>(in)), {});
   std::vector<uint8_t> want;
   for (int i = 0; i < 3; ++i) {
     want.insert(want.end(), block.begin(), block.begin() + 15);
     want.insert(want.end(), block.begin() + 25, block.end());
     want.insert(want.end(), block.begin() + 15, block.begin() + 20);
   }
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(file_bytes(path), want);
 }
 
 TEST(WriteBehind, AFailedWriteStopsTheRest) {
