@@ -421,6 +421,16 @@ TEST_F(DecodeThreads, SameFilesAndCodesOnEveryThreadCount) {
       {"2x2, a restart every 5 MCUs", peer_file("e.jpg", "-sample 2x2 -restart 5B")},
       {"1x1, a restart every row", peer_file("f.jpg", "-sample 1x1 -restart 1")},
   };
+  // Our own containers: a KORV file, and a JTIF file of tiles, each tile a scan of its own.
+  Pixels img = synthetic(1003, 45, 3);
+  files.push_back({"KORV", dir_.write("g.cmp", bytes_of(korv_file(img, false, true)))});
+  RunOptions tiles;
+  tiles.container = CODEC_CONTAINER_JTIF;
+  tiles.tile_width = 256;
+  tiles.tile_height = 16;
+  std::vector<uint8_t> jtif;
+  ASSERT_EQ(compress_pixels(img, tiles, &jtif), 0);
+  files.push_back({"JTIF tiles", dir_.write("h.tif", bytes_of(jtif))});
   std::vector<uint8_t> whole = file_bytes(files[2].second);
   const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
   files.push_back({"cut in its scan", dir_.write("cut.jpg", bytes_of(cut))});
