@@ -10,6 +10,8 @@ namespace {
 
 // Both sides are busy all along: a wait is for a chunk's worth of the other's work.
 constexpr std::chrono::microseconds kSpin{100};
+// A worker asleep between runs wakes within this.
+constexpr std::chrono::milliseconds kTakeUp{20};
 // Set in a count once its side has ended (decoded) or given up (released).
 constexpr uint32_t kOver = 0x80000000u;
 
@@ -17,6 +19,7 @@ constexpr uint32_t kOver = 0x80000000u;
 
 void DecodeAhead::start(uint32_t mcus, uint16_t blocks, DecodeFn decode, const void* context) {
   stop();
+  if (no_worker_) return;
   mcus_ = std::min(mcus, kOver - 1);
   blocks_ = blocks;
   decode_ = decode;
@@ -28,16 +31,32 @@ void DecodeAhead::start(uint32_t mcus, uint16_t blocks, DecodeFn decode, const v
   decoded_.value.store(0);
   released_.value.store(0);
   failure_ = 0;
+  started_.store(false);
   active_ = true;
   WorkerPool& pool = worker_pool();
   pool.reserve(1);
   pool.begin(1, &DecodeAhead::produce, this);
   pool.publish(1);
+  // A worker takes the task at once; where none does (a forked child has
+  // none running), the calling thread decodes the scan as with one thread.
+  const auto until = std::chrono::steady_clock::now() + kTakeUp;
+  while (!started_.load()) {
+    if (std::chrono::steady_clock::now() > until) {
+      // Not asked again: the runs to come would wait as long.
+      if (pool.withdraw()) {
+        no_worker_ = true;
+        end();
+      }
+      return;
+    }
+    __builtin_ia32_pause();
+  }
 }
 
 void DecodeAhead::produce(void* self, uint32_t) { static_cast<DecodeAhead*>(self)->produce(); }
 
 void DecodeAhead::produce() {
+  started_.store(true);
   uint32_t m = 0;
   CodecStatus rc = 0;
   while (m < mcus_ && rc == 0) {
@@ -47,9 +66,9 @@ void DecodeAhead::produce() {
     spin_signal_await(released_, [free_from](uint32_t r) { return (r & kOver) != 0 || r >= free_from; }, kSpin);
     if ((released_.value.load() & kOver) != 0) break;
     SparseCoefficient* out = chunk_at(chunk);
-    const uint32_t end = std::min(mcus_, m + kChunkMcus);
-    for (; m < end; ++m)
-      if (rc = decode_(context_, out); rc != 0) break;
+    uint16_t done = 0;
+    rc = decode_(context_, out, static_cast<uint16_t>(std::min(mcus_ - m, kChunkMcus)), &done);
+    m += done;
     if (m < mcus_ && rc == 0) spin_signal_change(decoded_, m);
   }
   failure_ = rc;

@@ -14,8 +14,9 @@
 
 class DecodeAhead {
  public:
-  // Decodes one MCU's blocks as lists at `out`, moving it past them.
-  using DecodeFn = CodecStatus (*)(const void* context, SparseCoefficient*& out);
+  // Decodes up to `count` MCUs' blocks as lists at `out`, moving it past
+  // them; *decoded counts the MCUs done before a failure.
+  using DecodeFn = CodecStatus (*)(const void* context, SparseCoefficient*& out, uint16_t count, uint16_t* decoded);
 
   DecodeAhead() = default;
   DecodeAhead(const DecodeAhead&) = delete;
@@ -23,7 +24,8 @@ class DecodeAhead {
   ~DecodeAhead() { stop(); }
 
   // Starts decoding `mcus` MCUs of `blocks` blocks on a worker; decode and
-  // context must stay valid until the run ends.
+  // context must stay valid until the run ends. Without a worker that
+  // takes the run up, nothing starts: the caller decodes as with one thread.
   void start(uint32_t mcus, uint16_t blocks, DecodeFn decode, const void* context);
   bool active() const { return active_; }
   // The next MCU's blocks, or the failure that decoding it met. The run ends
@@ -42,6 +44,7 @@ class DecodeAhead {
   static constexpr uint32_t kRing = 8;
 
   bool active_ = false;
+  bool no_worker_ = false;  // a worker once failed to take a run up
   uint32_t mcus_ = 0;
   uint16_t blocks_ = 0;
   DecodeFn decode_ = nullptr;
@@ -52,6 +55,7 @@ class DecodeAhead {
   uint32_t taken_ = 0, available_ = 0;  // MCUs taken, and published when last looked
   const SparseCoefficient* reading_ = nullptr;
   // The worker's side: MCUs decoded and published, and whether it has ended.
+  std::atomic<bool> started_{false};
   alignas(64) SpinSignal decoded_;
   CodecStatus failure_ = 0;
   // MCUs the caller is done with, whose chunks may be written again.

@@ -226,16 +226,17 @@ class FastReader {
     count_ = 32 + rest;
   }
 
-  // At least 32 bits ahead afterwards, while the buffer lasts.
+  // At least 32 bits ahead afterwards, while the buffer lasts. Eight bytes
+  // without a 0xFF go in whole: the bits of the last ones that do not fit
+  // are the data that follows, so the bits past count_ are data or 0.
   void fill() {
     if (count_ >= 32) return;
     if (next_ + 8 <= end_) {
-      const uint32_t whole = (64 - count_) / 8;
-      const uint64_t taken = coded_word_load(next_) & kCodedWordLeadingBytes[whole];
-      if (!coded_word_has_ff(taken)) {
-        acc_ |= taken >> count_;
-        count_ += 8 * whole;
-        next_ += whole;
+      const uint64_t word = coded_word_load(next_);
+      if (!coded_word_has_ff(word)) {
+        acc_ |= word >> count_;
+        next_ += (63 - count_) / 8;
+        count_ |= 56;
         return;
       }
     }

@@ -344,6 +344,48 @@ std::optional<CodecStatus> encode_band_on_workers(const BandPixels& b) {
   return rc;
 }
 
+// MCUs are decoded a batch at a time, then transformed two blocks at a
+// time (with AVX2 a pair costs little more than one block) and written.
+constexpr uint16_t kBatchMcus = 16;
+alignas(32) std::array<JpegBlock, kBatchMcus * JPEG_MCU_BLOCKS> batch_blocks;
+
+// The output of MCU i of a batch: its first block, or the lists' next place.
+JpegBlock* mcu_out(JpegBlock* base, uint16_t i, uint16_t blocks) { return base + size_t{i} * blocks; }
+SparseCoefficient*& mcu_out(SparseCoefficient*& out, uint16_t, uint16_t) { return out; }
+
+// The next `count` MCUs into out; *decoded counts those done before a
+// failure. Without restart intervals, and while no marker or end is near,
+// the fast decoder takes MCU after MCU through one reader (the checks made
+// before each MCU cannot fail then), and the MCU it stops in is finished
+// block by block as decode_mcu finishes one; the rest go one by one.
+template <typename Out>
+CodecStatus decode_mcus(const McuCoding& m, Out& out, uint16_t count, uint16_t* decoded) {
+  *decoded = 0;
+  if (jpeg_scan_params.restart_interval == 0 && huff_block_in_buffer() && jpeg_bits.zero_bits < 32 &&
+      tables_present(m.components, m.tables)) {
+    std::array<HuffBlockCoding, kBatchMcus * JPEG_MCU_BLOCKS> coding;
+    const uint32_t blocks = uint32_t{std::min<uint16_t>(count, kBatchMcus)} * m.blocks;
+    for (uint32_t i = 0; i < blocks; ++i) coding[i] = m.coding[i % m.blocks];
+    const uint32_t done = huff_decode_blocks_fast(out, coding.data(), blocks);
+    *decoded = static_cast<uint16_t>(done / m.blocks);
+    if (done % m.blocks != 0) {
+      for (uint32_t i = done; i < (uint32_t{*decoded} + 1) * m.blocks; ++i) {
+        const HuffBlockCoding& c = coding[i];
+        auto&& b = block_out(out, static_cast<uint16_t>(i));
+        const CodecStatus rc = huff_block_in_buffer() ? huff_decode_block_fast(b, c.dc_pred, c.dc, c.ac)
+                                                      : huff_decode_block_checked(b, c.dc_pred, c.dc, c.ac);
+        if (rc != 0) return rc;
+      }
+      ++*decoded;
+    }
+  }
+  for (; *decoded < count; ++*decoded) {
+    auto&& o = mcu_out(out, *decoded, m.blocks);
+    if (const CodecStatus rc = decode_next_mcu(m, o); rc != 0) return rc;
+  }
+  return 0;
+}
+
 // Decoding ahead: with threads to spare, a worker Huffman-decodes the rest
 // of the scan while the calling thread transforms and writes out each MCU.
 // The scan's coding is kept for it, as the band calls come and go.
@@ -358,8 +400,8 @@ DecodeAhead& decode_ahead() {
   return ahead;
 }
 
-CodecStatus decode_ahead_mcu(const void* context, SparseCoefficient*& out) {
-  return decode_next_mcu(*static_cast<const McuCoding*>(context), out);
+CodecStatus decode_ahead_mcus(const void* context, SparseCoefficient*& out, uint16_t count, uint16_t* decoded) {
+  return decode_mcus(*static_cast<const McuCoding*>(context), out, count, decoded);
 }
 
 // At a scan's band call with another to come, the rest of the scan.
@@ -367,15 +409,47 @@ void start_decoding_ahead(const McuCoding& m) {
   DecodeAhead& ahead = decode_ahead();
   if (ahead.active() || band_threads < 2 || jpeg_scan.calls_left < 2) return;
   ahead_coding = m;
-  ahead.start(uint32_t{jpeg_scan.calls_left} * jpeg_scan_params.mcus_across, m.blocks, decode_ahead_mcu, &ahead_coding);
+  ahead.start(uint32_t{jpeg_scan.calls_left} * jpeg_scan_params.mcus_across, m.blocks, decode_ahead_mcus, &ahead_coding);
 }
 
-// The next MCU into this thread's blocks: from the run ahead while it lasts.
-CodecStatus next_mcu_blocks(const McuCoding& m) {
+// The next `count` MCUs into the batch, from the run ahead while it lasts:
+// how many came before a failure, and the failure.
+CodecStatus decode_batch(const McuCoding& m, uint16_t count, uint16_t* decoded) {
   DecodeAhead& ahead = decode_ahead();
-  if (ahead.active()) return ahead.take(jpeg_mcu_blocks.data());
-  JpegBlock* out = jpeg_mcu_blocks.data();
-  return decode_next_mcu(m, out);
+  JpegBlock* out = batch_blocks.data();
+  if (!ahead.active()) return decode_mcus(m, out, count, decoded);
+  for (*decoded = 0; *decoded < count; ++*decoded)
+    if (const CodecStatus rc = ahead.take(mcu_out(out, *decoded, m.blocks)); rc != 0) return rc;
+  return 0;
+}
+
+void inverse_batch(const McuCoding& m, uint16_t mcus) {
+  std::array<const QuantDecodeTable*, JPEG_MCU_BLOCKS> quant{};
+  uint16_t b = 0;
+  for (uint16_t c = 0; c < m.components; ++c)
+    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k) quant[b++] = static_cast<const QuantDecodeTable*>(m.tables.quant[c]);
+  const uint32_t n = uint32_t{mcus} * m.blocks;
+  uint32_t i = 0;
+  for (uint16_t j = 0; i + 1 < n; i += 2, j = static_cast<uint16_t>((j + 2) % m.blocks))
+    dct_dequantize_inverse_pair(batch_blocks[i], *quant[j], batch_blocks[i + 1], *quant[(j + 1) % m.blocks]);
+  if (i < n) dct_dequantize_inverse(batch_blocks[i], *quant[i % m.blocks]);
+}
+
+// The band's MCUs, a batch at a time; those before a failure are written.
+CodecStatus decode_band_to_rows(const BandUnitRect& rect, uint8_t* const* rows, const McuCoding& m) {
+  const uint16_t across = jpeg_scan_params.mcus_across;
+  for (uint16_t first = 0; first < across; first = static_cast<uint16_t>(first + kBatchMcus)) {
+    const auto count = static_cast<uint16_t>(std::min<uint32_t>(kBatchMcus, across - first));
+    uint16_t decoded = 0;
+    const CodecStatus rc = decode_batch(m, count, &decoded);
+    inverse_batch(m, decoded);
+    for (uint16_t i = 0; i < decoded; ++i) {
+      std::copy_n(&batch_blocks[size_t{i} * m.blocks], m.blocks, jpeg_mcu_blocks.begin());
+      write_mcu(static_cast<uint16_t>(first + i), rect, rows, m.components);
+    }
+    if (rc != 0) return rc;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -448,22 +522,19 @@ CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs)
     }
   } else {
     start_decoding_ahead(coding);
+    const CodecStatus rc = decode_band_to_rows(rect, row_ptrs, coding);
+    if (rc == 0) --jpeg_scan.calls_left;
+    return rc;
   }
   for (uint16_t k = 0; k < jpeg_scan_params.mcus_across; ++k) {
-    if (screen) {
-      JpegBlock* out = jpeg_mcu_blocks.data();
-      if (const CodecStatus rc = decode_next_mcu(coding, out); rc != 0) return rc;
-      // An MCU that cannot be seen is not transformed.
-      const ScreenColumns columns = screen_mcu_columns(lines, rect, k);
-      if (columns.count == 0) continue;
-      inverse_blocks(components, coding.tables);
-      ycc_convert_mcu(jpeg_band_row_ptrs.data(), components);
-      screen_put_mcu(lines, columns);
-      continue;
-    }
-    if (const CodecStatus rc = next_mcu_blocks(coding); rc != 0) return rc;
+    JpegBlock* out = jpeg_mcu_blocks.data();
+    if (const CodecStatus rc = decode_next_mcu(coding, out); rc != 0) return rc;
+    // An MCU that cannot be seen is not transformed.
+    const ScreenColumns columns = screen_mcu_columns(lines, rect, k);
+    if (columns.count == 0) continue;
     inverse_blocks(components, coding.tables);
-    write_mcu(k, rect, row_ptrs, components);
+    ycc_convert_mcu(jpeg_band_row_ptrs.data(), components);
+    screen_put_mcu(lines, columns);
   }
   --jpeg_scan.calls_left;
   return 0;

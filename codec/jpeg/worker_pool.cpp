@@ -69,6 +69,10 @@ void WorkerPool::work(uint32_t seen) {
 
 void WorkerPool::run(uint32_t task) {
   task_(context_, task);
+  finish(task);
+}
+
+void WorkerPool::finish(uint32_t task) {
   spin_signal_change(done_[task], 1);
   // Only a wake-up after the last task, never a second store: once the count
   // is reached the caller may end the batch and begin the next one, whose
@@ -94,6 +98,16 @@ bool WorkerPool::help() {
   if (task == kNoTask || task == kBatchOver) return false;
   run(task);
   return true;
+}
+
+bool WorkerPool::withdraw() {
+  bool any = false;
+  for (uint32_t task = claim(batch_.value.load()); task != kNoTask && task != kBatchOver;
+       task = claim(batch_.value.load())) {
+    finish(task);
+    any = true;
+  }
+  return any;
 }
 
 void WorkerPool::wait(uint32_t task) {

@@ -37,6 +37,7 @@ class WorkerPool {
   void begin(uint32_t count, WorkerTask task, void* context);
   void publish(uint32_t count);  // tasks below count may run
   bool help();                   // runs one published task, if one is left
+  bool withdraw();               // ends the published tasks not yet taken, unrun: any?
   void wait(uint32_t task);      // until the task is finished, helping meanwhile
   void end();                    // every task finished
 
@@ -46,6 +47,7 @@ class WorkerPool {
   // kNoTask when none is published yet, kBatchOver when all are claimed.
   uint32_t claim(uint32_t batch);
   void run(uint32_t task);
+  void finish(uint32_t task);
   using Signal = SpinSignal;
 
   static constexpr uint32_t kNoTask = 0xFFFFFFFF, kBatchOver = 0xFFFFFFFE;

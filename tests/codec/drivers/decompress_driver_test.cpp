@@ -6,6 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "codec/drivers/decompress_doors.h"
 #include "codec/jpeg/worker_pool.h"
 #include "core/storage.h"
@@ -443,6 +447,20 @@ TEST_F(DecodeThreads, SameFilesAndCodesOnEveryThreadCount) {
     for (const char* threads : {"2", "3", "8"}) EXPECT_TRUE(decode(path, threads) == one) << threads << " threads";
   }
   EXPECT_GE(worker_pool().size(), 1u);  // the bands went to a worker
+}
+
+// A forked child has none of the parent's workers: it decodes on its own
+// thread, to the same bytes, instead of waiting for one.
+TEST_F(DecodeThreads, AForkedChildDecodesWithoutTheWorkers) {
+  const std::string src = peer_file("a.jpg", "-sample 1x1");
+  const Result one = decode(src, "1");
+  ASSERT_TRUE(decode(src, "8") == one);  // the workers are running now
+  const pid_t child = fork();
+  if (child == 0) _exit(decode(src, "8") == one && decode(src, "8") == one ? 0 : 1);
+  int status = -1;
+  for (int i = 0; i < 2000 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(10000);
+  if (!WIFEXITED(status)) kill(child, SIGKILL);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(DecodeThreads, EveryFailedAllocationEndsAlike) {

@@ -229,4 +229,41 @@ TEST_F(Dct, VectorFormsMatchTheScalarFormsExactly) {
   }
 }
 
+// Pairs: each half of the vectors takes its own block and its own table,
+// and gives what the scalar form gives that block, with AVX2 or without.
+TEST_F(Dct, PairsMatchTheScalarFormOnEachBlock) {
+  std::mt19937 rng(22);
+  std::uniform_int_distribution<int> q(1, 255), any(-32768, 32767), small(-300, 300), pick(0, 7);
+  std::vector<void*> tables;
+  for (int t = 0; t < 8; ++t) {
+    std::array<uint8_t, 64> definition{};
+    for (uint8_t& v : definition) v = static_cast<uint8_t>(t == 0 ? 1 : t == 1 ? 255 : q(rng));
+    void* d = nullptr;
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, definition.data(), &d), 0);
+    tables.push_back(d);
+  }
+  const auto block = [&](int kind) {
+    JpegBlock b;
+    for (int16_t& v : b) v = static_cast<int16_t>(kind % 2 == 0 ? small(rng) : any(rng));
+    return b;
+  };
+  for (int trial = 0; trial < 2000; ++trial) {
+    const auto& qa = *static_cast<const QuantDecodeTable*>(tables[pick(rng)]);
+    const auto& qb = *static_cast<const QuantDecodeTable*>(tables[pick(rng)]);
+    const JpegBlock a = block(trial), b = block(trial / 2);
+    JpegBlock want_a = a, want_b = b;
+    dct_dequantize_inverse_scalar(want_a, qa);
+    dct_dequantize_inverse_scalar(want_b, qb);
+    for (bool pairs : {true, false}) {
+      const bool was = dct_set_pairs(pairs);
+      JpegBlock got_a = a, got_b = b;
+      dct_dequantize_inverse_pair(got_a, qa, got_b, qb);
+      dct_set_pairs(was);
+      ASSERT_EQ(got_a, want_a) << "trial " << trial << " pairs " << pairs;
+      ASSERT_EQ(got_b, want_b) << "trial " << trial << " pairs " << pairs;
+    }
+  }
+  for (void* d : tables) jpeg_free(d);
+}
+
 }  // namespace
