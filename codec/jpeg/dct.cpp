@@ -136,6 +136,12 @@ void dct_forward_quantize(JpegBlock& block, const QuantEncodeTable& table) { for
 
 void dct_dequantize_inverse(JpegBlock& block, const QuantDecodeTable& table) { inverse_impl(block, table); }
 
+void dct_forward_quantize_pair(JpegBlock& a, const QuantEncodeTable& qa, JpegBlock& b, const QuantEncodeTable& qb) {
+  if (use_pairs) return dct_forward_quantize_pair_avx2(a, qa, b, qb);
+  forward_impl(a, qa);
+  forward_impl(b, qb);
+}
+
 void dct_dequantize_inverse_pair(JpegBlock& a, const QuantDecodeTable& qa, JpegBlock& b, const QuantDecodeTable& qb) {
   if (use_pairs) return dct_dequantize_inverse_pair_avx2(a, qa, b, qb);
   inverse_impl(a, qa);

@@ -24,8 +24,9 @@ void dct_dequantize_inverse_scalar(JpegBlock& block, const QuantDecodeTable& tab
 bool dct_vector_available();
 void dct_forward_quantize_vector(JpegBlock& block, const QuantEncodeTable& table);
 void dct_dequantize_inverse_vector(JpegBlock& block, const QuantDecodeTable& table);
-// Two blocks at once, each with its table, as the single form does each:
+// Two blocks at once, each with its table, as the single forms do each:
 // with AVX2, one block in each half of the vectors.
+void dct_forward_quantize_pair(JpegBlock& a, const QuantEncodeTable& qa, JpegBlock& b, const QuantEncodeTable& qb);
 void dct_dequantize_inverse_pair(JpegBlock& a, const QuantDecodeTable& qa, JpegBlock& b, const QuantDecodeTable& qb);
 // Tests: the AVX2 pairs on or off (when the processor has AVX2); returns the previous choice.
 bool dct_set_pairs(bool on);

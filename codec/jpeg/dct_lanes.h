@@ -29,6 +29,8 @@ struct Lanes128 {
   static V slli(V a) { return _mm_slli_epi16(a, N); }
   template <int N>
   static V srli(V a) { return _mm_srli_epi16(a, N); }
+  static V srli32_16(V a) { return _mm_srli_epi32(a, 16); }
+  static V packs32(V a, V b) { return _mm_packs_epi32(a, b); }
   static V mulhrs(V a, V b) { return _mm_mulhrs_epi16(a, b); }
   static V mulhi(V a, V b) { return _mm_mulhi_epi16(a, b); }
   static V mullo(V a, V b) { return _mm_mullo_epi16(a, b); }
@@ -45,7 +47,7 @@ struct Lanes128 {
   static V shuffle(V a, const int8_t* mask16) {
     return _mm_shuffle_epi8(a, _mm_load_si128(reinterpret_cast<const __m128i*>(mask16)));
   }
-  // Eight 16-bit values at p[k] + offset of each block k.
+  // Sixteen bytes at p[k] + offset of each block k.
   template <typename T>
   static V load(T* const* p, int offset) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[0] + offset));
@@ -69,6 +71,8 @@ struct Lanes256 {
   static V slli(V a) { return _mm256_slli_epi16(a, N); }
   template <int N>
   static V srli(V a) { return _mm256_srli_epi16(a, N); }
+  static V srli32_16(V a) { return _mm256_srli_epi32(a, 16); }
+  static V packs32(V a, V b) { return _mm256_packs_epi32(a, b); }
   static V mulhrs(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
   static V mulhi(V a, V b) { return _mm256_mulhi_epi16(a, b); }
   static V mullo(V a, V b) { return _mm256_mullo_epi16(a, b); }
@@ -237,27 +241,26 @@ inline void inverse_v(typename L::V v[8]) {
   v[5] = L::sub(b6, f);
 }
 
-// Forward transform and quantisation of one block (the tables' entries are 32-bit pairs).
-inline void forward_quantize_lanes(JpegBlock& block, const QuantEncodeTable& table) {
-  using L = Lanes128;
-  int16_t* const p[1] = {block.data()};
-  L::V v[8];
-  for (int r = 0; r < 8; ++r) v[r] = L::srai<5>(L::load(p, 8 * r));
+// Forward transform and quantisation of L::kBlocks blocks, each with its table.
+template <class L>
+inline void forward_quantize_lanes(int16_t* const* blocks, const QuantEncodeTable* const* tables) {
+  typename L::V v[8];
+  for (int r = 0; r < 8; ++r) v[r] = L::template srai<5>(L::load(blocks, 8 * r));
   transpose<L>(v);
   forward_v<L, 0x400, 0x800>(v);
   transpose<L>(v);
   forward_v<L, 0x2000, 0x4000>(v);
   // Below the threshold the rounded product is 0 as well, so every
-  // coefficient can take the product.
-  const auto* entries = reinterpret_cast<const __m128i*>(table.data());
+  // coefficient can take the product: the multipliers are the entries' high halves.
+  const QuantEncodeEntry* entries[L::kBlocks];
+  for (int k = 0; k < L::kBlocks; ++k) entries[k] = tables[k]->data();
   for (int u = 0; u < 8; ++u) {
-    const __m128i lo = _mm_srli_epi32(_mm_loadu_si128(entries + 2 * u), 16);
-    const __m128i hi = _mm_srli_epi32(_mm_loadu_si128(entries + 2 * u + 1), 16);
-    v[u] = _mm_mulhrs_epi16(v[u], _mm_packs_epi32(lo, hi));
+    const auto lo = L::srli32_16(L::load(entries, 8 * u)), hi = L::srli32_16(L::load(entries, 8 * u + 4));
+    v[u] = L::mulhrs(v[u], L::packs32(lo, hi));
   }
-  L::V zigzag[8];
+  typename L::V zigzag[8];
   reorder<L, jpeg_zigzag>(v, zigzag);
-  for (int j = 0; j < 8; ++j) L::store(p, 8 * j, zigzag[j]);
+  for (int j = 0; j < 8; ++j) L::store(blocks, 8 * j, zigzag[j]);
 }
 
 // Dequantisation and inverse transform of L::kBlocks blocks, each with its table.

@@ -65,12 +65,15 @@ ComponentTables component_tables(uint16_t components, uint16_t mode) {
   return t;
 }
 
+// The MCU's blocks, two at a time.
 void encode_blocks(uint16_t components, const ComponentTables& t) {
-  int block = 0;
-  for (uint16_t c = 0; c < components; ++c) {
-    const auto& q = *static_cast<const QuantEncodeTable*>(t.quant[c]);
-    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k, ++block) dct_forward_quantize(jpeg_mcu_blocks[block], q);
-  }
+  std::array<const QuantEncodeTable*, JPEG_MCU_BLOCKS> quant{};
+  uint16_t n = 0;
+  for (uint16_t c = 0; c < components; ++c)
+    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k) quant[n++] = static_cast<const QuantEncodeTable*>(t.quant[c]);
+  uint16_t i = 0;
+  for (; i + 1 < n; i += 2) dct_forward_quantize_pair(jpeg_mcu_blocks[i], *quant[i], jpeg_mcu_blocks[i + 1], *quant[i + 1]);
+  if (i < n) dct_forward_quantize(jpeg_mcu_blocks[i], *quant[i]);
 }
 
 CodecStatus code_blocks(uint16_t components, const ComponentTables& t) {
