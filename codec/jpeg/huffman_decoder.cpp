@@ -286,7 +286,7 @@ class FastReader {
 };
 
 template <typename Sink>
-void decode_block_fast(FastReader& reader, Sink out, int16_t* dc_pred, const HuffDecodeTable* dc,
+[[gnu::always_inline]] inline void decode_block_fast(FastReader& reader, Sink out, int16_t* dc_pred, const HuffDecodeTable* dc,
                        const HuffDecodeTable* ac) {
   // A copy of its own stays in registers: the byte loads could otherwise
   // read the caller's reader, which would have to be stored at each step.
