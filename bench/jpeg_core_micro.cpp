@@ -81,6 +81,26 @@ void BM_DequantizeInverseDct(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The AVX2 pairs, per block: two blocks a call.
+template <bool Inverse>
+void BM_DctPairs(benchmark::State& state) {
+  Tables t;
+  auto blocks = sample_blocks();
+  const auto& enc = *static_cast<QuantEncodeTable*>(t.enc);
+  const auto& dec = *static_cast<QuantDecodeTable*>(t.dec);
+  if (Inverse)
+    for (JpegBlock& b : blocks) dct_forward_quantize_scalar(b, enc);
+  size_t n = 0;
+  for (auto _ : state) {
+    JpegBlock a = blocks[n++ % blocks.size()], b = blocks[n++ % blocks.size()];
+    if (Inverse) dct_dequantize_inverse_pair(a, dec, b, dec);
+    else dct_forward_quantize_pair(a, enc, b, enc);
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+  }
+  state.SetItemsProcessed(2 * state.iterations());
+}
+
 // One MCU in the layout and pixel format given, by the scalar or the AVX2
 // extraction.
 template <bool Vector>
@@ -109,6 +129,8 @@ BENCHMARK_TEMPLATE(BM_ForwardDctQuantize, dct_forward_quantize_scalar)->Name("Fo
 BENCHMARK_TEMPLATE(BM_ForwardDctQuantize, dct_forward_quantize_vector)->Name("ForwardDctQuantize/ssse3");
 BENCHMARK_TEMPLATE(BM_DequantizeInverseDct, dct_dequantize_inverse_scalar)->Name("DequantizeInverseDct/scalar");
 BENCHMARK_TEMPLATE(BM_DequantizeInverseDct, dct_dequantize_inverse_vector)->Name("DequantizeInverseDct/ssse3");
+BENCHMARK_TEMPLATE(BM_DctPairs, false)->Name("ForwardDctQuantize/avx2 pairs");
+BENCHMARK_TEMPLATE(BM_DctPairs, true)->Name("DequantizeInverseDct/avx2 pairs");
 BENCHMARK_TEMPLATE(BM_ColourExtraction, false)
     ->ArgsProduct({{0, 1, 2, 3}, {1, 2, 3}})
     ->ArgNames({"layout", "format"})

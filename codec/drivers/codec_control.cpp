@@ -181,6 +181,7 @@ bool rows_fit_segments(uint8_t* const* rows, uint32_t count, uint32_t width) {
 }
 
 CodecStatus fail(CodecStatus rc) {
+  jpeg_decoder_stop_ahead();
   codec_active = CODEC_IDLE;
   return rc;
 }
@@ -485,6 +486,7 @@ CodecStatus codec_decompress_band(uint8_t* const* rows, BandRect* done) {
       }
     } while (step != 2 && unit_in_strip());
     if (step == 2) {
+      jpeg_decoder_stop_ahead();
       codec_active = CODEC_IDLE;
       *done = out.empty() ? BandRect{1, 0, 0, 0} : relative(out);
       return 0;
@@ -498,12 +500,14 @@ CodecStatus codec_decompress_band(uint8_t* const* rows, BandRect* done) {
 }
 
 CodecStatus codec_abort() {
+  jpeg_decoder_stop_ahead();
   if (codec_active == CODEC_IDLE) return ERR_NOT_ACTIVE;
   codec_active = CODEC_IDLE;
   return 0;
 }
 
 void codec_finish() {
+  jpeg_decoder_stop_ahead();
   jpeg_free_tile_arrays();
   coding_tables_release();
 }

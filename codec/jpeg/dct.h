@@ -7,6 +7,11 @@
 #include "codec/jpeg/codec_params.h"
 #include "codec/jpeg/coding_tables.h"
 
+// The transform's constants, Q15.
+inline constexpr int32_t DCT_C4 = 0x5A82;  // cos(pi/4)
+inline constexpr int32_t DCT_C6 = 0x30FC;  // cos(3 pi/8)
+inline constexpr int32_t DCT_C2 = 0x7642;  // cos(pi/8)
+
 // Natural-order samples 128 x (sample - 128) in; quantised coefficients in zig-zag order out.
 void dct_forward_quantize(JpegBlock& block, const QuantEncodeTable& table);
 // Zig-zag coefficients in; natural-order samples 256 x (sample - 128), saturated, out.
@@ -19,3 +24,9 @@ void dct_dequantize_inverse_scalar(JpegBlock& block, const QuantDecodeTable& tab
 bool dct_vector_available();
 void dct_forward_quantize_vector(JpegBlock& block, const QuantEncodeTable& table);
 void dct_dequantize_inverse_vector(JpegBlock& block, const QuantDecodeTable& table);
+// Two blocks at once, each with its table, as the single forms do each:
+// with AVX2, one block in each half of the vectors.
+void dct_forward_quantize_pair(JpegBlock& a, const QuantEncodeTable& qa, JpegBlock& b, const QuantEncodeTable& qb);
+void dct_dequantize_inverse_pair(JpegBlock& a, const QuantDecodeTable& qa, JpegBlock& b, const QuantDecodeTable& qb);
+// Tests: the AVX2 pairs on or off (when the processor has AVX2); returns the previous choice.
+bool dct_set_pairs(bool on);

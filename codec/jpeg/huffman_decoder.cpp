@@ -112,6 +112,34 @@ inline void clear_block(JpegBlock& block) {
   for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(&block[8 * i]), zero);
 }
 
+// Where a decoded block goes: the whole block, or its list of coefficients.
+class BlockSink {
+ public:
+  explicit BlockSink(JpegBlock& block) : block_(block) {}
+  void begin() { clear_block(block_); }
+  void put(int k, int16_t v) { block_[k] = v; }
+  void end() {}
+
+ private:
+  JpegBlock& block_;
+};
+
+class ListSink {
+ public:
+  explicit ListSink(SparseCoefficient*& out) : out_(out), head_(out), next_(out) {}
+  void begin() { next_ = head_ + 1; }
+  void put(int k, int16_t v) { *next_++ = {static_cast<uint16_t>(k), v}; }
+  void end() {
+    head_->index = static_cast<uint16_t>(next_ - head_ - 1);
+    out_ = next_;
+  }
+
+ private:
+  SparseCoefficient*& out_;
+  SparseCoefficient* head_;
+  SparseCoefficient* next_;
+};
+
 inline uint16_t lookup(const HuffDecodeTable* table, uint32_t w, uint32_t lookahead) {
   const uint16_t e = table[w >> (16 - lookahead)];
   if ((e & HUFF_GROUP_FLAG) == 0) return e;
@@ -147,13 +175,13 @@ inline void skip_fast(JpegBitIo& b, uint32_t count) {
   }
 }
 
-CodecStatus decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc, const HuffDecodeTable* ac) {
+template <typename Sink>
+CodecStatus decode_coefficients_checked(Sink& out, int16_t* dc_pred, const HuffDecodeTable* dc, const HuffDecodeTable* ac) {
   const JpegBitIo& b = bits();
-  block.fill(0);
   uint16_t e = lookup(dc, b.window >> 16, DC_LOOKAHEAD_BITS);
   uint32_t l = e >> 8, s = e & 0xFF;
   if (s != 0) *dc_pred = static_cast<int16_t>(*dc_pred + extend(extra_bits(b, l, s), s));
-  block[0] = *dc_pred;
+  out.put(0, *dc_pred);
   CodecStatus rc = huff_skip_bits_checked(static_cast<uint16_t>(l + s));
   for (int k = 1; k < 64 && rc == 0;) {
     e = lookup(ac, b.window >> 16, AC_LOOKAHEAD_BITS);
@@ -168,9 +196,17 @@ CodecStatus decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffD
     const int16_t v = extend(extra_bits(b, l, size), size);
     k += static_cast<int>(rs >> 4);
     if (k > 63) return huff_skip_bits_checked(static_cast<uint16_t>(l + size));  // a run past the block ends it
-    block[k++] = v;
+    out.put(k++, v);
     rc = huff_skip_bits_checked(static_cast<uint16_t>(l + size));
   }
+  return rc;
+}
+
+template <typename Sink>
+CodecStatus decode_block_checked(Sink out, int16_t* dc_pred, const HuffDecodeTable* dc, const HuffDecodeTable* ac) {
+  out.begin();
+  const CodecStatus rc = decode_coefficients_checked(out, dc_pred, dc, ac);
+  out.end();
   return rc;
 }
 
@@ -190,16 +226,17 @@ class FastReader {
     count_ = 32 + rest;
   }
 
-  // At least 32 bits ahead afterwards, while the buffer lasts.
+  // At least 32 bits ahead afterwards, while the buffer lasts. Eight bytes
+  // without a 0xFF go in whole: the bits of the last ones that do not fit
+  // are the data that follows, so the bits past count_ are data or 0.
   void fill() {
     if (count_ >= 32) return;
     if (next_ + 8 <= end_) {
-      const uint32_t whole = (64 - count_) / 8;
-      const uint64_t taken = coded_word_load(next_) & kCodedWordLeadingBytes[whole];
-      if (!coded_word_has_ff(taken)) {
-        acc_ |= taken >> count_;
-        count_ += 8 * whole;
-        next_ += whole;
+      const uint64_t word = coded_word_load(next_);
+      if (!coded_word_has_ff(word)) {
+        acc_ |= word >> count_;
+        next_ += (63 - count_) / 8;
+        count_ |= 56;
         return;
       }
     }
@@ -248,17 +285,18 @@ class FastReader {
   const uint8_t* end_;
 };
 
-void decode_block_fast(FastReader& reader, JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+template <typename Sink>
+[[gnu::always_inline]] inline void decode_block_fast(FastReader& reader, Sink out, int16_t* dc_pred, const HuffDecodeTable* dc,
                        const HuffDecodeTable* ac) {
   // A copy of its own stays in registers: the byte loads could otherwise
   // read the caller's reader, which would have to be stored at each step.
   FastReader r = reader;
-  clear_block(block);
+  out.begin();
   r.fill();
   uint16_t e = lookup(dc, r.peek16(), DC_LOOKAHEAD_BITS);
   uint32_t l = e >> 8, s = e & 0xFF;
   if (s != 0) *dc_pred = static_cast<int16_t>(*dc_pred + extend(r.extra(l, s), s));
-  block[0] = *dc_pred;
+  out.put(0, *dc_pred);
   r.skip(l + s);
   for (int k = 1; k < 64;) {
     r.fill();
@@ -278,22 +316,32 @@ void decode_block_fast(FastReader& reader, JpegBlock& block, int16_t* dc_pred, c
     r.skip(l + size);
     k += static_cast<int>(rs >> 4);
     if (k > 63) break;  // a run past the block ends it
-    block[k++] = v;
+    out.put(k++, v);
   }
+  out.end();
   reader = r;
 }
 
 // Blocks one after another through one reader, while it stays far enough
 // from the buffer's end that the block-by-block choice would take the fast
 // decoder too (the reader's position is at most 16 bytes behind its loads).
-uint32_t decode_blocks_fast(JpegBlock* blocks, const HuffBlockCoding* coding, uint32_t count) {
+template <typename MakeSink>
+uint32_t decode_blocks_fast(MakeSink sink_for, const HuffBlockCoding* coding, uint32_t count) {
   if (!huff_block_in_buffer()) return 0;
   FastReader r(bits());
   uint32_t n = 0;
   for (; n < count && r.ahead() > HUFF_MAX_CODED_BLOCK_BYTES + 16; ++n)
-    decode_block_fast(r, blocks[n], coding[n].dc_pred, coding[n].dc, coding[n].ac);
+    decode_block_fast(r, sink_for(n), coding[n].dc_pred, coding[n].dc, coding[n].ac);
   r.leave(bits());
   return n;
+}
+
+template <typename Sink>
+CodecStatus decode_one_block_fast(Sink out, int16_t* dc_pred, const HuffDecodeTable* dc, const HuffDecodeTable* ac) {
+  FastReader r(bits());
+  decode_block_fast(r, out, dc_pred, dc, ac);
+  r.leave(bits());
+  return 0;
 }
 
 }  // namespace
@@ -390,20 +438,39 @@ CodecStatus huff_read_stream_byte(uint16_t* out) {
 }
 
 CodecStatus huff_decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
-                                  const HuffDecodeTable* ac) {
-  return decode_block_checked(block, dc_pred, dc, ac);
+                                      const HuffDecodeTable* ac) {
+  return decode_block_checked(BlockSink(block), dc_pred, dc, ac);
+}
+
+CodecStatus huff_decode_block_checked(SparseCoefficient*& out, int16_t* dc_pred, const HuffDecodeTable* dc,
+                                      const HuffDecodeTable* ac) {
+  return decode_block_checked(ListSink(out), dc_pred, dc, ac);
 }
 
 CodecStatus huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
-                               const HuffDecodeTable* ac) {
-  FastReader r(bits());
-  decode_block_fast(r, block, dc_pred, dc, ac);
-  r.leave(bits());
-  return 0;
+                                   const HuffDecodeTable* ac) {
+  return decode_one_block_fast(BlockSink(block), dc_pred, dc, ac);
+}
+
+CodecStatus huff_decode_block_fast(SparseCoefficient*& out, int16_t* dc_pred, const HuffDecodeTable* dc,
+                                   const HuffDecodeTable* ac) {
+  return decode_one_block_fast(ListSink(out), dc_pred, dc, ac);
 }
 
 uint32_t huff_decode_blocks_fast(JpegBlock* blocks, const HuffBlockCoding* coding, uint32_t count) {
-  return decode_blocks_fast(blocks, coding, count);
+  return decode_blocks_fast([blocks](uint32_t n) { return BlockSink(blocks[n]); }, coding, count);
+}
+
+uint32_t huff_decode_blocks_fast(SparseCoefficient*& out, const HuffBlockCoding* coding, uint32_t count) {
+  return decode_blocks_fast([&out](uint32_t) { return ListSink(out); }, coding, count);
+}
+
+void sparse_to_block(const SparseCoefficient*& in, JpegBlock& block) {
+  clear_block(block);
+  const uint16_t n = in->index;
+  const SparseCoefficient* c = in + 1;
+  for (uint16_t i = 0; i < n; ++i) block[c[i].index & 63] = c[i].value;
+  in = c + n;
 }
 
 // After a marker only the checked decoder knows to supply zero bits.

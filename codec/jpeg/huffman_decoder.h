@@ -18,11 +18,27 @@ CodecStatus huff_bitreader_restart();
 CodecStatus huff_skip_bits_checked(uint16_t n);
 void huff_skip_bits_fast(uint16_t n);
 CodecStatus huff_read_stream_byte(uint16_t* out);
+// A block as a list: a head whose index is the count, then the coefficients
+// other than 0 (and the DC, always) by zig-zag index in increasing order.
+struct SparseCoefficient {
+  uint16_t index;
+  int16_t value;
+};
+// The most a block's list takes.
+constexpr uint32_t HUFF_SPARSE_BLOCK_ENTRIES = 65;
+// Unpacks the list at `in` into the block and moves past it.
+void sparse_to_block(const SparseCoefficient*& in, JpegBlock& block);
+
+// Each decoder writes the block whole, or as a list at `out` that it moves past.
 CodecStatus huff_decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                                      const HuffDecodeTable* ac);
+CodecStatus huff_decode_block_checked(SparseCoefficient*& out, int16_t* dc_pred, const HuffDecodeTable* dc,
                                       const HuffDecodeTable* ac);
 // Only without restart intervals and while huff_block_in_buffer(): no marker met and a
 // whole coded block's bytes ahead.
 CodecStatus huff_decode_block_fast(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
+                                   const HuffDecodeTable* ac);
+CodecStatus huff_decode_block_fast(SparseCoefficient*& out, int16_t* dc_pred, const HuffDecodeTable* dc,
                                    const HuffDecodeTable* ac);
 bool huff_block_in_buffer();
 
@@ -36,6 +52,7 @@ struct HuffBlockCoding {
 // huff_decode_block_fast would decode each while huff_block_in_buffer()
 // holds, and returns how many; the rest need the block-by-block choice.
 uint32_t huff_decode_blocks_fast(JpegBlock* blocks, const HuffBlockCoding* coding, uint32_t count);
+uint32_t huff_decode_blocks_fast(SparseCoefficient*& out, const HuffBlockCoding* coding, uint32_t count);
 
 // Scan start: first chunk, window filled, predictors and restart count reset.
 CodecStatus huff_bitreader_start_scan();

@@ -9,6 +9,7 @@
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/jpeg/coding_tables.h"
 #include "codec/jpeg/dct.h"
+#include "codec/jpeg/decode_ahead.h"
 #include "codec/jpeg/decoder_output.h"
 #include "codec/jpeg/encoder_input.h"
 #include "codec/jpeg/huffman_decoder.h"
@@ -64,12 +65,15 @@ ComponentTables component_tables(uint16_t components, uint16_t mode) {
   return t;
 }
 
+// The MCU's blocks, two at a time.
 void encode_blocks(uint16_t components, const ComponentTables& t) {
-  int block = 0;
-  for (uint16_t c = 0; c < components; ++c) {
-    const auto& q = *static_cast<const QuantEncodeTable*>(t.quant[c]);
-    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k, ++block) dct_forward_quantize(jpeg_mcu_blocks[block], q);
-  }
+  std::array<const QuantEncodeTable*, JPEG_MCU_BLOCKS> quant{};
+  uint16_t n = 0;
+  for (uint16_t c = 0; c < components; ++c)
+    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k) quant[n++] = static_cast<const QuantEncodeTable*>(t.quant[c]);
+  uint16_t i = 0;
+  for (; i + 1 < n; i += 2) dct_forward_quantize_pair(jpeg_mcu_blocks[i], *quant[i], jpeg_mcu_blocks[i + 1], *quant[i + 1]);
+  if (i < n) dct_forward_quantize(jpeg_mcu_blocks[i], *quant[i]);
 }
 
 CodecStatus code_blocks(uint16_t components, const ComponentTables& t) {
@@ -126,29 +130,52 @@ bool tables_present(uint16_t components, const ComponentTables& t) {
   return true;
 }
 
-// The coding of each block of an MCU, in order; returns the block count.
-uint16_t block_codings(uint16_t components, const ComponentTables& t, HuffBlockCoding* out) {
-  uint16_t n = 0;
+// How each MCU of a scan is coded: its tables, and each block's coding in order.
+struct McuCoding {
+  uint16_t components = 0, blocks = 0;
+  ComponentTables tables{};
+  std::array<HuffBlockCoding, JPEG_MCU_BLOCKS> coding{};
+};
+
+McuCoding mcu_coding(uint16_t components) {
+  McuCoding m;
+  m.components = components;
+  m.tables = component_tables(components, CODEC_MODE_DECOMPRESS);
   for (uint16_t c = 0; c < components; ++c)
     for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k)
-      out[n++] = {&jpeg_dc_pred[c], static_cast<const HuffDecodeTable*>(t.dc[c]),
-                  static_cast<const HuffDecodeTable*>(t.ac[c])};
-  return n;
+      m.coding[m.blocks++] = {&jpeg_dc_pred[c], static_cast<const HuffDecodeTable*>(m.tables.dc[c]),
+                              static_cast<const HuffDecodeTable*>(m.tables.ac[c])};
+  return m;
 }
+
+// Where block i of an MCU goes: into an array of blocks, or as the next list.
+JpegBlock& block_out(JpegBlock* out, uint16_t i) { return out[i]; }
+SparseCoefficient*& block_out(SparseCoefficient*& out, uint16_t) { return out; }
 
 // Huffman-decodes the MCU's blocks into out: together through the fast
 // decoder while the buffer allows, then one by one.
-CodecStatus decode_mcu(const HuffBlockCoding* coding, uint16_t blocks, JpegBlock* out) {
+template <typename Out>
+CodecStatus decode_mcu(const McuCoding& m, Out& out) {
   const bool checked_only = jpeg_scan_params.restart_interval != 0;
-  uint32_t i = checked_only ? 0 : huff_decode_blocks_fast(out, coding, blocks);
-  for (; i < blocks; ++i) {
-    const HuffBlockCoding& c = coding[i];
-    JpegBlock& b = out[i];
+  uint32_t i = checked_only ? 0 : huff_decode_blocks_fast(out, m.coding.data(), m.blocks);
+  for (; i < m.blocks; ++i) {
+    const HuffBlockCoding& c = m.coding[i];
+    auto&& b = block_out(out, static_cast<uint16_t>(i));
     const CodecStatus rc = checked_only || !huff_block_in_buffer() ? huff_decode_block_checked(b, c.dc_pred, c.dc, c.ac)
                                                                : huff_decode_block_fast(b, c.dc_pred, c.dc, c.ac);
     if (rc != 0) return rc;
   }
   return 0;
+}
+
+template <typename Out>
+CodecStatus decode_next_mcu(const McuCoding& m, Out& out) {
+  CodecStatus rc = huff_restart_before_mcu();
+  // No data bits are left: a marker or the end of the data came before the MCU.
+  if (rc == 0 && jpeg_bits.zero_bits >= 32) rc = ERR_END_OF_DATA;
+  if (rc == 0 && !tables_present(m.components, m.tables)) rc = ERR_BAD_FORMAT;
+  if (rc == 0) rc = decode_mcu(m, out);
+  return rc;
 }
 
 void inverse_blocks(uint16_t components, const ComponentTables& t) {
@@ -320,91 +347,112 @@ std::optional<CodecStatus> encode_band_on_workers(const BandPixels& b) {
   return rc;
 }
 
-// A band unit being decoded: where its pixels go, and how its MCUs are coded.
-struct BandDecoding {
-  const BandUnitRect& rect;
-  uint8_t* const* rows;
-  uint16_t components, blocks;
-  const ComponentTables& tables;
-  const HuffBlockCoding* coding;
-};
+// MCUs are decoded a batch at a time, then transformed two blocks at a
+// time (with AVX2 a pair costs little more than one block) and written.
+constexpr uint16_t kBatchMcus = 16;
+alignas(32) std::array<JpegBlock, kBatchMcus * JPEG_MCU_BLOCKS> batch_blocks;
 
-CodecStatus decode_next_mcu(const BandDecoding& d, JpegBlock* out) {
-  CodecStatus rc = huff_restart_before_mcu();
-  // No data bits are left: a marker or the end of the data came before the MCU.
-  if (rc == 0 && jpeg_bits.zero_bits >= 32) rc = ERR_END_OF_DATA;
-  if (rc == 0 && !tables_present(d.components, d.tables)) rc = ERR_BAD_FORMAT;
-  if (rc == 0) rc = decode_mcu(d.coding, d.blocks, out);
-  return rc;
-}
+// The output of MCU i of a batch: its first block, or the lists' next place.
+JpegBlock* mcu_out(JpegBlock* base, uint16_t i, uint16_t blocks) { return base + size_t{i} * blocks; }
+SparseCoefficient*& mcu_out(SparseCoefficient*& out, uint16_t, uint16_t) { return out; }
 
-// Decoding on the workers: the Huffman decoding cannot be split and stays
-// on the calling thread, which decodes chunks of MCUs into a ring of
-// coefficient buffers; the workers transform each chunk and write its
-// columns of the rows, which no other chunk touches. A chunk holds what was
-// decoded before a failure, so the rows are those of one thread.
-
-// One worker keeps up: the transforms take about a third of the Huffman decoding's time.
-constexpr unsigned kDecodeWorkers = 1;
-constexpr uint32_t kDecodeRing = 8;
-
-struct DecodeWork {
-  const BandDecoding* band;
-  JpegBlock* slots;
-  uint32_t ring;
-  std::array<uint32_t, WorkerPool::kMaxTasks> decoded{};  // MCUs of each chunk
-};
-
-JpegBlock* decode_slot(const DecodeWork& w, uint32_t chunk) {
-  return w.slots + size_t{chunk % w.ring} * kChunkMcus * w.band->blocks;
-}
-
-void reconstruct_chunk(void* context, uint32_t chunk) {
-  const auto& w = *static_cast<const DecodeWork*>(context);
-  const BandDecoding& d = *w.band;
-  const JpegBlock* slot = decode_slot(w, chunk);
-  for (uint32_t i = 0; i < w.decoded[chunk]; ++i) {
-    std::copy_n(slot + size_t{i} * d.blocks, d.blocks, jpeg_mcu_blocks.begin());
-    inverse_blocks(d.components, d.tables);
-    write_mcu(static_cast<uint16_t>(chunk * kChunkMcus + i), d.rect, d.rows, d.components);
+// The next `count` MCUs into out; *decoded counts those done before a
+// failure. Without restart intervals, and while no marker or end is near,
+// the fast decoder takes MCU after MCU through one reader (the checks made
+// before each MCU cannot fail then), and the MCU it stops in is finished
+// block by block as decode_mcu finishes one; the rest go one by one.
+template <typename Out>
+CodecStatus decode_mcus(const McuCoding& m, Out& out, uint16_t count, uint16_t* decoded) {
+  *decoded = 0;
+  if (jpeg_scan_params.restart_interval == 0 && huff_block_in_buffer() && jpeg_bits.zero_bits < 32 &&
+      tables_present(m.components, m.tables)) {
+    std::array<HuffBlockCoding, kBatchMcus * JPEG_MCU_BLOCKS> coding;
+    const uint32_t blocks = uint32_t{std::min<uint16_t>(count, kBatchMcus)} * m.blocks;
+    for (uint32_t i = 0; i < blocks; ++i) coding[i] = m.coding[i % m.blocks];
+    const uint32_t done = huff_decode_blocks_fast(out, coding.data(), blocks);
+    *decoded = static_cast<uint16_t>(done / m.blocks);
+    if (done % m.blocks != 0) {
+      for (uint32_t i = done; i < (uint32_t{*decoded} + 1) * m.blocks; ++i) {
+        const HuffBlockCoding& c = coding[i];
+        auto&& b = block_out(out, static_cast<uint16_t>(i));
+        const CodecStatus rc = huff_block_in_buffer() ? huff_decode_block_fast(b, c.dc_pred, c.dc, c.ac)
+                                                      : huff_decode_block_checked(b, c.dc_pred, c.dc, c.ac);
+        if (rc != 0) return rc;
+      }
+      ++*decoded;
+    }
   }
-}
-
-// The coefficient buffers, kept from band to band.
-std::vector<JpegBlock>& decode_slots() {
-  static std::vector<JpegBlock> slots;
-  return slots;
-}
-
-// Nothing when the band unit stays on the calling thread (nothing is done then).
-std::optional<CodecStatus> decode_band_on_workers(const BandDecoding& d) {
-  const uint32_t across = jpeg_scan_params.mcus_across, chunks = (across + kChunkMcus - 1) / kChunkMcus;
-  const unsigned workers = std::min(band_threads - 1, kDecodeWorkers);
-  if (workers == 0 || chunks < 2 || chunks > WorkerPool::kMaxTasks) return std::nullopt;
-  DecodeWork w;
-  w.band = &d;
-  w.ring = std::min(chunks, kDecodeRing);
-  std::vector<JpegBlock>& slots = decode_slots();
-  const size_t needed = size_t{w.ring} * kChunkMcus * d.blocks;
-  if (slots.size() < needed) slots.resize(needed);
-  w.slots = slots.data();
-  WorkerPool& pool = worker_pool();
-  pool.reserve(workers);
-  pool.begin(chunks, reconstruct_chunk, &w);
-  CodecStatus rc = 0;
-  for (uint32_t c = 0; c < chunks && rc == 0; ++c) {
-    if (c >= w.ring) pool.wait(c - w.ring);
-    JpegBlock* slot = decode_slot(w, c);
-    const uint32_t first = c * kChunkMcus, end = std::min(across, first + kChunkMcus);
-    uint32_t k = first;
-    for (; k < end; ++k, slot += d.blocks)
-      if (rc = decode_next_mcu(d, slot); rc != 0) break;
-    w.decoded[c] = k - first;
-    pool.publish(c + 1);
+  for (; *decoded < count; ++*decoded) {
+    auto&& o = mcu_out(out, *decoded, m.blocks);
+    if (const CodecStatus rc = decode_next_mcu(m, o); rc != 0) return rc;
   }
-  // Chunks never reached decoded nothing and write nothing.
-  pool.end();
-  return rc;
+  return 0;
+}
+
+// Decoding ahead: with threads to spare, a worker Huffman-decodes the rest
+// of the scan while the calling thread transforms and writes out each MCU.
+// The scan's coding is kept for it, as the band calls come and go.
+
+McuCoding ahead_coding;
+
+DecodeAhead& decode_ahead() {
+  // Made first, the pool is destroyed after the run below has stopped.
+  static WorkerPool& pool = worker_pool();
+  static DecodeAhead ahead;
+  static_cast<void>(pool);
+  return ahead;
+}
+
+CodecStatus decode_ahead_mcus(const void* context, SparseCoefficient*& out, uint16_t count, uint16_t* decoded) {
+  return decode_mcus(*static_cast<const McuCoding*>(context), out, count, decoded);
+}
+
+// At a scan's band call with another to come, the rest of the scan.
+void start_decoding_ahead(const McuCoding& m) {
+  DecodeAhead& ahead = decode_ahead();
+  if (ahead.active() || band_threads < 2 || jpeg_scan.calls_left < 2) return;
+  ahead_coding = m;
+  ahead.start(uint32_t{jpeg_scan.calls_left} * jpeg_scan_params.mcus_across, m.blocks, decode_ahead_mcus, &ahead_coding);
+}
+
+// The next `count` MCUs into the batch, from the run ahead while it lasts:
+// how many came before a failure, and the failure.
+CodecStatus decode_batch(const McuCoding& m, uint16_t count, uint16_t* decoded) {
+  DecodeAhead& ahead = decode_ahead();
+  JpegBlock* out = batch_blocks.data();
+  if (!ahead.active()) return decode_mcus(m, out, count, decoded);
+  for (*decoded = 0; *decoded < count; ++*decoded)
+    if (const CodecStatus rc = ahead.take(mcu_out(out, *decoded, m.blocks)); rc != 0) return rc;
+  return 0;
+}
+
+void inverse_batch(const McuCoding& m, uint16_t mcus) {
+  std::array<const QuantDecodeTable*, JPEG_MCU_BLOCKS> quant{};
+  uint16_t b = 0;
+  for (uint16_t c = 0; c < m.components; ++c)
+    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k) quant[b++] = static_cast<const QuantDecodeTable*>(m.tables.quant[c]);
+  const uint32_t n = uint32_t{mcus} * m.blocks;
+  uint32_t i = 0;
+  for (uint16_t j = 0; i + 1 < n; i += 2, j = static_cast<uint16_t>((j + 2) % m.blocks))
+    dct_dequantize_inverse_pair(batch_blocks[i], *quant[j], batch_blocks[i + 1], *quant[(j + 1) % m.blocks]);
+  if (i < n) dct_dequantize_inverse(batch_blocks[i], *quant[i % m.blocks]);
+}
+
+// The band's MCUs, a batch at a time; those before a failure are written.
+CodecStatus decode_band_to_rows(const BandUnitRect& rect, uint8_t* const* rows, const McuCoding& m) {
+  const uint16_t across = jpeg_scan_params.mcus_across;
+  for (uint16_t first = 0; first < across; first = static_cast<uint16_t>(first + kBatchMcus)) {
+    const auto count = static_cast<uint16_t>(std::min<uint32_t>(kBatchMcus, across - first));
+    uint16_t decoded = 0;
+    const CodecStatus rc = decode_batch(m, count, &decoded);
+    inverse_batch(m, decoded);
+    for (uint16_t i = 0; i < decoded; ++i) {
+      std::copy_n(&batch_blocks[size_t{i} * m.blocks], m.blocks, jpeg_mcu_blocks.begin());
+      write_mcu(static_cast<uint16_t>(first + i), rect, rows, m.components);
+    }
+    if (rc != 0) return rc;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -448,11 +496,13 @@ CodecStatus jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_
 }
 
 CodecStatus jpeg_decoder_start(const JpegScanParams* params) {
+  jpeg_decoder_stop_ahead();
   if (codec_driver.target == CODEC_TARGET_SCREEN) screen_output_start();
   return start_common(params, CODEC_MODE_DECOMPRESS);
 }
 
 CodecStatus jpeg_decoder_start_scan() {
+  jpeg_decoder_stop_ahead();
   const CodecStatus rc = huff_bitreader_start_scan();
   if (rc != 0) return rc;
   jpeg_scan.calls_left = jpeg_scan_params.calls_per_tile;
@@ -463,10 +513,7 @@ CodecStatus jpeg_decoder_start_scan() {
 
 CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs) {
   const uint16_t components = jpeg_coded_components();
-  const ComponentTables tables = component_tables(components, CODEC_MODE_DECOMPRESS);
-  std::array<HuffBlockCoding, JPEG_MCU_BLOCKS> coding;
-  const uint16_t blocks = block_codings(components, tables, coding.data());
-  const BandDecoding band{rect, row_ptrs, components, blocks, tables, coding.data()};
+  const McuCoding coding = mcu_coding(components);
   const bool screen = codec_driver.target == CODEC_TARGET_SCREEN;
   ScreenBand lines{};
   if (screen) {
@@ -476,25 +523,24 @@ CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs)
       --jpeg_scan.calls_left;
       return 0;
     }
-  } else if (const std::optional<CodecStatus> rc = decode_band_on_workers(band); rc.has_value()) {
-    if (*rc != 0) return *rc;
-    --jpeg_scan.calls_left;
-    return 0;
+  } else {
+    start_decoding_ahead(coding);
+    const CodecStatus rc = decode_band_to_rows(rect, row_ptrs, coding);
+    if (rc == 0) --jpeg_scan.calls_left;
+    return rc;
   }
   for (uint16_t k = 0; k < jpeg_scan_params.mcus_across; ++k) {
-    if (const CodecStatus rc = decode_next_mcu(band, jpeg_mcu_blocks.data()); rc != 0) return rc;
-    if (!screen) {
-      inverse_blocks(components, tables);
-      write_mcu(k, rect, row_ptrs, components);
-      continue;
-    }
+    JpegBlock* out = jpeg_mcu_blocks.data();
+    if (const CodecStatus rc = decode_next_mcu(coding, out); rc != 0) return rc;
     // An MCU that cannot be seen is not transformed.
     const ScreenColumns columns = screen_mcu_columns(lines, rect, k);
     if (columns.count == 0) continue;
-    inverse_blocks(components, tables);
+    inverse_blocks(components, coding.tables);
     ycc_convert_mcu(jpeg_band_row_ptrs.data(), components);
     screen_put_mcu(lines, columns);
   }
   --jpeg_scan.calls_left;
   return 0;
 }
+
+void jpeg_decoder_stop_ahead() { decode_ahead().stop(); }

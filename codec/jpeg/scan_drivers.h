@@ -19,6 +19,9 @@ CodecStatus jpeg_decoder_start(const JpegScanParams* params);
 CodecStatus jpeg_decoder_start_scan();
 // row_ptrs: one per row of the rectangle, each at its first column.
 CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs);
+// Ends decoding ahead (with threads to spare, a worker decodes the rest of
+// the scan), waiting for the worker: when a run ends, fails or is abandoned.
+void jpeg_decoder_stop_ahead();
 
 // The components the run codes: 1 for a one-component run, else 3.
 uint16_t jpeg_coded_components();

@@ -1,9 +1,6 @@
 #include "codec/jpeg/worker_pool.h"
 
-#include <linux/futex.h>
 #include <sched.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,15 +9,10 @@
 
 namespace {
 
+// Waits within a batch are short (a few microseconds of another thread's
+// work), and between the batches of a run the caller writes a band out:
+// spin for about as long before sleeping.
 constexpr std::chrono::microseconds kWithinBatch{50}, kBetweenBatches{2000};
-
-void futex_wait(std::atomic<uint32_t>& a, uint32_t value) {
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&a), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
-}
-
-void futex_wake(std::atomic<uint32_t>& a) {
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&a), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
-}
 
 unsigned processors() {
   cpu_set_t set;
@@ -36,38 +28,9 @@ unsigned worker_threads_wanted() {
   return static_cast<unsigned>(std::clamp<int64_t>(n, 1, 64));
 }
 
-// Waits within a batch are short (a few microseconds of another thread's
-// work), and between the batches of a run the caller writes a band out:
-// spin for about as long before sleeping, and count the sleepers, so that a
-// change seldom needs a system call or a wake-up.
-template <typename Ready>
-void WorkerPool::await(Signal& s, Ready ready, std::chrono::microseconds spin) {
-  const auto until = std::chrono::steady_clock::now() + spin;
-  for (int n = 0;; ++n) {
-    if (ready(s.value.load(std::memory_order_acquire))) return;
-    __builtin_ia32_pause();
-    if (n % 64 == 63 && std::chrono::steady_clock::now() > until) break;
-  }
-  for (;;) {
-    s.sleepers.fetch_add(1);
-    const uint32_t v = s.value.load();
-    if (ready(v)) {
-      s.sleepers.fetch_sub(1);
-      return;
-    }
-    futex_wait(s.value, v);
-    s.sleepers.fetch_sub(1);
-  }
-}
-
-void WorkerPool::change(Signal& s, uint32_t value) {
-  s.value.store(value);
-  if (s.sleepers.load() != 0) futex_wake(s.value);
-}
-
 WorkerPool::~WorkerPool() {
   stop_.store(true);
-  change(batch_, batch_.value.load() + 1);
+  spin_signal_change(batch_, batch_.value.load() + 1);
   for (std::thread& t : threads_) t.join();
 }
 
@@ -88,7 +51,7 @@ uint32_t WorkerPool::claim(uint32_t batch) {
 
 void WorkerPool::work(uint32_t seen) {
   for (;;) {
-    await(batch_, [seen](uint32_t b) { return b != seen; }, kBetweenBatches);
+    spin_signal_await(batch_, [seen](uint32_t b) { return b != seen; }, kBetweenBatches);
     seen = batch_.value.load();
     if (stop_.load()) return;
     for (;;) {
@@ -96,7 +59,7 @@ void WorkerPool::work(uint32_t seen) {
       const uint32_t task = claim(seen);
       if (task == kBatchOver) break;
       if (task == kNoTask) {
-        await(published_, [published](uint32_t p) { return p != published; }, kWithinBatch);
+        spin_signal_await(published_, [published](uint32_t p) { return p != published; }, kWithinBatch);
         continue;
       }
       run(task);
@@ -106,11 +69,15 @@ void WorkerPool::work(uint32_t seen) {
 
 void WorkerPool::run(uint32_t task) {
   task_(context_, task);
-  change(done_[task], 1);
+  finish(task);
+}
+
+void WorkerPool::finish(uint32_t task) {
+  spin_signal_change(done_[task], 1);
   // Only a wake-up after the last task, never a second store: once the count
   // is reached the caller may end the batch and begin the next one, whose
   // count a late store would overwrite.
-  if (finished_.value.fetch_add(1) + 1 == count_ && finished_.sleepers.load() != 0) futex_wake(finished_.value);
+  if (finished_.value.fetch_add(1) + 1 == count_ && finished_.sleepers.load() != 0) spin_signal_wake(finished_.value);
 }
 
 void WorkerPool::begin(uint32_t count, WorkerTask task, void* context) {
@@ -121,10 +88,10 @@ void WorkerPool::begin(uint32_t count, WorkerTask task, void* context) {
   finished_.value.store(0);
   const uint32_t batch = batch_.value.load() + 1;
   claims_.store(uint64_t{batch} << 32);
-  change(batch_, batch);
+  spin_signal_change(batch_, batch);
 }
 
-void WorkerPool::publish(uint32_t count) { change(published_, std::min(count, count_.load())); }
+void WorkerPool::publish(uint32_t count) { spin_signal_change(published_, std::min(count, count_.load())); }
 
 bool WorkerPool::help() {
   const uint32_t task = claim(batch_.value.load());
@@ -133,16 +100,26 @@ bool WorkerPool::help() {
   return true;
 }
 
+bool WorkerPool::withdraw() {
+  bool any = false;
+  for (uint32_t task = claim(batch_.value.load()); task != kNoTask && task != kBatchOver;
+       task = claim(batch_.value.load())) {
+    finish(task);
+    any = true;
+  }
+  return any;
+}
+
 void WorkerPool::wait(uint32_t task) {
   while (done_[task].value.load() == 0)
-    if (!help()) await(done_[task], [](uint32_t d) { return d != 0; }, kWithinBatch);
+    if (!help()) spin_signal_await(done_[task], [](uint32_t d) { return d != 0; }, kWithinBatch);
 }
 
 void WorkerPool::end() {
   publish(count_);
   while (help()) {
   }
-  await(finished_, [this](uint32_t f) { return f == count_; }, kWithinBatch);
+  spin_signal_await(finished_, [this](uint32_t f) { return f == count_; }, kWithinBatch);
   for (uint32_t i = 0; i < count_; ++i) done_[i].value.store(0);
 }
 

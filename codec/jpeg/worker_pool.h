@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "codec/jpeg/spin_signal.h"
+
 using WorkerTask = void (*)(void* context, uint32_t task);
 
 // The threads the band coders may use, the calling one included:
@@ -35,6 +37,7 @@ class WorkerPool {
   void begin(uint32_t count, WorkerTask task, void* context);
   void publish(uint32_t count);  // tasks below count may run
   bool help();                   // runs one published task, if one is left
+  bool withdraw();               // ends the published tasks not yet taken, unrun: any?
   void wait(uint32_t task);      // until the task is finished, helping meanwhile
   void end();                    // every task finished
 
@@ -44,14 +47,8 @@ class WorkerPool {
   // kNoTask when none is published yet, kBatchOver when all are claimed.
   uint32_t claim(uint32_t batch);
   void run(uint32_t task);
-  // A value that threads wait on, with a count of those asleep on it.
-  struct Signal {
-    std::atomic<uint32_t> value{0};
-    std::atomic<uint32_t> sleepers{0};
-  };
-  template <typename Ready>
-  static void await(Signal& s, Ready ready, std::chrono::microseconds spin);
-  static void change(Signal& s, uint32_t value);
+  void finish(uint32_t task);
+  using Signal = SpinSignal;
 
   static constexpr uint32_t kNoTask = 0xFFFFFFFF, kBatchOver = 0xFFFFFFFE;
 

@@ -129,8 +129,6 @@ class VgaViewInterop : public AdapterTest {
                                std::filesystem::copy_options::overwrite_existing);
     return path;
   }
-  void keep(const std::string& name) { std::filesystem::copy_file(frames_ + "/0001.png", "/tmp/modes/" + name,
-                                                                 std::filesystem::copy_options::overwrite_existing); }
 
   ScratchDir dir_;
   std::string rgb_, frames_;
@@ -206,7 +204,6 @@ TEST_F(VgaViewInterop, FramesOfEveryDepthOnEveryDisplayShowThePeersPicture) {
         EXPECT_TRUE(same_picture(five_bits(shown), five_bits(peer)));
       else
         EXPECT_TRUE(same_picture(shown, as_shown(peer, display)));
-      keep("view-" + std::to_string(s.bits) + "-on-" + std::to_string(display) + ".png");
     }
   }
 }
@@ -296,7 +293,6 @@ TEST_F(VgaViewInterop, ViewersTakeThePathTheDisplayNeeds) {
     start(kDisplay8);
     EXPECT_EQ(view_tga_on_vga(tga.c_str(), 0, 0, 0, 0), 1);
     const peers::Rgb shown = frame();
-    keep("viewer-tga-reduced.png");
     EXPECT_LE(colours_in(shown), 256u);
     EXPECT_TRUE(same_picture(shown, by_hand(kDisplay8, tga, true, 0, 0)));
   }
@@ -314,7 +310,6 @@ TEST_F(VgaViewInterop, ViewersTakeThePathTheDisplayNeeds) {
     start(kDisplay8);
     EXPECT_EQ(view_gif_on_vga(big.c_str(), 0, 0, 0, 0), 1);
     const peers::Rgb shown = frame();
-    keep("viewer-gif-scaled.png");
     EXPECT_TRUE(same_picture(shown, by_hand(kDisplay8, big, false, 640, 480)));
   }
   {
@@ -322,7 +317,6 @@ TEST_F(VgaViewInterop, ViewersTakeThePathTheDisplayNeeds) {
     start(kDisplay24);
     EXPECT_EQ(view_gif_on_vga(gif.c_str(), 320, 200, 0, 0), 1);
     const peers::Rgb shown = frame();
-    keep("viewer-gif-320x200.png");
     EXPECT_TRUE(same_picture(shown, by_hand(kDisplay24, gif, false, 320, 200)));
   }
   start(kDisplay24);

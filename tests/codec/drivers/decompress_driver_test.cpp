@@ -6,6 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "codec/drivers/decompress_doors.h"
 #include "codec/jpeg/worker_pool.h"
 #include "core/storage.h"
@@ -421,6 +425,16 @@ TEST_F(DecodeThreads, SameFilesAndCodesOnEveryThreadCount) {
       {"2x2, a restart every 5 MCUs", peer_file("e.jpg", "-sample 2x2 -restart 5B")},
       {"1x1, a restart every row", peer_file("f.jpg", "-sample 1x1 -restart 1")},
   };
+  // Our own containers: a KORV file, and a JTIF file of tiles, each tile a scan of its own.
+  Pixels img = synthetic(1003, 45, 3);
+  files.push_back({"KORV", dir_.write("g.cmp", bytes_of(korv_file(img, false, true)))});
+  RunOptions tiles;
+  tiles.container = CODEC_CONTAINER_JTIF;
+  tiles.tile_width = 256;
+  tiles.tile_height = 16;
+  std::vector<uint8_t> jtif;
+  ASSERT_EQ(compress_pixels(img, tiles, &jtif), 0);
+  files.push_back({"JTIF tiles", dir_.write("h.tif", bytes_of(jtif))});
   std::vector<uint8_t> whole = file_bytes(files[2].second);
   const std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
   files.push_back({"cut in its scan", dir_.write("cut.jpg", bytes_of(cut))});
@@ -433,6 +447,20 @@ TEST_F(DecodeThreads, SameFilesAndCodesOnEveryThreadCount) {
     for (const char* threads : {"2", "3", "8"}) EXPECT_TRUE(decode(path, threads) == one) << threads << " threads";
   }
   EXPECT_GE(worker_pool().size(), 1u);  // the bands went to a worker
+}
+
+// A forked child has none of the parent's workers: it decodes on its own
+// thread, to the same bytes, instead of waiting for one.
+TEST_F(DecodeThreads, AForkedChildDecodesWithoutTheWorkers) {
+  const std::string src = peer_file("a.jpg", "-sample 1x1");
+  const Result one = decode(src, "1");
+  ASSERT_TRUE(decode(src, "8") == one);  // the workers are running now
+  const pid_t child = fork();
+  if (child == 0) _exit(decode(src, "8") == one && decode(src, "8") == one ? 0 : 1);
+  int status = -1;
+  for (int i = 0; i < 2000 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(10000);
+  if (!WIFEXITED(status)) kill(child, SIGKILL);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(DecodeThreads, EveryFailedAllocationEndsAlike) {

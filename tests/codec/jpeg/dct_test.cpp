@@ -229,4 +229,58 @@ TEST_F(Dct, VectorFormsMatchTheScalarFormsExactly) {
   }
 }
 
+// Pairs: each half of the vectors takes its own block and its own table,
+// and gives what the scalar form gives that block, with AVX2 or without.
+TEST_F(Dct, PairsMatchTheScalarFormOnEachBlock) {
+  std::mt19937 rng(22);
+  std::uniform_int_distribution<int> q(1, 255), any(-32768, 32767), small(-300, 300), sample(0, 255), pick(0, 7);
+  std::vector<void*> enc, dec;
+  for (int t = 0; t < 8; ++t) {
+    std::array<uint8_t, 64> definition{};
+    for (uint8_t& v : definition) v = static_cast<uint8_t>(t == 0 ? 1 : t == 1 ? 255 : q(rng));
+    void* e = nullptr;
+    void* d = nullptr;
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_COMPRESS, definition.data(), &e), 0);
+    ASSERT_EQ(jpeg_make_quant_table(CODEC_MODE_DECOMPRESS, definition.data(), &d), 0);
+    enc.push_back(e);
+    dec.push_back(d);
+  }
+  // Samples as the encoder takes them, or any values; coefficients small or any.
+  const auto block = [&](int kind, bool samples) {
+    JpegBlock b;
+    for (int16_t& v : b)
+      v = static_cast<int16_t>(samples ? (kind % 2 == 0 ? 128 * (sample(rng) - 128) : any(rng))
+                                       : (kind % 2 == 0 ? small(rng) : any(rng)));
+    return b;
+  };
+  for (int trial = 0; trial < 2000; ++trial) {
+    const int ta = pick(rng), tb = pick(rng);
+    const auto& ea = *static_cast<const QuantEncodeTable*>(enc[ta]);
+    const auto& eb = *static_cast<const QuantEncodeTable*>(enc[tb]);
+    const auto& da = *static_cast<const QuantDecodeTable*>(dec[ta]);
+    const auto& db = *static_cast<const QuantDecodeTable*>(dec[tb]);
+    const JpegBlock fa = block(trial, true), fb = block(trial / 2, true);
+    const JpegBlock ia = block(trial, false), ib = block(trial / 2, false);
+    JpegBlock want_fa = fa, want_fb = fb, want_ia = ia, want_ib = ib;
+    dct_forward_quantize_scalar(want_fa, ea);
+    dct_forward_quantize_scalar(want_fb, eb);
+    dct_dequantize_inverse_scalar(want_ia, da);
+    dct_dequantize_inverse_scalar(want_ib, db);
+    for (bool pairs : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " pairs " << pairs);
+      const bool was = dct_set_pairs(pairs);
+      JpegBlock got_fa = fa, got_fb = fb, got_ia = ia, got_ib = ib;
+      dct_forward_quantize_pair(got_fa, ea, got_fb, eb);
+      dct_dequantize_inverse_pair(got_ia, da, got_ib, db);
+      dct_set_pairs(was);
+      ASSERT_EQ(got_fa, want_fa);
+      ASSERT_EQ(got_fb, want_fb);
+      ASSERT_EQ(got_ia, want_ia);
+      ASSERT_EQ(got_ib, want_ib);
+    }
+  }
+  for (void* e : enc) jpeg_free(e);
+  for (void* d : dec) jpeg_free(d);
+}
+
 }  // namespace

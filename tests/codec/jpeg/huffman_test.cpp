@@ -397,14 +397,57 @@ class HuffmanFastPaths : public Huffman {
     }
     return {out, states};
   }
-  // Runs of every length give the blocks and states of block-by-block decoding.
+  // The same blocks decoded as lists, in runs of `run` as decode_in_runs
+  // decodes them, or each by the checked decoder (run 0): the blocks
+  // unpacked from the lists, and the reader state after each block or run.
+  std::pair<std::vector<JpegBlock>, std::vector<std::pair<size_t, ReaderState>>> decode_as_lists(
+      const std::vector<uint8_t>& data, size_t count, size_t run) {
+    start_reader(data, 65535);
+    std::vector<SparseCoefficient> lists(count * HUFF_SPARSE_BLOCK_ENTRIES);
+    std::vector<std::pair<size_t, ReaderState>> states;
+    int16_t pred[3] = {};
+    std::vector<HuffBlockCoding> coding(count);
+    for (size_t i = 0; i < count; ++i)
+      coding[i] = {&pred[i % 3], i % 3 == 0 ? dc_dec : dc_chroma_dec, i % 3 == 0 ? ac_dec : ac_chroma_dec};
+    SparseCoefficient* out = lists.data();
+    const size_t step = run == 0 ? 1 : run;
+    for (size_t first = 0; first < count; first += step) {
+      const auto n = static_cast<uint32_t>(std::min(step, count - first));
+      uint32_t done = run == 0 ? 0 : huff_decode_blocks_fast(out, &coding[first], n);
+      for (; done < n; ++done) {
+        const HuffBlockCoding& c = coding[first + done];
+        if (run != 0 && huff_block_in_buffer()) EXPECT_EQ(huff_decode_block_fast(out, c.dc_pred, c.dc, c.ac), 0);
+        else EXPECT_EQ(huff_decode_block_checked(out, c.dc_pred, c.dc, c.ac), 0);
+      }
+      states.push_back({first + n - 1, {jpeg_bits.cursor - jpeg_bits.buffer_start, jpeg_bits.window,
+                                        jpeg_bits.bits_left, jpeg_bits.ff_pending}});
+    }
+    std::vector<JpegBlock> blocks(count);
+    const SparseCoefficient* in = lists.data();
+    for (JpegBlock& b : blocks) {
+      const SparseCoefficient* head = in;
+      sparse_to_block(in, b);
+      EXPECT_LE(in - head, static_cast<std::ptrdiff_t>(HUFF_SPARSE_BLOCK_ENTRIES));
+    }
+    EXPECT_EQ(in, out);
+    return {blocks, states};
+  }
+  // Runs of every length, whole blocks or lists, give the blocks and states
+  // of block-by-block decoding; the checked decoder's lists give its blocks.
   void expect_runs_decode_alike(const std::vector<uint8_t>& data, size_t count) {
     const auto single = decode_all(data, count, true, 0);
     for (size_t run : {1, 3, 48, 1000}) {
       const auto runs = decode_in_runs(data, count, run);
       ASSERT_EQ(runs.first, single.first) << run;
       for (const auto& [i, state] : runs.second) ASSERT_EQ(state, single.second[i]) << run << " " << i;
+      const auto lists = decode_as_lists(data, count, run);
+      ASSERT_EQ(lists.first, single.first) << "lists " << run;
+      for (const auto& [i, state] : lists.second) ASSERT_EQ(state, single.second[i]) << "lists " << run << " " << i;
     }
+    const auto checked = decode_all(data, count, false, 0);
+    const auto checked_lists = decode_as_lists(data, count, 0);
+    ASSERT_EQ(checked_lists.first, checked.first);
+    for (const auto& [i, state] : checked_lists.second) ASSERT_EQ(state, checked.second[i]) << "checked lists " << i;
   }
 
   void SetUp() override {
