@@ -95,7 +95,9 @@ int temp_file_create_beside(const std::string& target, unsigned mode, std::strin
   const size_t cut = target.find_last_of('/');
   const std::string dir = cut == std::string::npos ? "" : target.substr(0, cut + 1);
   // Room for the suffix within a name's 255 bytes.
-  const std::string stem = "." + target.substr(dir.size()).substr(0, 200) + ".";
+  std::string stem = ".";
+  stem += target.substr(dir.size()).substr(0, 200);
+  stem += '.';
   return create_registered(next_beside, mode, name_out,
                            [&](unsigned n) { return dir + stem + std::to_string(n); });
 }
