@@ -25,7 +25,10 @@ void DecodeAhead::start(uint32_t mcus, uint16_t blocks, DecodeFn decode, const v
   decode_ = decode;
   context_ = context;
   chunk_entries_ = size_t{kChunkMcus} * blocks * HUFF_SPARSE_BLOCK_ENTRIES;
-  if (ring_.size() < kRing * chunk_entries_) ring_.resize(kRing * chunk_entries_);
+  if (ring_entries_ < kRing * chunk_entries_) {
+    ring_entries_ = kRing * chunk_entries_;
+    ring_.reset(new SparseCoefficient[ring_entries_]);
+  }
   taken_ = available_ = 0;
   reading_ = nullptr;
   decoded_.value.store(0);

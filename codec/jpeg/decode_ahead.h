@@ -7,7 +7,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "codec/jpeg/huffman_decoder.h"
 #include "codec/jpeg/spin_signal.h"
@@ -37,11 +37,11 @@ class DecodeAhead {
  private:
   static void produce(void* self, uint32_t);
   void produce();
-  SparseCoefficient* chunk_at(uint32_t chunk) { return ring_.data() + size_t{chunk % kRing} * chunk_entries_; }
+  SparseCoefficient* chunk_at(uint32_t chunk) { return ring_.get() + size_t{chunk % kRing} * chunk_entries_; }
   void end();
 
   static constexpr uint32_t kChunkMcus = 16;
-  static constexpr uint32_t kRing = 8;
+  static constexpr uint32_t kRing = 32;
 
   bool active_ = false;
   bool no_worker_ = false;  // a worker once failed to take a run up
@@ -50,12 +50,15 @@ class DecodeAhead {
   DecodeFn decode_ = nullptr;
   const void* context_ = nullptr;
   size_t chunk_entries_ = 0;
-  std::vector<SparseCoefficient> ring_;
-  // The caller's side.
-  uint32_t taken_ = 0, available_ = 0;  // MCUs taken, and published when last looked
+  // Room for every list at its longest; only what the lists take is touched.
+  std::unique_ptr<SparseCoefficient[]> ring_;
+  size_t ring_entries_ = 0;
+  std::atomic<bool> started_{false};
+  // The caller's side, on a line of its own: it changes at every MCU.
+  alignas(64) uint32_t taken_ = 0;
+  uint32_t available_ = 0;  // MCUs published when last looked
   const SparseCoefficient* reading_ = nullptr;
   // The worker's side: MCUs decoded and published, and whether it has ended.
-  std::atomic<bool> started_{false};
   alignas(64) SpinSignal decoded_;
   CodecStatus failure_ = 0;
   // MCUs the caller is done with, whose chunks may be written again.

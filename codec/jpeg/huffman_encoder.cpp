@@ -10,7 +10,7 @@
 #include "codec/jpeg/data_stream.h"
 #include "core/errors.h"
 
-alignas(64) JpegBitIo jpeg_bits;  // a line of its own: worker threads read the data beside it
+JpegBitIo jpeg_bits;
 
 const std::array<uint16_t, 17> bit_masks = {0x0,   0x1,   0x3,   0x7,   0xF,    0x1F,   0x3F,   0x7F,  0xFF,
                                             0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};

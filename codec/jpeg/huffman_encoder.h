@@ -10,8 +10,9 @@
 #include "core/errors.h"
 
 // The one bit-level state of the entropy coder: a writer while compressing,
-// a reader while decompressing.
-struct JpegBitIo {
+// a reader while decompressing. A cache line of its own: a worker thread
+// decoding ahead changes it while the caller reads the data around it.
+struct alignas(64) JpegBitIo {
   uint32_t window;     // reader: next 32 bits, first bit in bit 31
   uint16_t bits_left;  // writer: free bits of the current byte; reader: bits of the byte at the cursor not yet taken
   uint8_t* cursor;
