@@ -72,6 +72,7 @@ void DecodeAhead::produce() {
     uint16_t done = 0;
     rc = decode_(context_, out, static_cast<uint16_t>(std::min(mcus_ - m, kChunkMcus)), &done);
     m += done;
+    huff_lists_written();
     if (m < mcus_ && rc == 0) spin_signal_change(decoded_, m);
   }
   failure_ = rc;

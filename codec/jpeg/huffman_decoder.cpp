@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <bit>
 
 #include "codec/jpeg/coded_words.h"
@@ -124,17 +125,26 @@ class BlockSink {
   JpegBlock& block_;
 };
 
+static_assert(sizeof(SparseCoefficient) == 4 && offsetof(SparseCoefficient, value) == 2);
+
+// The lists are read by another thread: non-temporal stores send their lines
+// to memory instead of fetching each back from the reader's cache first,
+// which where the two run far apart cost the decoder a third of its speed.
+// The writer makes them visible with huff_lists_written().
 class ListSink {
  public:
   explicit ListSink(SparseCoefficient*& out) : out_(out), head_(out), next_(out) {}
   void begin() { next_ = head_ + 1; }
-  void put(int k, int16_t v) { *next_++ = {static_cast<uint16_t>(k), v}; }
+  void put(int k, int16_t v) { store(next_++, static_cast<uint16_t>(k), static_cast<uint16_t>(v)); }
   void end() {
-    head_->index = static_cast<uint16_t>(next_ - head_ - 1);
+    store(head_, static_cast<uint16_t>(next_ - head_ - 1), 0);
     out_ = next_;
   }
 
  private:
+  static void store(SparseCoefficient* at, uint16_t index, uint16_t value) {
+    _mm_stream_si32(reinterpret_cast<int*>(at), static_cast<int>(uint32_t{value} << 16 | index));
+  }
   SparseCoefficient*& out_;
   SparseCoefficient* head_;
   SparseCoefficient* next_;
@@ -464,6 +474,8 @@ uint32_t huff_decode_blocks_fast(JpegBlock* blocks, const HuffBlockCoding* codin
 uint32_t huff_decode_blocks_fast(SparseCoefficient*& out, const HuffBlockCoding* coding, uint32_t count) {
   return decode_blocks_fast([&out](uint32_t) { return ListSink(out); }, coding, count);
 }
+
+void huff_lists_written() { _mm_sfence(); }
 
 void sparse_to_block(const SparseCoefficient*& in, JpegBlock& block) {
   clear_block(block);

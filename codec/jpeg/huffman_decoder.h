@@ -28,6 +28,8 @@ struct SparseCoefficient {
 constexpr uint32_t HUFF_SPARSE_BLOCK_ENTRIES = 65;
 // Unpacks the list at `in` into the block and moves past it.
 void sparse_to_block(const SparseCoefficient*& in, JpegBlock& block);
+// Lists are written with non-temporal stores: after this, other threads see them.
+void huff_lists_written();
 
 // Each decoder writes the block whole, or as a list at `out` that it moves past.
 CodecStatus huff_decode_block_checked(JpegBlock& block, int16_t* dc_pred, const HuffDecodeTable* dc,
