@@ -324,8 +324,9 @@ ErrorCode DecompressRun::prepare_target() {
     if (!work_.ok()) return ERR_NO_MEMORY;
     for (uint32_t i = 0; i < rows; ++i) work_rows_.push_back(work_.data() + i * row_bytes_);
   }
-  // With threads to spare, a band's rows are written while the next is decoded.
-  if (rows_to_tga() && worker_threads_wanted() > 1) behind_.start(out_, std::max<uint16_t>(blocks_, 2));
+  // With threads to spare, a band's rows are written while the next is
+  // decoded; three blocks of rows in flight keep the writer busy.
+  if (rows_to_tga() && worker_threads_wanted() > 1) behind_.start(out_, std::clamp<uint16_t>(blocks_, 2, 3));
   if ((d.to_bitmap || d.to_vga) && palette_applies()) {
     const int16_t kind = d.components == 1 ? CODEC_VGA_GREY : CODEC_VGA_COLOR;
     const ErrorCode rc = codec_vga_open(palette_.data(), kind, d.vga_out_kind, codec_screen.pos_x, codec_screen.pos_y,
