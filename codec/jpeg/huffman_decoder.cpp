@@ -3,8 +3,8 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 
 #include "codec/jpeg/coded_words.h"
 #include "codec/jpeg/data_stream.h"

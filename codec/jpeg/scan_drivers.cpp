@@ -65,12 +65,19 @@ ComponentTables component_tables(uint16_t components, uint16_t mode) {
   return t;
 }
 
+// Each block's quantiser table, in the MCU's block order; returns the block count.
+template <typename Table>
+uint16_t block_quant_tables(uint16_t components, const ComponentTables& t, std::array<const Table*, JPEG_MCU_BLOCKS>& out) {
+  uint16_t n = 0;
+  for (uint16_t c = 0; c < components; ++c)
+    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k) out[n++] = static_cast<const Table*>(t.quant[c]);
+  return n;
+}
+
 // The MCU's blocks, two at a time.
 void encode_blocks(uint16_t components, const ComponentTables& t) {
   std::array<const QuantEncodeTable*, JPEG_MCU_BLOCKS> quant{};
-  uint16_t n = 0;
-  for (uint16_t c = 0; c < components; ++c)
-    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k) quant[n++] = static_cast<const QuantEncodeTable*>(t.quant[c]);
+  const uint16_t n = block_quant_tables(components, t, quant);
   uint16_t i = 0;
   for (; i + 1 < n; i += 2) dct_forward_quantize_pair(jpeg_mcu_blocks[i], *quant[i], jpeg_mcu_blocks[i + 1], *quant[i + 1]);
   if (i < n) dct_forward_quantize(jpeg_mcu_blocks[i], *quant[i]);
@@ -130,17 +137,20 @@ bool tables_present(uint16_t components, const ComponentTables& t) {
   return true;
 }
 
-// How each MCU of a scan is coded: its tables, and each block's coding in order.
+// How each MCU of a scan is coded: its tables, and each block's coding and
+// quantiser table in order.
 struct McuCoding {
   uint16_t components = 0, blocks = 0;
   ComponentTables tables{};
   std::array<HuffBlockCoding, JPEG_MCU_BLOCKS> coding{};
+  std::array<const QuantDecodeTable*, JPEG_MCU_BLOCKS> quant{};
 };
 
 McuCoding mcu_coding(uint16_t components) {
   McuCoding m;
   m.components = components;
   m.tables = component_tables(components, CODEC_MODE_DECOMPRESS);
+  block_quant_tables(components, m.tables, m.quant);
   for (uint16_t c = 0; c < components; ++c)
     for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k)
       m.coding[m.blocks++] = {&jpeg_dc_pred[c], static_cast<const HuffDecodeTable*>(m.tables.dc[c]),
@@ -178,12 +188,8 @@ CodecStatus decode_next_mcu(const McuCoding& m, Out& out) {
   return rc;
 }
 
-void inverse_blocks(uint16_t components, const ComponentTables& t) {
-  int block = 0;
-  for (uint16_t c = 0; c < components; ++c) {
-    const auto& q = *static_cast<const QuantDecodeTable*>(t.quant[c]);
-    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k, ++block) dct_dequantize_inverse(jpeg_mcu_blocks[block], q);
-  }
+void inverse_blocks(const McuCoding& m) {
+  for (uint16_t b = 0; b < m.blocks; ++b) dct_dequantize_inverse(jpeg_mcu_blocks[b], *m.quant[b]);
 }
 
 // Writes the decoded MCU k's part of the rectangle.
@@ -427,15 +433,11 @@ CodecStatus decode_batch(const McuCoding& m, uint16_t count, uint16_t* decoded) 
 }
 
 void inverse_batch(const McuCoding& m, uint16_t mcus) {
-  std::array<const QuantDecodeTable*, JPEG_MCU_BLOCKS> quant{};
-  uint16_t b = 0;
-  for (uint16_t c = 0; c < m.components; ++c)
-    for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k) quant[b++] = static_cast<const QuantDecodeTable*>(m.tables.quant[c]);
+  const auto quant = [&m](uint32_t i) -> const QuantDecodeTable& { return *m.quant[i % m.blocks]; };
   const uint32_t n = uint32_t{mcus} * m.blocks;
   uint32_t i = 0;
-  for (uint16_t j = 0; i + 1 < n; i += 2, j = static_cast<uint16_t>((j + 2) % m.blocks))
-    dct_dequantize_inverse_pair(batch_blocks[i], *quant[j], batch_blocks[i + 1], *quant[(j + 1) % m.blocks]);
-  if (i < n) dct_dequantize_inverse(batch_blocks[i], *quant[i % m.blocks]);
+  for (; i + 1 < n; i += 2) dct_dequantize_inverse_pair(batch_blocks[i], quant(i), batch_blocks[i + 1], quant(i + 1));
+  if (i < n) dct_dequantize_inverse(batch_blocks[i], quant(i));
 }
 
 // The band's MCUs, a batch at a time; those before a failure are written.
@@ -535,7 +537,7 @@ CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs)
     // An MCU that cannot be seen is not transformed.
     const ScreenColumns columns = screen_mcu_columns(lines, rect, k);
     if (columns.count == 0) continue;
-    inverse_blocks(components, coding.tables);
+    inverse_blocks(coding);
     ycc_convert_mcu(jpeg_band_row_ptrs.data(), components);
     screen_put_mcu(lines, columns);
   }

@@ -7,7 +7,6 @@
 #pragma once
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -48,12 +47,11 @@ class WorkerPool {
   uint32_t claim(uint32_t batch);
   void run(uint32_t task);
   void finish(uint32_t task);
-  using Signal = SpinSignal;
 
   static constexpr uint32_t kNoTask = 0xFFFFFFFF, kBatchOver = 0xFFFFFFFE;
 
   std::vector<std::thread> threads_;
-  alignas(64) Signal batch_;  // the signals the threads poll, a line each
+  alignas(64) SpinSignal batch_;  // the signals the threads poll, a line each
   std::atomic<bool> stop_{false};
   WorkerTask task_ = nullptr;
   void* context_ = nullptr;
@@ -61,9 +59,9 @@ class WorkerPool {
   // The batch (high 32 bits) and its next unclaimed task: claims of a batch
   // that has ended fail.
   alignas(64) std::atomic<uint64_t> claims_{0};
-  alignas(64) Signal published_;
-  alignas(64) Signal finished_;
-  alignas(64) std::array<Signal, kMaxTasks> done_{};
+  alignas(64) SpinSignal published_;
+  alignas(64) SpinSignal finished_;
+  alignas(64) std::array<SpinSignal, kMaxTasks> done_{};
 };
 
 // The one pool of the program.
