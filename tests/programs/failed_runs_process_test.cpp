@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,14 +195,18 @@ class FailedRunsProcess : public ::testing::TestWithParam<Case> {
     EXPECT_EQ(failures::nothing_lost(live, after, true, road.target, clean(road)), "") << at;
   }
 
-  // What an undisturbed run of the road writes.
-  std::string clean(const Road& road) {
+  // What an undisturbed run of the road writes (made once).
+  const std::string& clean(const Road& road) {
+    std::string& bytes = clean_[road.program];
+    if (!bytes.empty()) return bytes;
     const fs::path dir = runs_.fresh("clean");
     EXPECT_EQ(shell(command(road, dir)).output.find("ERROR"), std::string::npos);
-    return failures::snapshot(dir)[road.target];
+    bytes = failures::snapshot(dir)[road.target];
+    return bytes;
   }
 
   failures::RunDirs runs_;
+  std::map<std::string, std::string> clean_;
 };
 
 TEST_P(FailedRunsProcess, CostsNoFile) {
