@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/pending_names.h"
 #include "platform/signal_cleanup.h"
 
 namespace platform {
@@ -92,14 +93,11 @@ int temp_file_create(std::string& name_out) {
 }
 
 int temp_file_create_beside(const std::string& target, unsigned mode, std::string& name_out) {
-  const size_t cut = target.find_last_of('/');
-  const std::string dir = cut == std::string::npos ? "" : target.substr(0, cut + 1);
-  // Room for the suffix within a name's 255 bytes.
-  std::string stem = ".";
-  stem += target.substr(dir.size()).substr(0, 200);
-  stem += '.';
-  return create_registered(next_beside, mode, name_out,
-                           [&](unsigned n) { return dir + stem + std::to_string(n); });
+  pending_remove_stale(target);
+  const int fd =
+      create_registered(next_beside, mode, name_out, [&](unsigned n) { return pending_name(target, n); });
+  if (fd >= 0) pending_hold(fd);
+  return fd;
 }
 
 bool temp_file_rename(const std::string& name, const std::string& target) {

@@ -1,3 +1,7 @@
+#include "platform/file_size_limit.h"
 #include "programs/menu/menu_main.h"
 
-int main() { menu_main(); }
+int main() {
+  platform::file_size_limit_fails_writes();
+  menu_main();
+}

@@ -1,4 +1,8 @@
+#include "platform/file_size_limit.h"
 #include "platform/program_exit.h"
 #include "programs/utilities/view_main.h"
 
-int main(int argc, char** argv) { platform::dos_exit(viewer_main(argc, argv)); }
+int main(int argc, char** argv) {
+  platform::file_size_limit_fails_writes();
+  platform::dos_exit(viewer_main(argc, argv));
+}

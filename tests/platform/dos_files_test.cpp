@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <map>
 
 #include "platform/dos_directory.h"
+#include "tests/support/failure_causes.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
@@ -185,6 +190,60 @@ TEST(DosOutput, DevicesInPlaceAndLinksKept) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.tga"));
   EXPECT_EQ(file_bytes<std::string>(dir.path() / "real.tga"), "new picture");
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link.tga", "real.tga"}));
+}
+
+// What a killed run left of the target goes when the target is next written:
+// only this user's regular files of exactly the pattern, whose process is gone
+// and which no one holds. The new file carries this process's id and is held.
+TEST(DosOutput, RemovesWhatKilledWritersLeftOfTheTargetOnly) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  const int gone = failures::gone_process();
+  const auto name = [](int pid, unsigned n) { return failures::pending_name("OUT.TGA", pid, n); };
+  const std::string g = std::to_string(gone);
+  const std::vector<std::string> stale = {name(gone, 0), name(gone, 17)};
+  const std::vector<std::string> kept_files = {
+      name(getpid(), 0),                        // a live process: this one
+      name(getppid(), 3),                       // and another
+      ".OUT.TGA." + g,                          // not the pattern
+      ".OUT.TGA.0" + g + ".0", ".OUT.TGA." + g + ".01", ".OUT.TGA.+" + g + ".0", ".OUT.TGA." + g + ".0.1",
+      ".OUT.TGA." + g + ".x", ".OUT.TGA.0.0", "OUT.TGA." + g + ".0", ".OTHER.TGA." + g + ".0",
+      ".out.tga." + g + ".0",
+      name(gone, 5),                            // held by a writer whose id means nothing here
+      "user.tga",
+  };
+  for (const std::string& n : stale) dir.write(n, "left by a killed run");
+  for (const std::string& n : kept_files) dir.write(n, "kept " + n);
+  const int held = ::open(dir.file(name(gone, 5)).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  fs::create_symlink("user.tga", dir.path() / name(gone, 6));
+  fs::create_directory(dir.path() / name(gone, 7));
+  ASSERT_EQ(mkfifo(dir.file(name(gone, 8)).c_str(), 0600), 0);
+  std::vector<std::string> kept = kept_files;
+  kept.insert(kept.end(), {name(gone, 6), name(gone, 7), name(gone, 8)});
+  dir.write(name(gone, 9), "another user's");
+  if (chown(dir.file(name(gone, 9)).c_str(), 65534, 65534) == 0) kept.push_back(name(gone, 9));  // as root
+
+  const int h = platform::dos_create_output(dir.file("OUT.TGA"), platform::DosOpenMode::kCreateWrite);
+  ASSERT_GT(h, 0);
+  std::vector<std::string> during = names_in(dir.path());
+  for (const std::string& n : kept) {
+    EXPECT_NE(std::find(during.begin(), during.end(), n), during.end()) << n;
+    during.erase(std::remove(during.begin(), during.end(), n), during.end());
+  }
+  ASSERT_EQ(during.size(), 1u) << during[0];  // what is left is the new file alone
+  const std::string mine = ".OUT.TGA." + std::to_string(getpid()) + ".";
+  EXPECT_EQ(during[0].rfind(mine, 0), 0u) << during[0];
+  const int other = ::open(dir.file(during[0]).c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(flock(other, LOCK_SH | LOCK_NB), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  ::close(other);
+  EXPECT_TRUE(platform::dos_close(h));
+  ::close(held);
+
+  for (const std::string& n : kept_files) EXPECT_EQ(file_bytes<std::string>(dir.path() / n), "kept " + n);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / name(gone, 6)));
+  EXPECT_TRUE(fs::is_directory(dir.path() / name(gone, 7)));
 }
 
 }  // namespace

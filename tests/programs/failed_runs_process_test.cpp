@@ -1,7 +1,8 @@
 // IMGUNPACK and IMGPACK as processes, failed in each way a run can fail, with
 // the target absent and present: afterwards the target is absent or byte for
 // byte what it was, the directory holds no new file, and the program says
-// what it always said. A run that succeeds writes what an undisturbed run writes.
+// what it always said. A run that succeeds writes what an undisturbed run
+// writes. A run killed outright leaves its new file until the target's next run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using failures::Files;
 
-enum class Cause { kIdentification, kProbe, kCut, kAllocation, kDiskFull, kFileSizeLimit, kSigint, kSigterm };
+enum class Cause { kIdentification, kProbe, kCut, kAllocation, kDiskFull, kFileSizeLimit, kSigint, kSigterm, kSigkill };
 
 struct Road {
   const char* program;
@@ -58,6 +60,7 @@ const Case kCases[] = {
      "ERROR -5 COMPRESSING IMAGE FILE good.tga"},
     {Cause::kSigint, "Sigint", "big", "", ""},
     {Cause::kSigterm, "Sigterm", "big", "", ""},
+    {Cause::kSigkill, "Sigkill", "big", "", ""},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -88,12 +91,18 @@ bool make_sources(const fs::path& dir, bool big) {
                          " && echo not a picture > text.jpg && cp text.jpg text.tga");
 }
 
+std::string where(const Road& road, const Files& before) {
+  return std::string(road.program == kPack.program ? "IMGPACK" : "IMGUNPACK") + ", target " +
+         (before.empty() ? "absent" : "present");
+}
+
 class FailedRunsProcess : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     const Cause c = GetParam().cause;
     fs::create_directory(runs_.root() / "src");
-    ASSERT_TRUE(make_sources(runs_.root() / "src", c == Cause::kSigint || c == Cause::kSigterm));
+    const bool long_run = c == Cause::kSigint || c == Cause::kSigterm || c == Cause::kSigkill;
+    ASSERT_TRUE(make_sources(runs_.root() / "src", long_run));
   }
 
   // From a run's directory: a relative path, which the program's upper case still finds.
@@ -111,18 +120,11 @@ class FailedRunsProcess : public ::testing::TestWithParam<Case> {
   // Runs the road in dir under the cause; the directory afterwards.
   Files run(const Road& road, const fs::path& dir, const Files& before, ProcessRun* finished,
             const std::string& environment = "") {
-    switch (GetParam().cause) {
-      case Cause::kDiskFull: return run_on_small_disk(road, dir, before, finished);
-      case Cause::kFileSizeLimit:
-        failures::place(dir, before);
-        *finished = shell("trap '' XFSZ; ulimit -f " + std::to_string(failures::kLimitBytes / 512) + "; " +
-                          command(road, dir));
-        return failures::snapshot(dir);
-      default:
-        failures::place(dir, before);
-        *finished = shell(command(road, dir, environment));
-        return failures::snapshot(dir);
-    }
+    if (GetParam().cause == Cause::kDiskFull) return run_on_small_disk(road, dir, before, finished);
+    const std::string limit = GetParam().cause == Cause::kFileSizeLimit ? failures::file_size_limited() : "";
+    failures::place(dir, before);
+    *finished = shell(command(road, dir, environment + limit));
+    return failures::snapshot(dir);
   }
 
   // The directory is a small tmpfs that only the run's own mount namespace sees.
@@ -137,8 +139,8 @@ class FailedRunsProcess : public ::testing::TestWithParam<Case> {
     return failures::snapshot(after);
   }
 
-  // Starts the road and sends sig once its new file holds 64 KB.
-  int signal_midway(const Road& road, const fs::path& dir, int sig) {
+  // Starts the road and sends sig once its new file holds 64 KB; started gets its process id.
+  int signal_midway(const Road& road, const fs::path& dir, int sig, pid_t* started = nullptr) {
     const std::string src = source(road);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -150,6 +152,7 @@ class FailedRunsProcess : public ::testing::TestWithParam<Case> {
       execl(road.program, road.program, src.c_str(), road.target, road.options, static_cast<char*>(nullptr));
       _exit(127);
     }
+    if (started != nullptr) *started = pid;
     int status = 0;
     for (auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < std::chrono::seconds(60);) {
       if (waitpid(pid, &status, WNOHANG) == pid) return status;  // ended before the signal
@@ -167,27 +170,53 @@ class FailedRunsProcess : public ::testing::TestWithParam<Case> {
     return status;
   }
 
-  // What an undisturbed run of the road writes.
-  std::string clean(const Road& road) {
+  // SIGKILL leaves the run's new file, named with its process id, and the
+  // target as it was; the target's next run removes it, leaves the file of a
+  // live process (this one) alone, and writes what an undisturbed run writes.
+  void killed_then_run_again(const Road& road, const Files& before) {
+    const std::string at = where(road, before);
+    const fs::path dir = runs_.fresh();
+    failures::place(dir, before);
+    pid_t killed = 0;
+    const int status = signal_midway(road, dir, SIGKILL, &killed);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << at << ": status " << status;
+    Files left = failures::snapshot(dir);
+    const std::string leftover = failures::pending_name(road.target, killed);
+    EXPECT_GT(left[leftover].size(), 65536u) << at << ": " << failures::nothing_lost(before, left, false, "", "");
+    left.erase(leftover);
+    EXPECT_EQ(failures::nothing_lost(before, left, false, road.target, ""), "") << at;
+
+    Files live = before;
+    live[failures::pending_name(road.target, getpid())] = "written by a live process";
+    ProcessRun again;
+    const Files after = run(road, dir, live, &again);
+    EXPECT_EQ(again.status, 18) << at;
+    EXPECT_EQ(again.output.find("ERROR"), std::string::npos) << at << ": " << again.output;
+    EXPECT_EQ(failures::nothing_lost(live, after, true, road.target, clean(road)), "") << at;
+  }
+
+  // What an undisturbed run of the road writes (made once).
+  const std::string& clean(const Road& road) {
+    std::string& bytes = clean_[road.program];
+    if (!bytes.empty()) return bytes;
     const fs::path dir = runs_.fresh("clean");
     EXPECT_EQ(shell(command(road, dir)).output.find("ERROR"), std::string::npos);
-    return failures::snapshot(dir)[road.target];
+    bytes = failures::snapshot(dir)[road.target];
+    return bytes;
   }
 
   failures::RunDirs runs_;
+  std::map<std::string, std::string> clean_;
 };
-
-std::string where(const Road& road, const Files& before) {
-  return std::string(road.program == kPack.program ? "IMGPACK" : "IMGUNPACK") + ", target " +
-         (before.empty() ? "absent" : "present");
-}
 
 TEST_P(FailedRunsProcess, CostsNoFile) {
   const Case& c = GetParam();
   for (const Road* road : {&kUnpack, &kPack})
     for (const Files& before : {Files{}, failures::earlier_picture(road->target)}) {
       const std::string at = where(*road, before);
-      if (c.cause == Cause::kSigint || c.cause == Cause::kSigterm) {
+      if (c.cause == Cause::kSigkill) {
+        killed_then_run_again(*road, before);
+      } else if (c.cause == Cause::kSigint || c.cause == Cause::kSigterm) {
         const int sig = c.cause == Cause::kSigint ? SIGINT : SIGTERM;
         const fs::path dir = runs_.fresh();
         failures::place(dir, before);
@@ -221,5 +250,43 @@ TEST_P(FailedRunsProcess, CostsNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(Causes, FailedRunsProcess, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Under the limit the temporary storage files in TMP go with the run as well.
+TEST(FileSizeLimitProcess, LeavesNoTemporaryStorage) {
+  struct Limited {
+    const char* program;
+    const char* source;
+    const char* target;
+    const char* options;
+    const char* says;
+  };
+  const Limited roads[] = {
+      // The GIF's storage fits under the limit, the file compressed from it does not.
+      {IMGPACK_PATH, "small.gif", "OUT.CMP", "/JFIF", "ERROR -5 COMPRESSING IMAGE FILE small.gif"},
+      // The decoded picture's storage cannot take its length, as when no memory is left.
+      {IMGUNPACK_PATH, "good.jpg", "OUT.TGA", "/TGA8", "ERROR -1 DECOMPRESSING IMAGE FILE good.jpg"},
+  };
+  failures::RunDirs runs;
+  const fs::path src = runs.fresh("src");
+  ASSERT_TRUE(make_sources(src, false));
+  ASSERT_TRUE(peers::write_ppm((src / "small.ppm").string(), noise(160, 120)));
+  ASSERT_TRUE(peers::run("cd " + shell_quoted(src.string()) + " && pnmquant 256 small.ppm 2>/dev/null | pamtogif "
+                         "> small.gif 2>/dev/null"));
+  for (const Limited& road : roads)
+    for (const Files& before : {Files{}, failures::earlier_picture(road.target)}) {
+      SCOPED_TRACE(std::string(road.says) + (before.empty() ? ", target absent" : ", target present"));
+      const fs::path dir = runs.fresh(), tmp = runs.fresh("tmp");
+      failures::place(dir, before);
+      const ProcessRun finished =
+          shell("cd " + shell_quoted(dir.string()) + " && TMP=" + shell_quoted(tmp.string()) +
+                " IMGPC_EMS_KB=0 IMGPC_XMS_KB=0 IMGPC_CLOCK=virtual " + failures::file_size_limited() +
+                shell_quoted(road.program) + " " + shell_quoted((src / road.source).string()) + " " + road.target +
+                " " + road.options);
+      EXPECT_EQ(finished.status, 18);
+      EXPECT_NE(finished.output.find(road.says), std::string::npos) << finished.output;
+      EXPECT_EQ(failures::nothing_lost(before, failures::snapshot(dir), false, road.target, ""), "");
+      EXPECT_EQ(failures::nothing_lost({}, failures::snapshot(tmp), false, "", ""), "");
+    }
+}
 
 }  // namespace

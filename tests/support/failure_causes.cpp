@@ -80,6 +80,21 @@ std::vector<uint8_t> noise(size_t bytes, uint32_t seed) {
   return out;
 }
 
+std::string file_size_limited() {
+  return "prlimit --fsize=" + std::to_string(kLimitBytes) + " env --default-signal=XFSZ ";
+}
+
+int gone_process() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+std::string pending_name(const std::string& target, int pid, unsigned n) {
+  return "." + target + "." + std::to_string(pid) + "." + std::to_string(n);
+}
+
 Files earlier_picture(const std::string& target) { return {{target, std::string(3000, 'p')}}; }
 
 fs::path RunDirs::fresh(const std::string& prefix) {

@@ -38,6 +38,16 @@ std::vector<uint8_t> noise(size_t bytes, uint32_t seed);
 inline constexpr size_t kDiskBytes = 64 * 1024;
 inline constexpr size_t kLimitBytes = 32 * 1024;
 
+// The words before a command that run it under a file-size limit of
+// kLimitBytes (ulimit -f) with SIGXFSZ at its default action, as a user's
+// shell leaves it.
+std::string file_size_limited();
+
+// The id of a process that has just ended, so that none has it now.
+int gone_process();
+// The hidden new file that process pid writes for target, its number n.
+std::string pending_name(const std::string& target, int pid, unsigned n = 0);
+
 enum class Cause {
   kDiskFull,       // the directory is a tmpfs of kDiskBytes
   kFileSizeLimit,  // RLIMIT_FSIZE of kLimitBytes with SIGXFSZ ignored
