@@ -13,6 +13,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "codec/codec.h"
@@ -189,6 +190,51 @@ TEST_P(EveryBoard, ShowsAPictureAtTheBottomLeftOfAModeItHolds) {
     const std::string out = ::testing::TempDir() + "board_views_" + test_name(board) + ".txt";
     std::ofstream(out) << rows;
     ADD_FAILURE() << "the screens differ from tests/interop/board_views_table.txt; this run's rows are " << out;
+  }
+}
+
+// 16 x 12 blocks of a colour each: few enough colours for a GIF file as
+// they are, and every block's edges show where scaling puts them.
+peers::Rgb blocks(int width, int height) {
+  peers::Rgb p{width, height, std::vector<uint8_t>(size_t{3} * width * height)};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int bx = x * 16 / width, by = y * 12 / height;
+      uint8_t* q = &p.pixels[(size_t(y) * width + x) * 3];
+      q[0] = static_cast<uint8_t>(bx * 16);
+      q[1] = static_cast<uint8_t>(by * 21);
+      q[2] = (bx + by) % 2 != 0 ? 200 : 40;
+    }
+  return p;
+}
+
+// A file as large as the screen, or larger, on the boards whose mode
+// choice once disagreed with their limits: chip 17, whose 1024 x 768 mode
+// its set-up refuses, scales a 1024 x 768 file to the 800 x 600 mode it
+// falls back to, as a Trident board of 512 KB does; chip 10 shows a 640 x
+// 480 file whole in its one mode, as giftopnm decodes it.
+TEST_F(BoardViewsInterop, FilesAsLargeAsTheScreenShowWhole) {
+  const std::string big = dir_.file("big.gif"), full = dir_.file("full.gif");
+  for (const auto& [path, width, height] : {std::tuple{big, 1024, 768}, std::tuple{full, 640, 480}}) {
+    const std::string ppm = path + ".ppm";
+    ASSERT_TRUE(peers::write_ppm(ppm, blocks(width, height)));
+    ASSERT_TRUE(peers::run("ppmtogif " + ppm + " > " + path + " 2>/dev/null"));
+  }
+  const Picture gif{"gif", [](const char* p) { return view_gif_on_vga(p, 0, 0, 0, 0); }, {}};
+  auto shown = [&](const Board& board, int16_t index, const std::string& path) {
+    use_board(board);
+    vga_set_resolution(index);
+    return view(gif, path);
+  };
+  const peers::Rgb scaled = shown({"chip17"}, VGA_RES_1024X768, big);
+  EXPECT_EQ(scaled.width, 800);
+  EXPECT_EQ(scaled.height, 600);
+  EXPECT_TRUE(same_picture(scaled, shown({"trident", "512"}, VGA_RES_1024X768, big)));
+  peers::Rgb peer;
+  ASSERT_TRUE(netpbm_decode("giftopnm", full, &peer));
+  for (int16_t index : {VGA_RES_640X480, VGA_RES_1024X768}) {
+    SCOPED_TRACE(index);
+    EXPECT_TRUE(same_picture(shown({"chip10"}, index, full), as_shown(peer, 8)));
   }
 }
 
