@@ -38,7 +38,7 @@ bool hicolor_mode_fits(int16_t index) {
   vga_detect_adapter(&info);
   const VgaSize size = vga_nominal_size(index);
   const uint32_t bytes_per_pixel = vga_hicolor_chip == HICOLOR_SPEEDSTAR && index == VGA_RES_640X480 ? 3 : 2;
-  return uint32_t{size.width} * size.height * bytes_per_pixel <= uint32_t{svga_memory_kb(info.chip)} * 1024;
+  return svga_picture_fits(info.chip, uint32_t{size.width} * size.height * bytes_per_pixel);
 }
 
 int16_t hicolor_set_mode(int16_t index) {
