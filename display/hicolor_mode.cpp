@@ -4,7 +4,9 @@
 #include "display/hicolor_detect.h"
 #include "display/hicolor_state.h"
 #include "display/svga_bank.h"
+#include "display/svga_memory.h"
 #include "display/vga_bios.h"
+#include "display/vga_detect.h"
 #include "platform/interrupts.h"
 
 namespace {
@@ -31,6 +33,14 @@ bool set_family_mode(bool large) {
 
 }  // namespace
 
+bool hicolor_mode_fits(int16_t index) {
+  VgaAdapterInfo info{};
+  vga_detect_adapter(&info);
+  const VgaSize size = vga_nominal_size(index);
+  const uint32_t bytes_per_pixel = vga_hicolor_chip == HICOLOR_SPEEDSTAR && index == VGA_RES_640X480 ? 3 : 2;
+  return svga_picture_fits(info.chip, uint32_t{size.width} * size.height * bytes_per_pixel);
+}
+
 int16_t hicolor_set_mode(int16_t index) {
   if (hicolor_detect_chip() != 1) return -1;
   vga_hicolor_rgb = 0;
@@ -38,6 +48,7 @@ int16_t hicolor_set_mode(int16_t index) {
   if (vga_hicolor_chip == HICOLOR_SPEEDSTAR && index == VGA_RES_640X480) vga_hicolor_rgb = 1;
   // Only the mode actually on answers: the other index may differ in size and depth.
   if (vga_hicolor_mode_set == 1 && vga_hicolor_mode_index == index) return index;
+  if (!hicolor_mode_fits(index)) return -1;
   vga_hicolor_mode_set = 0;
   if (!set_family_mode(index == VGA_RES_800X600)) return -1;
   vga_hicolor_mode_set = 1;

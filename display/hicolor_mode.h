@@ -6,8 +6,13 @@
 
 // For resolution index 2 or 3: sets the adapter's hi-colour mode (or finds
 // it already on) and returns the index; -1 when there is no hi-colour
-// adapter, the index is another, or the mode did not take.
+// adapter, the index is another, the board's memory does not hold the
+// mode's picture, or the mode did not take.
 int16_t hicolor_set_mode(int16_t index);
+// Whether the board's memory holds the picture of the hi-colour mode of
+// index 2 or 3 of the family hicolor_detect_chip found last: 2 bytes a
+// pixel, 3 for the SpeedStar's R, G, B at 640 x 480 (each 600 KB or more).
+bool hicolor_mode_fits(int16_t index);
 
 // The display code's entry: a hi-colour mode for the current resolution
 // index (an index other than 0, 1, 3, 4, 5 asks for 2). On success 1, with

@@ -1,11 +1,11 @@
 #include "display/svga_mode.h"
 
-#include <algorithm>
-
 #include "display/display_settings.h"
 #include "display/hicolor_detect.h"
+#include "display/hicolor_mode.h"
 #include "display/hicolor_state.h"
 #include "display/svga_bank.h"
+#include "display/svga_memory.h"
 #include "display/svga_mode_table.h"
 #include "display/vga_bios.h"
 #include "display/vga_detect.h"
@@ -32,37 +32,50 @@ void set_chip_mode(const SvgaModeChoice& choice) {
 }
 
 // The chosen mode, or the family's next smaller one, that its set-up
-// accepts; false when none is left or the family has no set-up.
-bool install_chip_mode(uint16_t chip, SvgaModeChoice choice, bool set, uint16_t* width, uint16_t* height) {
-  if (choice.setup == nullptr) return false;
+// accepts and whose picture the board's memory holds, with its size; false
+// when none is left or the family has no set-up. fell_back tells whether the
+// chosen one was passed over.
+bool plan_chip_mode(uint16_t chip, SvgaModeChoice* choice, VgaSize* size, bool* fell_back) {
+  if (choice->setup == nullptr) return false;
+  const uint32_t memory = uint32_t{svga_memory_kb(chip)} * 1024;
+  *fell_back = false;
   for (;;) {
-    if (set) set_chip_mode(choice);
-    if (choice.setup(choice.mode, width, height) > 0) {
-      vga_max_resolution = svga_mode_index(chip, choice.mode, vga_max_resolution);
-      return true;
-    }
-    if (!svga_next_smaller_mode(chip, choice.mode, &choice.mode)) return false;
+    if (svga_mode_size(chip, choice->mode, size) && uint32_t{size->width} * size->height <= memory) return true;
+    if (!svga_next_smaller_mode(chip, choice->mode, &choice->mode)) return false;
+    *fell_back = true;
   }
 }
 
-int16_t choose_mode(uint16_t* type, uint16_t* width, uint16_t* height, bool set) {
+enum class Apply {
+  kSet,   // the BIOS mode set, the set-up run, the index rewritten
+  kPick,  // the set-up run, the index rewritten
+  kPlan,  // nothing changed
+};
+
+int16_t choose_mode(uint16_t* type, uint16_t* width, uint16_t* height, Apply apply) {
   VgaSize limit = vga_nominal_size(vga_max_resolution);
   VgaAdapterInfo info{};
   vga_detect_adapter(&info);
   uint16_t w = *width, h = *height;
   SvgaModeChoice choice{};
+  VgaSize size{};
+  bool fell_back = false;
   bool chip_mode = info.chip != SVGA_CHIP_NONE && w > 320 && h > 200 &&
-                   svga_choose_mode(info.chip, w, h, limit, &choice);
+                   svga_choose_mode(info.chip, w, h, limit, &choice) &&
+                   plan_chip_mode(info.chip, &choice, &size, &fell_back);
   if (chip_mode) {
-    w = std::min(w, limit.width);
-    h = std::min(h, limit.height);
-    chip_mode = install_chip_mode(info.chip, choice, set, &w, &h);
-  }
-  if (!chip_mode && info.vga_present) {
+    w = size.width;
+    h = size.height;
+    if (apply == Apply::kSet) set_chip_mode(choice);
+    if (apply != Apply::kPlan) {
+      choice.setup(choice.mode, &w, &h);
+      vga_max_resolution = svga_mode_index(info.chip, choice.mode, vga_max_resolution, fell_back);
+    }
+  } else if (info.vga_present) {
     w = 320;
     h = 200;
-    vga_max_resolution = VGA_RES_320X200;
-    if (set) vga_set_bios_mode(0x13);
+    if (apply != Apply::kPlan) vga_max_resolution = VGA_RES_320X200;
+    if (apply == Apply::kSet) vga_set_bios_mode(0x13);
   }
   *width = w;
   *height = h;
@@ -78,11 +91,15 @@ int16_t choose_mode(uint16_t* type, uint16_t* width, uint16_t* height, bool set)
 }  // namespace
 
 int16_t svga_set_mode(uint16_t* type, uint16_t* width, uint16_t* height) {
-  return choose_mode(type, width, height, true);
+  return choose_mode(type, width, height, Apply::kSet);
 }
 
 int16_t svga_pick_mode(uint16_t* type, uint16_t* width, uint16_t* height) {
-  return choose_mode(type, width, height, false);
+  return choose_mode(type, width, height, Apply::kPick);
+}
+
+int16_t svga_plan_mode(uint16_t* type, uint16_t* width, uint16_t* height) {
+  return choose_mode(type, width, height, Apply::kPlan);
 }
 
 int16_t vga_set_resolution(int16_t index) {
@@ -91,7 +108,8 @@ int16_t vga_set_resolution(int16_t index) {
   if (vga_max_resolution == index && mode >= 0x13 && vga_hicolor_mode_set == 0) return index;
   vga_max_resolution = index;
   vga_hicolor_present = 0;
-  if ((index == VGA_RES_640X480 || index == VGA_RES_800X600) && hicolor_detect_chip() == 1) vga_hicolor_present = 1;
+  if ((index == VGA_RES_640X480 || index == VGA_RES_800X600) && hicolor_detect_chip() == 1 && hicolor_mode_fits(index))
+    vga_hicolor_present = 1;
   return vga_reset_resolution();
 }
 

@@ -15,13 +15,17 @@ int16_t vga_reset_resolution();
 
 // The mode for a request of width x height (in; the mode's full size out)
 // under the current index's nominal size: the chip's mode by its family's
-// row, set and set up (its bank routine installed); when the set-up refuses
-// it or the family has none, the next smaller mode the set-up accepts, else
-// mode 13h. Without a chip, or for a request not above 320 x 200, mode 13h.
-// Screen type VGA_SCREEN_BANKED for a chip mode above 320 x 200, else
-// VGA_SCREEN_MODE13 on a VGA, else VGA_SCREEN_EGA on an EGA (else not
-// written). 1.
+// row, set and set up (its bank routine installed). A mode the set-up
+// refuses, or whose picture needs more memory than the board's banks reach
+// (svga_memory.h), is passed over for the family's next smaller one, and
+// mode 13h when none is left or the family has no set-up. Without a chip,
+// or for a request not above 320 x 200, mode 13h. Screen type
+// VGA_SCREEN_BANKED for a chip mode above 320 x 200, else VGA_SCREEN_MODE13
+// on a VGA, else VGA_SCREEN_EGA on an EGA (else not written). 1.
 int16_t svga_set_mode(uint16_t* type, uint16_t* width, uint16_t* height);
 // The same choice for a mode already set: the set-up runs and installs the
 // bank routine, no BIOS mode is set. 1.
 int16_t svga_pick_mode(uint16_t* type, uint16_t* width, uint16_t* height);
+// The same choice with nothing set, set up or rewritten: the screen type and
+// size of the mode svga_set_mode would set now. 1.
+int16_t svga_plan_mode(uint16_t* type, uint16_t* width, uint16_t* height);

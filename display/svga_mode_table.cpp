@@ -5,6 +5,7 @@
 
 #include "display/svga_setup.h"
 #include "display/vga_detect.h"
+#include "display/vga_ports.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ struct Row {
   SvgaSetThrough through;
   SvgaSetupFn setup;
   std::array<ModeIndex, 5> indexes;
+  bool indexes_after_refusal_only = false;
 };
 
 int16_t setup_tseng(uint16_t mode, uint16_t* width, uint16_t* height) {
@@ -78,7 +80,27 @@ constexpr Row kRows[] = {
     {SVGA_CHIP_OAK, 0x53, 0x53, {{{kHigh, 0x54}}}, kBios, svga_setup_oak, {{{0x53, 2}, {0x54, 3}}}},
     {SVGA_CHIP_XGA, 4, 4, {{{k600, 7}, {k768, 2}}}, kBios, nullptr, {}},
     {SVGA_CHIP_VESA, 0, 1, {{{kLow, 0}, {k600, 3}, {kVesa1024, 5}, {kVesa1280, 7}}}, kBios, nullptr, {}},
-    {SVGA_CHIP_17, 0x5C, 0x5D, {{{kLow, 0x5C}, {k600, 0x5E}, {k768, 0x62}}}, kBios, svga_setup_trident, {}},
+    {SVGA_CHIP_17, 0x5C, 0x5D, {{{kLow, 0x5C}, {k600, 0x5E}, {k768, 0x62}}}, kBios, svga_setup_trident,
+     {{{0x5C, 1}, {0x5D, 2}, {0x5E, 3}, {0x62, 4}}}, true},
+};
+
+// A set-up asked about a mode, not to show it: the bank state it installs
+// and the memory map an extension hook may change (the Trident's maps the
+// window at A000h) are put back.
+class QuietSetUp {
+ public:
+  QuietSetUp() : bank_(vga_bank), memory_map_(vga_read_indexed(VGA_GRAPHICS, kMemoryMap)) {}
+  ~QuietSetUp() {
+    vga_bank = bank_;
+    vga_write_indexed(VGA_GRAPHICS, kMemoryMap, memory_map_);
+  }
+  QuietSetUp(const QuietSetUp&) = delete;
+  QuietSetUp& operator=(const QuietSetUp&) = delete;
+
+ private:
+  static constexpr uint8_t kMemoryMap = 0x06;
+  SvgaBankState bank_;
+  uint8_t memory_map_;
 };
 
 const Row* row_of(uint16_t chip) {
@@ -146,9 +168,9 @@ bool svga_next_smaller_mode(uint16_t chip, uint16_t refused, uint16_t* next) {
   return true;
 }
 
-int16_t svga_mode_index(uint16_t chip, uint16_t mode, int16_t current) {
+int16_t svga_mode_index(uint16_t chip, uint16_t mode, int16_t current, bool fell_back) {
   const Row* r = row_of(chip);
-  if (r == nullptr) return current;
+  if (r == nullptr || (r->indexes_after_refusal_only && !fell_back)) return current;
   for (const ModeIndex& m : r->indexes)
     if (m.index >= 0 && m.mode == mode) return m.index;
   return current;
@@ -157,4 +179,22 @@ int16_t svga_mode_index(uint16_t chip, uint16_t mode, int16_t current) {
 SvgaSetupFn svga_chip_setup(uint16_t chip) {
   const Row* r = row_of(chip);
   return r != nullptr ? r->setup : nullptr;
+}
+
+bool svga_mode_size(uint16_t chip, uint16_t mode, VgaSize* size) {
+  const Row* r = row_of(chip);
+  if (r == nullptr || r->setup == nullptr) return false;
+  const QuietSetUp quiet;
+  uint16_t width = 0, height = 0;
+  if (r->setup(mode, &width, &height) <= 0) return false;
+  *size = {width, height};
+  return true;
+}
+
+BankSwitchFn svga_chip_bank_routine(uint16_t chip) {
+  const Row* r = row_of(chip);
+  if (r == nullptr || r->setup == nullptr) return nullptr;
+  const QuietSetUp quiet;
+  uint16_t width = 0, height = 0;
+  return r->setup(r->start, &width, &height) > 0 ? vga_bank.bank_switch : nullptr;
 }

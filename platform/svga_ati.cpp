@@ -83,6 +83,6 @@ void mode_set(const VideoMode&) { ati().bank_register = 0; }
 
 }  // namespace
 
-extern const VideoFamily kAtiFamily{"ati", 1024, kModes, install, nullptr, nullptr, bios, mode_set};
+extern const VideoFamily kAtiFamily{"ati", 1024, kModes, install, nullptr, nullptr, bios, mode_set, 1024};
 
 }  // namespace platform

@@ -53,6 +53,6 @@ void mode_set(const VideoMode&) { chip13().bank = 0; }
 }  // namespace
 
 extern const VideoFamily kChip13Family{"chip13", 1024, kModes, install, read_register, write_register, nullptr,
-                                       mode_set};
+                                       mode_set, 4096};
 
 }  // namespace platform

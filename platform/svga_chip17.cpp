@@ -53,6 +53,6 @@ void mode_set(const VideoMode&) { chip17().bank_register = 0x02; }
 }  // namespace
 
 extern const VideoFamily kChip17Family{"chip17", 1024, kModes, install, read_register, write_register, nullptr,
-                                       mode_set};
+                                       mode_set, 1024};
 
 }  // namespace platform

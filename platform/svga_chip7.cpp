@@ -64,6 +64,7 @@ void mode_set(const VideoMode&) {
 
 }  // namespace
 
-extern const VideoFamily kChip7Family{"chip7", 512, kModes, install, read_register, write_register, nullptr, mode_set};
+extern const VideoFamily kChip7Family{"chip7", 512, kModes, install, read_register, write_register, nullptr,
+                                      mode_set, 512};
 
 }  // namespace platform

@@ -46,6 +46,7 @@ void mode_set(const VideoMode&) { chip8().bank = 0; }
 
 }  // namespace
 
-extern const VideoFamily kChip8Family{"chip8", 1024, kModes, install, read_register, write_register, nullptr, mode_set};
+extern const VideoFamily kChip8Family{"chip8", 1024, kModes, install, read_register, write_register, nullptr,
+                                      mode_set, 1024};
 
 }  // namespace platform

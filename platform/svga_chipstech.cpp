@@ -81,6 +81,6 @@ void mode_set(const VideoMode&) { chips().bank = 0; }
 
 }  // namespace
 
-extern const VideoFamily kChipsTechFamily{"chipstech", 1024, kModes, install, nullptr, nullptr, bios, mode_set};
+extern const VideoFamily kChipsTechFamily{"chipstech", 1024, kModes, install, nullptr, nullptr, bios, mode_set, 4096};
 
 }  // namespace platform

@@ -51,6 +51,6 @@ void mode_set(const VideoMode&) { oak().bank = 0; }
 
 }  // namespace
 
-extern const VideoFamily kOakFamily{"oak", 1024, kModes, install, nullptr, nullptr, nullptr, mode_set};
+extern const VideoFamily kOakFamily{"oak", 1024, kModes, install, nullptr, nullptr, nullptr, mode_set, 1024};
 
 }  // namespace platform

@@ -65,6 +65,6 @@ void mode_set(const VideoMode&) { paradise().bank = 0; }
 }  // namespace
 
 extern const VideoFamily kParadiseFamily{"paradise", 1024, kModes, install, read_register, write_register, nullptr,
-                                         mode_set};
+                                         mode_set, 1024};
 
 }  // namespace platform

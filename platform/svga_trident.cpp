@@ -96,6 +96,6 @@ void mode_set(const VideoMode&) {
 }  // namespace
 
 extern const VideoFamily kTridentFamily{"trident", 1024, kModes, install, read_register, write_register, nullptr,
-                                        mode_set};
+                                        mode_set, 1024};
 
 }  // namespace platform

@@ -39,6 +39,6 @@ void mode_set(const VideoMode&) { segment_select() = 0; }
 
 }  // namespace
 
-extern const VideoFamily kTseng3000Family{"tseng3000", 512, kModes, install, nullptr, nullptr, nullptr, mode_set};
+extern const VideoFamily kTseng3000Family{"tseng3000", 512, kModes, install, nullptr, nullptr, nullptr, mode_set, 512};
 
 }  // namespace platform

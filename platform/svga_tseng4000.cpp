@@ -63,7 +63,7 @@ bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
 // A mode takes only when video memory holds its picture.
 bool sierra_mode(Registers& r) {
   for (const VideoMode& m : kSierraModes) {
-    if (m.number != reg_low(r.bx) || m.bytes_per_line * m.height > vga().memory.size()) continue;
+    if (m.number != reg_low(r.bx) || !video_mode_fits(m)) continue;
     video_bios_set_mode_to(m, false);
     set_reg_high(r.ax, 0x00);
     return true;
@@ -96,6 +96,6 @@ void mode_set(const VideoMode&) { tseng().segment_select = 0; }
 }  // namespace
 
 extern const VideoFamily kTseng4000Family{"tseng4000", 1024, kModes, install, read_register, write_register, bios,
-                                          mode_set};
+                                          mode_set, 1024};
 
 }  // namespace platform

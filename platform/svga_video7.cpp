@@ -74,6 +74,7 @@ void mode_set(const VideoMode&) {
 
 }  // namespace
 
-extern const VideoFamily kVideo7Family{"video7", 1024, kModes, install, read_register, write_register, bios, mode_set};
+extern const VideoFamily kVideo7Family{"video7", 1024, kModes, install, read_register, write_register, bios,
+                                       mode_set, 1024};
 
 }  // namespace platform

@@ -134,7 +134,7 @@ void set_mode_to(const VideoMode& m, bool keep_memory) {
 
 bool set_mode(uint8_t number, bool keep_memory) {
   const VideoMode* m = video_mode_find(number);
-  if (m == nullptr) return false;
+  if (m == nullptr || !video_mode_fits(*m)) return false;
   set_mode_to(*m, keep_memory);
   return true;
 }
@@ -170,6 +170,15 @@ const VideoMode* video_mode_find(uint8_t number) {
   for (const VideoMode& m : base_video_modes())
     if (m.number == number && (m.adapters & adapter_bit(v.adapter)) != 0) return &m;
   return nullptr;
+}
+
+bool video_mode_fits(const VideoMode& mode) {
+  if (!is_linear(mode)) return true;
+  const VgaState& v = vga();
+  uint64_t shown = v.memory.size();
+  if (v.family != nullptr && v.family->bank_reach_kb != 0)
+    shown = std::min<uint64_t>(shown, uint64_t{v.family->bank_reach_kb} * 1024);
+  return uint64_t{mode.bytes_per_line} * mode.height <= shown;
 }
 
 bool video_bios_set_mode(uint8_t number, bool keep_memory) {

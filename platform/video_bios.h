@@ -20,10 +20,16 @@ bool video_bios(Registers& r);
 // The mode the adapter has by this number (the family's first, then its
 // hi-colour DAC's), or null.
 const VideoMode* video_mode_find(uint8_t number);
-// Int 10h function 00h: false, and nothing changed, when there is no such mode.
+// Whether the adapter shows the mode's picture: a packed or direct-colour
+// one must lie within video memory and within the reach of the family's
+// bank registers.
+bool video_mode_fits(const VideoMode& mode);
+// Int 10h function 00h: false, and nothing changed, when there is no such
+// mode or it does not fit.
 bool video_bios_set_mode(uint8_t number, bool keep_memory);
 // The same for a mode a family's own call sets (one int 10h function 00h
-// does not reach), kept by the caller for as long as it is on.
+// does not reach), kept by the caller for as long as it is on; the caller
+// has checked that it fits.
 void video_bios_set_mode_to(const VideoMode& mode, bool keep_memory);
 // True once a program has set a mode (the power-on mode does not count):
 // from then on DOS console output goes to the screen.

@@ -35,6 +35,9 @@ struct VideoFamily {
   InterruptHandler bios;
   // After every mode set, base or extended: banks back to 0 and so on.
   void (*mode_set)(const VideoMode& mode);
+  // How much video memory its bank registers reach; 0: all of it. The BIOS
+  // sets no mode whose picture lies beyond.
+  uint32_t bank_reach_kb = 0;
 };
 
 // The families known by name; null when none has that name.

@@ -46,11 +46,15 @@ std::string& variants_in_place() {
   dos_exit(120);
 }
 
-uint32_t memory_kb(uint32_t fallback) {
+// A board with bank registers has its memory in whole 64 KB banks, as the
+// programs that measure it through the banks find it.
+uint32_t memory_kb(uint32_t fallback, const VideoFamily* family) {
   auto text = setting_text("VIDEO_KB");
   if (!text) return fallback;
   int64_t kb = setting_number("VIDEO_KB", -1);
   if (kb < 4 || kb > 16384) refuse("VIDEO_KB", *text, "a video memory size in KB (4 to 16384)");
+  if (family != nullptr && family->bank_reach_kb != 0 && kb % 64 != 0)
+    refuse("VIDEO_KB", *text, "a SuperVGA board's video memory (whole 64 KB banks)");
   return static_cast<uint32_t>(kb);
 }
 
@@ -60,7 +64,8 @@ void video_machine_install() {
   std::optional<std::string> chosen = setting_text("VIDEO");
   std::optional<std::string> variants = setting_text("VIDEO_VARIANT");
   if (!chosen) {
-    video_machine_install_adapter(VideoAdapter::kVga, video_family_find(kDefaultFamily), memory_kb(kDefaultMemoryKb),
+    const VideoFamily* family = video_family_find(kDefaultFamily);
+    video_machine_install_adapter(VideoAdapter::kVga, family, memory_kb(kDefaultMemoryKb, family),
                                   variants ? variants->c_str() : kDefaultVariants);
     return;
   }
@@ -78,7 +83,7 @@ void video_machine_install() {
     adapter = base->adapter;
     kb = base->memory_kb;
   }
-  video_machine_install_adapter(adapter, family, memory_kb(kb), variants.value_or("").c_str());
+  video_machine_install_adapter(adapter, family, memory_kb(kb, family), variants.value_or("").c_str());
 }
 
 const char* video_machine_variants() { return variants_in_place().c_str(); }

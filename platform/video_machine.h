@@ -2,8 +2,9 @@
 // mono, none, or a SuperVGA family by its name (video_family.h). Unset, the
 // machine has the best picture on offer: a 1 MB Paradise board with the
 // SpeedStar 24X's hi-colour DAC. IMGPC_VIDEO_KB sets video memory (defaults:
-// vga and ega 256, cga 16, mono 4, a family its own), IMGPC_VIDEO_VARIANT a
-// board's variations.
+// vga and ega 256, cga 16, mono 4, a family its own; a board with bank
+// registers takes whole 64 KB banks), IMGPC_VIDEO_VARIANT a board's
+// variations.
 #pragma once
 #include <cstdint>
 

@@ -63,8 +63,9 @@ const HicolorBoard kBoards[] = {
     {{"trident", "", "", "hicolor"}, HICOLOR_TRIDENT,
      {"0074", 0x74, ModeKind::kDirect15, 640, 480, 16}, {"0076", 0x76, ModeKind::kDirect15, 800, 600, 16}, "-"},
     {{"everex", "", "", "hicolor"}, HICOLOR_EVEREX,
-     {"7000/00 x2 7000/05 0006 00F0/71 7000/04 x10", 0x71, ModeKind::kDirect15, 640, 480, 16},
-     {"7000/00 x2 7000/05 0006 00F0/72 7000/04 x11", 0x72, ModeKind::kDirect15, 800, 600, 16}, "7000/00 x2 7000/05"},
+     {"7000/00 x2 7000/05 7000/04 x48 0006 00F0/71 7000/04 x10", 0x71, ModeKind::kDirect15, 640, 480, 16},
+     {"7000/00 x2 7000/05 7000/04 x48 0006 00F0/72 7000/04 x11", 0x72, ModeKind::kDirect15, 800, 600, 16},
+     "7000/00 x2 7000/05"},
     {{"paradise", "", "", "speedstar"}, HICOLOR_SPEEDSTAR,
      {"7000/00 0072", 0x72, ModeKind::kDirect24, 640, 480, 24},
      {"7000/00 0063", 0x63, ModeKind::kDirect15, 800, 600, 16},
@@ -77,7 +78,8 @@ const HicolorBoard kBoards[] = {
      {"7000/00 10F0/30", 0x30, ModeKind::kDirect15, 800, 600, 16}, "7000/00"},
 };
 
-// For each family: the calls that set its mode, the mode's depth and byte
+// For each family: the calls that set its mode (on the Everex after its
+// memory is measured through its bank routine), the mode's depth and byte
 // order, and that a second request while it is on sets nothing.
 TEST_F(HicolorMode, EachFamilySetsItsModeOnce) {
   for (const HicolorBoard& b : kBoards) {
@@ -162,6 +164,35 @@ TEST_F(HicolorMode, BoardsWithoutAHicolorModeAreNotTaken) {
     EXPECT_EQ(vga_hicolor_chip, 99);
     EXPECT_EQ(hicolor_set_mode(VGA_RES_640X480), -1);
     EXPECT_EQ(vga().mode->number, 0x03);
+  }
+}
+
+// A hi-colour DAC on a board of 512 KB: no hi-colour picture fits (640 x
+// 480 takes 600 KB, and 900 KB at 3 bytes a pixel), so no mode call is made
+// (only detection's: the display combination and EGA calls, the Everex
+// query, the Sierra DAC's), and the resolution setter finds no hi-colour
+// adapter for the index.
+TEST_F(HicolorMode, NoModeIsTriedWhosePictureTheMemoryCannotHold) {
+  struct Case {
+    Board board;
+    const char* calls;
+  };
+  const Case cases[] = {{{"ati", "512", "", "hicolor"}, "1A00 1200"},
+                        {{"trident", "512", "", "hicolor"}, "1A00 1200"},
+                        {{"paradise", "512", "", "speedstar"}, "7000/00 1A00 1200"},
+                        {{"tseng4000", "512", "", "sierra"}, "7000/00 1A00 1200 10F1"}};
+  for (const Case& c : cases) {
+    for (int16_t index : {int16_t{VGA_RES_640X480}, int16_t{VGA_RES_800X600}}) {
+      SCOPED_TRACE(std::string(c.board.name) + " " + c.board.variant + " index " + std::to_string(index));
+      use_board(c.board);
+      int16_t result = 0;
+      EXPECT_EQ(traced_set_mode(index, &result), c.calls);
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(vga().mode->number, 0x03);
+      vga_set_resolution(index);
+      EXPECT_EQ(vga_hicolor_present, 0);
+      EXPECT_EQ(vga_max_resolution, index);  // the 8-bit mode of the index fits
+    }
   }
 }
 

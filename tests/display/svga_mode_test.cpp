@@ -15,6 +15,7 @@
 #include "display/hicolor_mode.h"
 #include "display/vga_bios.h"
 #include "platform/vga.h"
+#include "platform/video_modes.h"
 #include "tests/display/adapter_fixture.h"
 
 using namespace platform;
@@ -122,6 +123,11 @@ std::string SvgaMode::choice_table() {
     for (Request q : edges) table += choice_row(board, 1024, q);
   table += "# vga_memory_kb 256 on boards of 1024 KB\n";
   for (const char* board : kFamilies) table += choice_row(board, 1024, {4, 1024, 768}, 256);
+  table += "# the board's memory decides what fits: vga_memory_kb above it or above 256 does not\n";
+  for (const char* board : kFamilies) {
+    table += choice_row(board, 256, {2, 640, 480}, 512);
+    table += choice_row(board, 512, {4, 1024, 768}, 1024);
+  }
   table += "# vga_get_adapter_limits: board KB @index | screen type | width x height\n";
   for (const char* board : {"vga", "ega"}) table += limits_row(board, 256, 4);
   for (const char* board : kFamilies)
@@ -147,6 +153,43 @@ TEST_F(SvgaMode, ModeChoiceTableOverEveryBoardMemoryAndRequest) {
 }  // namespace
 
 namespace {
+
+// On boards of every memory, with vga_memory_kb at its default, the mode a
+// resolution sets is the one the limits and the pick report: the picked
+// size is the mode on the screen, and the limits (asked before the mode is
+// set, and again after) are no larger, so a view scaled to them is neither
+// cut nor wrapped. The indexes asked are those the viewer's options and
+// the default give; index 1 comes in as the class of the 640 x 350 and 640
+// x 400 modes. (Asked for by the menu, it would set the 640 x 400 modes of
+// the Everex and chip 13, whose class is 2: a pick at index 2 then finds
+// their 640 x 480 modes.)
+TEST_F(SvgaMode, TheLimitsAndThePickedModeAreTheModeSet) {
+  for (const char* board : kFamilies) {
+    for (const char* kb : {"256", "512", "1024"}) {
+      for (int16_t index : {0, 2, 3, 4, 5}) {
+        SCOPED_TRACE(std::string(board) + " " + kb + " @" + std::to_string(index));
+        use_board({board, kb});
+        vga_max_resolution = index;
+        uint16_t type = 0, limit_width = 0, limit_height = 0;
+        vga_get_adapter_limits(&type, &limit_width, &limit_height);
+        vga_set_resolution(index);
+        ASSERT_NE(vga().mode, nullptr);
+        const VideoMode& on = *vga().mode;
+        EXPECT_NE(on.kind, ModeKind::kText);
+        VgaSize nominal = vga_nominal_size(vga_max_resolution);
+        uint16_t width = nominal.width, height = nominal.height;
+        svga_pick_mode(&type, &width, &height);
+        EXPECT_EQ(width, on.width);
+        EXPECT_EQ(height, on.height);
+        EXPECT_LE(limit_width, on.width);
+        EXPECT_LE(limit_height, on.height);
+        vga_get_adapter_limits(&type, &limit_width, &limit_height);
+        EXPECT_LE(limit_width, on.width);
+        EXPECT_LE(limit_height, on.height);
+      }
+    }
+  }
+}
 
 TEST_F(SvgaMode, ResolutionAlreadyInForceWithItsModeOnDoesNothing) {
   use_board({"ati"});

@@ -32,6 +32,7 @@
 #include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/screen_frames.h"
 
 namespace {
 
@@ -41,38 +42,6 @@ const Board kSuperVga8{"paradise"};
 const Board kPlainVga{"vga"};
 
 constexpr int16_t kQfactor = 20;
-
-// A rectangle of a frame: columns from x, lines from y up from the bottom.
-peers::Rgb region(const peers::Rgb& frame, int x, int y, int width, int height) {
-  peers::Rgb out{width, height, std::vector<uint8_t>(size_t{3} * width * height)};
-  for (int row = 0; row < height; ++row) {
-    const int from = frame.height - y - height + row;
-    std::memcpy(&out.pixels[size_t{3} * row * width], &frame.pixels[(size_t(from) * frame.width + x) * 3],
-                size_t{3} * width);
-  }
-  return out;
-}
-
-// A peer's colours as a display of five bits a component shows them.
-peers::Rgb five_bit_display(peers::Rgb picture) {
-  for (uint8_t& c : picture.pixels) c = static_cast<uint8_t>((c >> 3) << 3 | c >> 5);
-  return picture;
-}
-
-// True when every pixel outside the rectangle has one colour: what was there
-// before (an 8-bit display shows it through palette entry 0).
-bool rest_untouched(const peers::Rgb& frame, int x, int y, int width, int height) {
-  const uint8_t* first = nullptr;
-  for (int row = 0; row < frame.height; ++row)
-    for (int column = 0; column < frame.width; ++column) {
-      const int line = frame.height - 1 - row;
-      if (column >= x && column < x + width && line >= y && line < y + height) continue;
-      const uint8_t* p = &frame.pixels[(size_t(row) * frame.width + column) * 3];
-      if (first == nullptr) first = p;
-      if (!std::equal(p, p + 3, first)) return false;
-    }
-  return true;
-}
 
 size_t lit_pixels(const peers::Rgb& picture) {
   size_t n = 0;
@@ -219,7 +188,7 @@ TEST_F(ScreenDoorsInterop, EachPathShowsWhatItsBitMapDecodeShows) {
   };
   const Case cases[] = {
       {"hi-colour 16 bits, the whole screen", kHicolor16, jfif_full, DECOMPRESS_DEPTH_24, 0, 0,
-       five_bit_display(djpeg(jfif_full)), 34},
+       as_shown(djpeg(jfif_full), 16), 34},
       {"hi-colour 24 bits", kHicolor24, jfif_part, DECOMPRESS_DEPTH_24, 100, 50, djpeg(jfif_part), 36},
       {"grey JFIF on a plain VGA", kPlainVga, grey, DECOMPRESS_DEPTH_8, 0, 0, djpeg(grey), 36},
       {"grey KORV on a plain VGA", kPlainVga, grey_korv, DECOMPRESS_DEPTH_8, 60, 20, grey_source, 30},
@@ -241,7 +210,7 @@ TEST_F(ScreenDoorsInterop, EachPathShowsWhatItsBitMapDecodeShows) {
     const peers::Rgb shown = by_board_door(board, jfif_part, 20, 30);
     EXPECT_TRUE(same_picture(shown, painted(kSuperVga8, board, jfif_part, DECOMPRESS_DEPTH_24, 20, 30)));
     const peers::Rgb peer = djpeg(jfif_part);
-    const double db = peers::psnr(std::string(board) == "16" ? five_bit_display(peer) : peer,
+    const double db = peers::psnr(std::string(board) == "16" ? as_shown(peer, 16) : peer,
                                   region(shown, 20, 30, peer.width, peer.height));
     std::cout << "board " << board << ": " << db << " dB against djpeg\n";
     EXPECT_GE(db, 34);
@@ -327,7 +296,7 @@ TEST_F(ScreenDoorsInterop, BankEndsAndTheRightEdgeKeepEveryLineInItsPlace) {
   peers::Rgb left{640, 96, {}};
   for (int y = 0; y < 96; ++y)
     left.pixels.insert(left.pixels.end(), &decoded.pixels[size_t{3} * 700 * y], &decoded.pixels[size_t{3} * (700 * y + 640)]);
-  EXPECT_TRUE(same_picture(region(shown, 0, 0, 640, 96), five_bit_display(left)));
+  EXPECT_TRUE(same_picture(region(shown, 0, 0, 640, 96), as_shown(left, 16)));
   EXPECT_TRUE(rest_untouched(shown, 0, 0, 640, 96));
 }
 

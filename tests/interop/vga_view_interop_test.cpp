@@ -31,6 +31,7 @@
 #include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/screen_frames.h"
 
 namespace {
 
@@ -51,16 +52,6 @@ ReaderLoadFn loader_of(const std::string& path) {
   if (ext == ".pcx") return pcx_load_vga;
   if (ext == ".tga") return tga_load_vga;
   return tif_load_vga;
-}
-
-// What a display of this depth keeps of a colour: the DAC's six bits, or
-// five bits a component, each widened back as the screen shows it.
-peers::Rgb as_shown(peers::Rgb picture, int display) {
-  for (uint8_t& c : picture.pixels) {
-    if (display == 8) c = static_cast<uint8_t>((c >> 2) << 2 | c >> 6);
-    if (display == 16) c = static_cast<uint8_t>((c >> 3) << 3 | c >> 5);
-  }
-  return picture;
 }
 
 peers::Rgb five_bits(peers::Rgb picture) {

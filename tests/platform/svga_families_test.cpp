@@ -9,6 +9,7 @@
 #include "platform/port_bus.h"
 #include "platform/program_exit.h"
 #include "platform/vga.h"
+#include "platform/video_bios.h"
 #include "platform/video_family.h"
 #include "platform/video_rom.h"
 #include "tests/platform/video_fixture.h"
@@ -32,8 +33,18 @@ void write_indexed(uint16_t port, uint8_t index, uint8_t value) {
   port_out(static_cast<uint16_t>(port + 1), value);
 }
 
-// Every mode of every family is set by the BIOS call its family uses, with
-// the window at A000h over all of video memory.
+// Sets a family's mode by the BIOS call the family uses.
+void set_family_mode(const std::string& family, uint8_t mode) {
+  if (family == "video7")
+    platform::interrupt_call_with(0x10, 0x6F05, mode);
+  else if (family == "everex")
+    platform::interrupt_call_with(0x10, 0x00F0, mode);
+  else
+    platform::interrupt_call_with(0x10, mode);
+}
+
+// Every mode of every family that its memory holds is set by the BIOS call
+// its family uses, with the window at A000h over all of video memory.
 TEST_F(SvgaFamilies, EachFamilySetsItsModesThroughItsOwnBiosCall) {
   for (const VideoFamily* f : video_families()) {
     SCOPED_TRACE(f->name);
@@ -42,13 +53,11 @@ TEST_F(SvgaFamilies, EachFamilySetsItsModesThroughItsOwnBiosCall) {
     for (const VideoMode& m : f->modes) {
       SCOPED_TRACE(m.number);
       int10(0x0003);
-      std::string name = f->name;
-      if (name == "video7")
-        int10(0x6F05, m.number);
-      else if (name == "everex")
-        int10(0x00F0, m.number);
-      else
-        int10(m.number);
+      set_family_mode(f->name, m.number);
+      if (!video_mode_fits(m)) {
+        EXPECT_EQ(bda_byte(kBdaVideoMode), 0x03);
+        continue;
+      }
       EXPECT_EQ(bda_byte(kBdaVideoMode), m.number);
       ASSERT_NE(vga().mode, nullptr);
       EXPECT_EQ(vga().mode->kind, ModeKind::kPacked8);
@@ -56,6 +65,45 @@ TEST_F(SvgaFamilies, EachFamilySetsItsModesThroughItsOwnBiosCall) {
       vga().memory[0x2345] = 0x5A;  // bank 0 after every mode set
       EXPECT_EQ(address_peek(0xA000, 0x2345), 0x5A);
     }
+  }
+}
+
+// A mode is set only where the board shows all of its picture: within its
+// memory, and within the reach of its bank registers (three bits on the
+// Tseng 3000, chip 7 and the Genoa: 512 KB). A refused mode changes
+// nothing: the text mode stays, its screen and its memory with it.
+TEST_F(SvgaFamilies, TheBiosSetsNoModeBeyondItsMemoryOrItsBanks) {
+  struct Case {
+    const char* machine;
+    const char* kb;
+    const char* variant;
+    uint8_t mode;
+    bool set;
+  };
+  const Case cases[] = {
+      {"tseng3000", "512", "", 0x38, false},   {"tseng3000", "512", "", 0x31, false},
+      {"tseng3000", "512", "", 0x30, true},    {"tseng3000", "1024", "", 0x38, false},
+      {"tseng3000", "256", "", 0x2E, false},   {"tseng3000", "256", "", 0x2D, true},
+      {"chip7", "1024", "", 0x63, false},      {"chip7", "1024", "", 0x62, true},
+      {"genoa", "1024", "", 0x5E, true},       {"chip8", "1024", "", 0x63, true},
+      {"ati", "512", "", 0x64, false},         {"ati", "512", "", 0x63, true},
+      {"ati", "256", "", 0x62, false},         {"ati", "256", "", 0x61, true},
+      {"video7", "512", "", 0x69, true},       {"video7", "256", "", 0x67, false},
+      {"everex", "512", "", 0x32, false},      {"everex", "512", "", 0x31, true},
+      {"chip10", "256", "", 0x2E, false},      {"oak", "256", "", 0x53, false},
+      {"ati", "512", "hicolor", 0x72, false},  {"ati", "1024", "hicolor", 0x73, true},
+      {"paradise", "512", "speedstar", 0x72, false}, {"paradise", "1024", "speedstar", 0x72, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.machine) + " " + c.kb + " " + c.variant + " mode " + std::to_string(c.mode));
+    setenv("IMGPC_VIDEO_VARIANT", c.variant, 1);
+    use_machine(c.machine, c.kb);
+    vga().memory[0] = 'K';
+    set_family_mode(c.machine, c.mode);
+    EXPECT_EQ(bda_byte(kBdaVideoMode), c.set ? c.mode : 0x03);
+    ASSERT_NE(vga().mode, nullptr);
+    EXPECT_EQ(vga().mode->number, c.set ? c.mode : 0x03);
+    EXPECT_EQ(vga().memory[0], c.set ? 0 : 'K');
   }
 }
 
@@ -137,6 +185,19 @@ TEST_F(SvgaFamilies, RevisionAndVariantSettingsReachTheBoard) {
   } catch (const Exited& e) {
     EXPECT_EQ(e.code, 120);
   }
+}
+
+// A board with bank registers has its memory in whole 64 KB banks.
+TEST_F(SvgaFamilies, ABoardsMemoryIsWholeBanks) {
+  dos_set_exit_hook([](int code) { throw Exited{code}; });
+  try {
+    use_machine("ati", "300");
+    FAIL() << "a memory the banks cannot measure was taken";
+  } catch (const Exited& e) {
+    EXPECT_EQ(e.code, 120);
+  }
+  use_machine("vga", "300");  // no banks
+  EXPECT_EQ(vga().memory.size(), 300u * 1024);
 }
 
 }  // namespace

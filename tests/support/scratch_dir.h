@@ -1,5 +1,8 @@
-// A fresh directory for one test, removed with everything in it afterwards.
+// A fresh directory for one test, removed with everything in it afterwards
+// by the process that made it (a forked child that exits leaves it alone).
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
@@ -17,6 +20,7 @@ class ScratchDir {
 
  private:
   std::filesystem::path path_;
+  pid_t owner_;
 };
 
 // A file in a directory of this test process's own, so that tests running in
