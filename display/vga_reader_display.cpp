@@ -7,6 +7,7 @@
 #include "display/svga_mode.h"
 #include "display/vga_bios.h"
 #include "display/vga_rows.h"
+#include "display/vga_screen.h"
 #include "formats/reader_contract.h"
 
 namespace {
@@ -20,7 +21,10 @@ int try_hicolor(int* type, int* width, int* height) {
   return result;
 }
 
-void set_resolution() { vga_set_resolution(vga_max_resolution); }
+bool set_resolution() {
+  vga_set_resolution(vga_max_resolution);
+  return vga_screen_present();
+}
 
 // The screen of the mode in force: the mode choice for the current index's
 // nominal size.

@@ -13,6 +13,7 @@
 #include "display/vga_adapter_limits.h"
 #include "display/vga_bios.h"
 #include "display/vga_rows.h"
+#include "display/vga_screen.h"
 #include "platform/heap_buffer.h"
 
 namespace {
@@ -30,7 +31,6 @@ int storage_row(const BitMap& bm, int i) { return bm.Origin >= ORIGIN_TOP_LEFT ?
 // image reaching past the top still shows its lower lines.
 ErrorCode paint_same_size(BitMap& bm, const Screen& s, uint8_t* row) {
   const uint32_t size = static_cast<uint16_t>(bm.Width) | static_cast<uint32_t>(bm.Height) << 16;
-  if (s.type != VGA_SCREEN_BANKED && s.type != VGA_SCREEN_MODE13) return ERR_OK;
   for (int i = 0; i < bm.Height; ++i) {
     if (int read = bitmap_get_row(bm, row, storage_row(bm, i), bm.BytesPerLine); read < 0) return failure_code(read);
     vga_put_bitmap_row(bm, row, size, i, s.type, s.width, s.height);
@@ -109,6 +109,8 @@ ErrorCode vga_view_bitmap(BitMap& bm, int16_t width, int16_t height) {
     vga_set_resolution(vga_max_resolution);
     vga_get_adapter_limits(&s.type, &s.width, &s.height);
   }
+  // Without a VGA mode nothing can be painted, whatever the image's depth.
+  if (!vga_screen_type_shows(s.type)) return ERR_UNSUPPORTED;
   if (vga_display_bpp <= 8 && bm.BitsPerPixel > 8) return ERR_TOO_MANY_COLORS;
   VgaSize nominal = vga_nominal_size(vga_max_resolution);
   s = {0, nominal.width, nominal.height};

@@ -9,6 +9,7 @@
 #include "display/targa_view.h"
 #include "display/vga_adapter_limits.h"
 #include "display/vga_reader_display.h"
+#include "display/vga_screen.h"
 #include "display/vga_view.h"
 #include "formats/bmp/bmp.h"
 #include "formats/gif/gif.h"
@@ -41,6 +42,8 @@ ErrorCode view_on_vga(ReaderLoadFn reader, bool hicolor_attempt, const char* pat
     if (info.BitsPerPixel > 8) direct = false;
     vga_get_adapter_limits(&type, &max_width, &max_height);
   }
+  // Nothing would show: the file is not even read.
+  if (!vga_screen_type_shows(type)) return ERR_UNSUPPORTED;
   vga_reader_display_install();
   BitMap bm;
   if (direct && max_width >= info.Width && max_height >= info.Height && width == 0 && height == 0)

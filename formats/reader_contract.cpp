@@ -69,7 +69,7 @@ ErrorCode set_up_screen(ReaderLoad& load) {
   BitMap& bm = load.bitmap;
   int type = 0, width = bm.Width, height = bm.Height;
   if (d.vga_try_hicolor_mode(&type, &width, &height) != 1) {
-    d.vga_set_resolution();
+    if (!d.vga_set_resolution()) return ERR_UNSUPPORTED;
     d.vga_load_palette(bm.Palette.data());
     if (bm.BitsPerPixel > 8) load.targets &= ~LOAD_TO_VGA;
   }

@@ -48,8 +48,9 @@ enum ReaderVariant { READER_PLAIN, READER_VGA, READER_TARGA };
 struct ReaderDisplay {
   // Sets a hi-colour mode for the image's size when one is available: 1, else 0.
   int (*vga_try_hicolor_mode)(int* type, int* width, int* height);
-  // Sets the 8-bit mode of the current resolution index.
-  void (*vga_set_resolution)();
+  // Sets the 8-bit mode of the current resolution index: false when the
+  // display has no mode to show rows on (no VGA).
+  bool (*vga_set_resolution)();
   void (*vga_load_palette)(const uint8_t* palette);  // 256 R, G, B entries
   // The screen type and size the row writer needs.
   void (*svga_pick_mode)(int* type, int* width, int* height);
@@ -101,7 +102,8 @@ struct ReaderLoad {
 ErrorCode reader_open(ReaderLoad& load, const char* path);
 // Prepares and describes the record, attaches storage when the rows are to
 // be kept, takes the file's position and sets up the screen: ERR_OK, the
-// allocator's code or ERR_TOO_MANY_COLORS.
+// allocator's code, ERR_UNSUPPORTED (rows for a screen the display does not
+// have) or ERR_TOO_MANY_COLORS.
 ErrorCode reader_prepare(ReaderLoad& load, const char* path, const ReaderImage& image);
 // True when the allocator chose to leave the pixels in the file.
 bool reader_file_backed(const ReaderLoad& load);

@@ -17,6 +17,7 @@
 #include "display/targa_pixels.h"
 #include "display/targa_registers.h"
 #include "display/vga_detect.h"
+#include "display/vga_screen.h"
 #include "display/vga_view.h"
 
 namespace {
@@ -80,7 +81,7 @@ ErrorCode decode_grey(const char* source) {
   const VgaSize nominal = vga_nominal_size(vga_max_resolution);
   uint16_t type = 0, width = nominal.width, height = nominal.height;
   svga_pick_mode(&type, &width, &height);
-  if (type != VGA_SCREEN_BANKED && type != VGA_SCREEN_MODE13) return ERR_UNSUPPORTED;
+  if (!vga_screen_type_shows(type)) return ERR_UNSUPPORTED;
   s.page_select = type == VGA_SCREEN_MODE13 ? select_no_window : vga_bank.bank_switch;
   s.bits = 8;
   s.row_address = decompress_vga_row_address_8;
@@ -124,6 +125,8 @@ bool is_grey(const CodecDriverState& d) {
 ErrorCode decompress_to_vga(const char* source, int16_t x, int16_t y) {
   if (!position_ok(x, 0)) return ERR_BAD_X;
   if (!position_ok(y, 0)) return ERR_BAD_Y;
+  // Nothing would show: the file is not even opened.
+  if (!vga_screen_present()) return ERR_UNSUPPORTED;
   if (ErrorCode r = codec_decompress_init(source); r != ERR_OK) return r;
   CodecDriverState& d = codec_driver;
   CodecScreenOut& s = codec_screen;

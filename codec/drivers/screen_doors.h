@@ -13,9 +13,9 @@
 // stored palette row by row), reduced to 256 colours and painted. The
 // display stays in the mode set. 1, ERR_BAD_X or ERR_BAD_Y (a position
 // outside 0 to 2048, or a file's origin that takes it there),
-// ERR_UNSUPPORTED (a hi-colour adapter without a bank set-up, or a display
-// that shows no pictures), or a code of the decoder, the reduction or the
-// painter.
+// ERR_UNSUPPORTED (no VGA: an EGA, or an adapter the video BIOS does not
+// report as a VGA, before the file is opened; or a hi-colour adapter without
+// a bank set-up), or a code of the decoder, the reduction or the painter.
 ErrorCode decompress_to_vga(const char* source, int16_t x, int16_t y);
 
 // Decoded straight onto the open board; x or y -1 takes a KORV file's origin

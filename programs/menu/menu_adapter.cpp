@@ -11,17 +11,22 @@
 
 namespace {
 
-// Neither a VGA nor an EGA leaves the type as it started: 0, no line.
+// An EGA reports no sizes and a machine without a VGA or an EGA no type: both
+// are told so, since no image can be viewed on them.
 void adapter_information(MenuSession&) {
   menu_clear_screen();
   uint16_t type = 0, width = 0, height = 0;
   vga_get_adapter_limits(&type, &width, &height);
-  if (type == VGA_SCREEN_EGA)
+  if (type == VGA_SCREEN_EGA && (width == 0 || height == 0))
+    platform::dos_print("\n\nVIDEO TYPE =  EGA\nNo VGA modes: images cannot be viewed");
+  else if (type == VGA_SCREEN_EGA)
     platform::dos_print("\n\nVIDEO TYPE =  EGA\nWidth = %d, Height = %d", width, height);
   else if (type == VGA_SCREEN_MODE13)
     platform::dos_print("\n\nVIDEO TYPE = Standared VGA with 256K of memory\nWidth = %d, Height = %d", width, height);
   else if (type == VGA_SCREEN_BANKED)
     platform::dos_print("\n\nVIDEO TYPE =  SuperVGA with 512K or more memory\nWidth = %d, Height = %d", width, height);
+  else
+    platform::dos_print("\n\nVIDEO TYPE =  No VGA or EGA found\nImages cannot be viewed");
   platform::dos_print("\n\nPress any key to continue.");
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 struct Recording {
   bool hicolor = false;
+  bool screen = true;  // the 8-bit mode shows rows
   std::vector<std::string> calls;
   std::vector<int> vga_lines, targa_lines;
   std::vector<uint8_t> first_bytes;  // first byte of each row shown
@@ -31,7 +32,10 @@ ReaderDisplay recording_display() {
     *type = 16;
     return rec.hicolor ? 1 : 0;
   };
-  d.vga_set_resolution = [] { rec.calls.push_back("resolution"); };
+  d.vga_set_resolution = [] {
+    rec.calls.push_back("resolution");
+    return rec.screen;
+  };
   d.vga_load_palette = [](const uint8_t*) { rec.calls.push_back("palette"); };
   d.svga_pick_mode = [](int* type, int* width, int* height) {
     rec.calls.push_back("pick");
@@ -136,6 +140,23 @@ TEST_F(ReaderContract, DeepImagesNeedAHicolourModeOnVga) {
   ASSERT_EQ(tga_load_vga(path.c_str(), bm, LOAD_TO_VGA, STORE_ANY, 0, 0), ERR_OK);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"hicolor", "pick"}));
   EXPECT_EQ(rec.vga_lines, (std::vector<int>{2, 1, 0}));
+}
+
+// A display without a mode to show rows on refuses the load before a row is
+// read, whatever the image's depth, and keeps no storage.
+TEST_F(ReaderContract, NoScreenToShowRowsOnIsUnsupported) {
+  reader_display = recording_display();
+  for (int depth : {8, 24}) {
+    SCOPED_TRACE(depth);
+    std::string path = file(depth, 0);
+    rec = Recording{};
+    rec.screen = false;
+    BitMap bm;
+    EXPECT_EQ(tga_load_vga(path.c_str(), bm, LOAD_TO_VGA | LOAD_TO_BITMAP, STORE_ANY, 0, 0), ERR_UNSUPPORTED);
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"hicolor", "resolution"}));
+    EXPECT_TRUE(rec.vga_lines.empty());
+    EXPECT_FALSE(bm.Flags & BMF_ALLOCATED);
+  }
 }
 
 TEST_F(ReaderContract, ShortFileAfterRowsWereShownReleasesTheStorage) {

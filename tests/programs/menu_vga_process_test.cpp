@@ -169,15 +169,13 @@ TEST_F(MenuVga, TheCurrentImageOnTheScreen) {
 
 struct Adapter {
   const char* machine;
-  std::vector<std::string> lines;  // rows 2 and 3 of the screen; none without a VGA or an EGA
+  std::vector<std::string> lines;  // rows 2 and 3 of the screen
 };
 
 TEST_F(MenuVga, AdapterInformation) {
   const Adapter adapters[] = {
       {"", {"VIDEO TYPE =  SuperVGA with 512K or more memory", "Width = 640, Height = 480"}},
       {"IMGPC_VIDEO=vga", {"VIDEO TYPE = Standared VGA with 256K of memory", "Width = 320, Height = 200"}},
-      {"IMGPC_VIDEO=ega", {"VIDEO TYPE =  EGA"}},
-      {"IMGPC_VIDEO=cga", {}},  // the type starts at 0: no type line
   };
   for (const Adapter& a : adapters) {
     SCOPED_TRACE(a.machine);
@@ -186,10 +184,42 @@ TEST_F(MenuVga, AdapterInformation) {
     const MenuRun::Screen* screen = run.screen_with("Press any key to continue.");
     ASSERT_NE(screen, nullptr);
     for (size_t i = 0; i < a.lines.size(); ++i) EXPECT_TRUE(screen->rows[2 + i].starts_with(a.lines[i])) << i;
-    if (a.lines.empty()) {
-      EXPECT_EQ(screen->rows[2], "Press any key to continue.");
-      EXPECT_FALSE(run.shows("VIDEO TYPE"));
+  }
+}
+
+// Without a VGA (an EGA, a CGA, a monochrome adapter, none, or a VGA whose
+// BIOS does not say it is one) every VGA item tells its error with the bell
+// where it used to show nothing, and item 47 says what the adapter is. On
+// the machine without a screen the console is standard output.
+TEST_F(MenuVga, WithoutAVgaTheViewsFailAndItem47SaysSo) {
+  make("ppmtotga -rgb src.ppm > a.tga && cjpeg src.ppm > a.jpg && ppmquant 256 src.ppm 2>/dev/null | "
+       "ppmtopcx -8bit > a.pcx 2>/dev/null");
+  const std::string keys = menu_answers({"23", "a.tga", "0", "0", "0", "0"}) + kMenuNextKey +
+                           menu_answers({"33", "a.jpg", "0", "0"}) + kMenuNextKey + menu_answers({"1", "a.tga"}) +
+                           kMenuNextKey + menu_answers({"21", "0", "0"}) + kMenuNextKey +
+                           menu_answers({"51", "a.pcx", "0", "0", "0", "0"}) + kMenuNextKey +
+                           menu_answers({"47"}) + kMenuNextKey + kMenuExit;
+  const std::vector<std::string> failures = {"Error: -13 viewing VGA. Press any key to continue.",
+                                             "Error: -13 Decompressing to VGA. Press any key to continue.",
+                                             "Error: -13 viewing the BitMap on VGA. Press any key to continue."};
+  const std::string ega = "VIDEO TYPE =  EGA\nNo VGA modes: images cannot be viewed\n";
+  const std::string none = "VIDEO TYPE =  No VGA or EGA found\nImages cannot be viewed\n";
+  const std::pair<const char*, std::string> machines[] = {
+      {"ega", ega}, {"cga", none}, {"mono", none}, {"none", none}, {"vga-early", none}};
+  for (const auto& [machine, adapter] : machines) {
+    SCOPED_TRACE(machine);
+    const MenuRun run = run_menu(dir_, keys, std::string("IMGPC_VIDEO=") + machine);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::string text = run.output;
+    for (const MenuRun::Screen& screen : run.screens) {
+      for (const std::string& row : screen.rows) text += row + "\n";
     }
+    for (const std::string& f : failures) EXPECT_NE(text.find(f), std::string::npos) << f;
+    EXPECT_NE(text.find(adapter + "\nPress any key to continue."), std::string::npos) << text;
+    EXPECT_EQ(text.find("Width = "), std::string::npos);
+    EXPECT_EQ(run.bells(), 4u);  // items 23, 33, 21 and 51
+    EXPECT_TRUE(run.pictures.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("screen.pcx")));
   }
 }
 

@@ -41,6 +41,10 @@ TEST(UtilityProcess, NoMatchExitsWithTheFindFirstCode) {
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.output, "IMGUNPACK: no such file *.CMP\n");
   EXPECT_EQ(run_in(dir.path(), IMGPACK_PATH, {dir.path().string() + "/gone/*.tga", "*.cmp"}).status, 3);
+  ProcessRun view = run_in(dir.path(), IMGVIEW_PATH, {"*.tga"});
+  EXPECT_EQ(view.status, 2);
+  EXPECT_EQ(view.output, "IMGVIEW: no such file *.tga\n");
+  EXPECT_EQ(run_in(dir.path(), IMGVIEW_PATH, {"gone/*.tga", "/T0"}).status, 3);
 }
 
 TEST(UtilityProcess, ABatchRunExitsWith18) {

@@ -5,6 +5,7 @@
 // the reduction's error elsewhere; the text screen between and after them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -186,6 +187,49 @@ TEST_F(ViewProcess, AFailedViewsMessageIsOnTheTextScreen) {
   EXPECT_EQ(f.status, 18);
   const std::string screen = file_bytes<std::string>(frames + "/0001.txt");
   EXPECT_NE(screen.find("\nERROR -34 VIEWING IMAGE FILE cut.jpg\n"), std::string::npos) << screen;
+}
+
+// The text a run left: its text frames, then standard output (where the
+// console goes on a machine without a screen).
+std::string shown_text(const std::string& frames, const ProcessRun& run) {
+  std::string text;
+  std::error_code ignored;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(frames, ignored)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : files)
+    if (f.extension() == ".txt") text += file_bytes<std::string>(f);
+  return text + run.output;
+}
+
+// Without a VGA (an EGA, a CGA, a monochrome adapter, none, or a VGA whose
+// BIOS does not say it is one) a TGA and a JPEG file made by netpbm and
+// libjpeg each get their error line, and no graphics screen comes up.
+TEST(ViewProcessNoVga, EveryFileSaysItCannotBeShown) {
+  ScratchDir dir;
+  ASSERT_TRUE(peers::write_ppm(dir.file("src.ppm"), peers::test_picture(64, 48)));
+  fs::create_directory(dir.file("pictures"));
+  ASSERT_TRUE(peers::run("cd " + shell_quoted(dir.path().string()) +
+                         " && ppmtotga -rgb src.ppm > pictures/a.tga && cjpeg src.ppm > pictures/b.jpg"));
+  for (const char* machine : {"ega", "cga", "mono", "none", "vga-early"}) {
+    SCOPED_TRACE(machine);
+    const std::string frames = dir.file(std::string("frames_") + machine);
+    const ProcessRun run =
+        imgview(dir.file("pictures"),
+                {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames, "IMGPC_KEYS=",
+                 "IMGPC_TARGA=none", std::string("IMGPC_VIDEO=") + machine},
+                {"*.*", "/T0"});
+    EXPECT_EQ(run.status, 18) << run.output;
+    const std::string text = shown_text(frames, run);
+    EXPECT_NE(text.find("ERROR -13 VIEWING IMAGE FILE a.tga"), std::string::npos) << text;
+    EXPECT_NE(text.find("ERROR -13 VIEWING IMAGE FILE b.jpg"), std::string::npos) << text;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(frames, ignored)) {
+      if (entry.path().extension() == ".png") {
+        EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".txt"))) << entry.path();
+      }
+    }
+  }
 }
 
 TEST(ViewProcessOptions, BadOptionsAndAMissingBoardEndTheProgramWithZero) {

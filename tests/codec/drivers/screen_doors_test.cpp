@@ -13,6 +13,7 @@
 #include "codec/drivers/decompress_doors.h"
 #include "codec/drivers/decompress_driver.h"
 #include "core/storage.h"
+#include "formats/compress_source.h"
 #include "display/display_settings.h"
 #include "display/hicolor_state.h"
 #include "display/svga_mode.h"
@@ -22,6 +23,7 @@
 #include "display/vga_view.h"
 #include "platform/screen_renderer.h"
 #include "platform/targa_picture.h"
+#include "platform/vga.h"
 #include "tests/display/adapter_fixture.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/scratch_dir.h"
@@ -39,6 +41,7 @@ class ScreenDoors : public AdapterTest {
     unsetenv("IMGPC_TARGA");
     targa_driver_reset();
     codec_reset();
+    compress_source_reset();  // the grey files' source record still names their freed storage
     AdapterTest::TearDown();
   }
   // A fresh machine: the adapter, and a board (`none`, or started).
@@ -111,10 +114,27 @@ TEST_F(ScreenDoors, PositionsOutsideTheDoorsRangeAndAMissingBoardAreRefused) {
   EXPECT_EQ(decompress_to_targa(jfif.c_str(), 0, 0), ERR_UNSUPPORTED);  // no board started
   start(kHicolor16, "8");
   EXPECT_EQ(decompress_to_targa(jfif.c_str(), 0, 0), ERR_BAD_FORMAT);
-  // An EGA shows no pictures.
-  start(Board{"ega"});
-  const std::string grey = grey_file("g.jpg", 16, 16, COMPRESS_FORMAT_JFIF);
-  EXPECT_EQ(decompress_to_vga(grey.c_str(), 0, 0), ERR_UNSUPPORTED);
+}
+
+// Without a VGA (an EGA, a CGA, a monochrome adapter, none, or a VGA whose
+// BIOS does not say it is one) no file is decoded, on none of the door's
+// paths, and the screen is left as it was; a bad position is still told first.
+TEST_F(ScreenDoors, WithoutAVgaEveryFileIsRefused) {
+  start(kSuperVga8);
+  const std::string files[] = {file("c.jpg", 64, 48, COMPRESS_FORMAT_JFIF, 20),
+                               file("p.cmp", 64, 48, COMPRESS_FORMAT_KORV, 20, false, 1),
+                               grey_file("g.jpg", 16, 16, COMPRESS_FORMAT_JFIF), dir_.file("missing.jpg")};
+  for (const char* machine : {"ega", "cga", "mono", "none", "vga-early"}) {
+    SCOPED_TRACE(machine);
+    start(Board{machine});
+    const platform::VgaState& v = platform::vga();
+    const std::vector<uint8_t> memory = v.memory;
+    const int mode = v.mode == nullptr ? -1 : v.mode->number;
+    for (const std::string& f : files) EXPECT_EQ(decompress_to_vga(f.c_str(), 0, 0), ERR_UNSUPPORTED) << f;
+    EXPECT_EQ(decompress_to_vga(files[0].c_str(), 2049, 0), ERR_BAD_X);
+    EXPECT_EQ(v.memory, memory);
+    EXPECT_EQ(v.mode == nullptr ? -1 : v.mode->number, mode);
+  }
 }
 
 // R, G, B order is the SpeedStar mode's alone: the board, decoded after it
