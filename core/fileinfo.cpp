@@ -39,6 +39,8 @@ const uint8_t* find_soi(const uint8_t* block, size_t length) {
   return at == end ? nullptr : at;
 }
 
+bool is_grey_tga(const TgaHeader& h) { return h.image_type == 3 || h.image_type == 11; }
+
 bool is_frame_marker(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
 // The segment right after the start marker (APP0 in a JFIF file), then up to
@@ -55,11 +57,15 @@ bool fileinfo_is_tga(const TgaHeader& h) {
   return true;
 }
 
+int fileinfo_tga_bits(const TgaHeader& h) { return is_grey_tga(h) ? 8 : h.bits; }
+
+bool fileinfo_tga_type_known(const TgaHeader& h) { return !is_grey_tga(h) || h.bits == 8 || h.bits == 16; }
+
 bool fileinfo_tga(HeaderBlock block, FileInfo* info) {
   const auto h = header_from<TgaHeader>(block.data());
   if (h.x_origin > 2000 || h.y_origin > 2000) return false;
   if (h.width > 4000 || h.height > 4000 || h.bits > 32) return false;
-  set_found(info, FMT_TGA, h.width, h.height, h.bits);
+  set_found(info, FMT_TGA, h.width, h.height, fileinfo_tga_bits(h));
   return true;
 }
 
@@ -203,11 +209,14 @@ ErrorCode fileinfo_get(const std::string& path, FileInfo* info) {
   info->BitsPerPixel = 0;
   int32_t length = file_length(handle);
   info->FileSize = length < 0 ? 0 : static_cast<uint32_t>(length);
-  bool found = (fileinfo_is_tga(header_from<TgaHeader>(block.data())) && fileinfo_tga(header, info)) ||
+  const auto tga = header_from<TgaHeader>(block.data());
+  const bool is_tga = fileinfo_is_tga(tga) && fileinfo_tga(header, info);
+  bool found = is_tga ||
                fileinfo_bmp(header, info) || fileinfo_pcx(header, info) ||
                (rewind_file(handle) && fileinfo_tif(handle, info)) ||
                (rewind_file(handle) && fileinfo_gif(handle, info)) || fileinfo_korv(header, info) ||
                (rewind_file(handle) && fileinfo_jpeg(handle, header, info));
   file_close(handle);
+  if (is_tga && !fileinfo_tga_type_known(tga)) return ERR_TGA_TYPE;
   return found ? ERR_OK : ERR_BAD_FORMAT;
 }

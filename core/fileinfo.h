@@ -28,6 +28,11 @@ using HeaderBlock = std::span<const uint8_t, FILE_PROBE_BYTES>;
 
 ErrorCode fileinfo_get(const std::string& path, FileInfo* info);
 bool fileinfo_is_tga(const TgaHeader& header);
+// The depth a TGA file's pixels load at. A grey file has 8 bits a pixel, or
+// 16 of grey and alpha whose alpha is dropped; a grey file of any other depth
+// is no known type: every road refuses it with ERR_TGA_TYPE.
+int fileinfo_tga_bits(const TgaHeader& header);
+bool fileinfo_tga_type_known(const TgaHeader& header);
 
 // Probes: true when the file is of the format (Format, Width, Height and BitsPerPixel filled).
 [[nodiscard]] bool fileinfo_tga(HeaderBlock header, FileInfo* info);

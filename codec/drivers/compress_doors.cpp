@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/file_headers.h"
 #include "core/file_io.h"
+#include "core/fileinfo.h"
 #include "formats/bmp/bmp.h"
 #include "formats/compress_source.h"
 #include "formats/gif/gif.h"
@@ -101,16 +102,20 @@ ErrorCode compress_file_door(const char* source_path, const char* target_path, i
   return compress_opened_file(opener, source_path, target_path, file_kind, source_row_order());
 }
 
-// A run-length TGA stored bottom line first cannot be streamed top line
-// first, so a JFIF scan takes it through storage.
-bool tga_needs_storage(const char* path) {
-  if (!is_jfif_container(codec_driver.format)) return false;
-  TgaHeader header{};
+bool read_tga_header(const char* path, TgaHeader* header) {
   const int handle = file_open(path, FILE_READ_ONLY, FILE_PERM_READ);
   if (handle <= 0) return false;
-  const bool whole = file_read(handle, &header, sizeof header) == sizeof header;
+  const bool whole = file_read(handle, header, sizeof *header) == sizeof *header;
   file_close(handle);
-  return whole && header.image_type > 8 && (header.descriptor & 0x30) < 0x20;
+  return whole;
+}
+
+// A run-length TGA stored bottom line first cannot be streamed top line
+// first, so a JFIF scan takes it through storage; so does a grey file,
+// whose 16-bit pixels hold grey and alpha.
+bool tga_needs_storage(const TgaHeader& header) {
+  if (fileinfo_tga_bits(header) == 8) return true;
+  return is_jfif_container(codec_driver.format) && header.image_type > 8 && (header.descriptor & 0x30) < 0x20;
 }
 
 }  // namespace
@@ -119,7 +124,10 @@ ErrorCode compress_tga_file(const char* source_path, const char* target_path, in
                             int16_t save_palette) {
   const ErrorCode r = start_door(source_path, CODEC_TYPE_TGA, format, qfactor, save_palette);
   if (r != ERR_OK) return r;
-  if (codec_driver.src_bits == 8 || tga_needs_storage(source_path))
+  TgaHeader header{};
+  const bool whole = read_tga_header(source_path, &header);
+  if (whole && !fileinfo_tga_type_known(header)) return ERR_TGA_TYPE;
+  if (codec_driver.src_bits == 8 || (whole && tga_needs_storage(header)))
     return compress_opened_file(tga_compress_source_open, source_path, target_path, kLoadedTgaKind,
                                 source_row_order());
   // Deeper files are read by the driver itself.

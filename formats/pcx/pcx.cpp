@@ -10,6 +10,7 @@
 #include "formats/compress_source.h"
 #include "formats/pcx/pcx_rle.h"
 #include "formats/reader_contract.h"
+#include "platform/heap.h"
 #include "platform/heap_buffer.h"
 
 namespace {
@@ -130,32 +131,47 @@ ErrorCode pcx_filebacked_begin() {
 
 uint16_t pcx_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* data) {
   auto* s = static_cast<PcxFileBackedState*>(data);
-  if (s == nullptr || position < 0 || s->chunk == 0) return 0;
-  platform::HeapBuffer block(s->chunk);
-  if (!block.ok()) return 0;
-  if (position < s->decoded) {
+  if (s == nullptr || position < 0 || s->chunk == 0 || count == 0) return 0;
+  if (s->block == nullptr) {
+    s->block = static_cast<uint8_t*>(platform::heap_alloc(s->chunk));
+    if (s->block == nullptr) return 0;
+  }
+  if (position < s->decoded) {  // before the decoded bytes: start over
     s->file_position = s->data_position;
     s->decoded = 0;
     s->run_left = 0;
+    s->block_position = s->block_filled = 0;
+    s->ended = false;
   }
-  if (file_seek(handle, s->file_position, FILE_SEEK_START) != s->file_position) return 0;
-  pcx_stream_reset();
+  if (s->ended || file_seek(handle, s->file_position, FILE_SEEK_START) != s->file_position) return 0;
   pcx_stream_run_byte = s->run_byte;
   pcx_stream_run_left = s->run_left;
-  // Rows skipped over are decoded into the caller's buffer and dropped.
-  for (int32_t skip = position - s->decoded; skip > 0;) {
-    const auto piece = static_cast<uint16_t>(std::min<int32_t>(skip, count));
-    const uint16_t got = pcx_rle_decode_stream(handle, buffer, piece, block.data(), s->chunk);
-    if (got == 0) return 0;
-    skip -= got;
-  }
-  const uint16_t delivered = pcx_rle_decode_stream(handle, buffer, count, block.data(), s->chunk);
-  const int32_t at = file_seek(handle, 0, FILE_SEEK_CURRENT);
-  s->file_position = at - (pcx_stream_filled - pcx_stream_position);
-  s->decoded = position + delivered;
+  pcx_stream_position = s->block_position;
+  pcx_stream_filled = s->block_filled;
+  // Bytes up to the position are decoded into the caller's buffer and dropped.
+  auto decode = [&](uint16_t length) {
+    const uint16_t got = pcx_rle_decode_stream(handle, buffer, length, s->block, s->chunk);
+    s->decoded += got;
+    s->ended = got < length;
+    return got;
+  };
+  while (s->decoded < position && !s->ended)
+    decode(static_cast<uint16_t>(std::min<int32_t>(position - s->decoded, count)));
+  const uint16_t delivered = s->ended ? 0 : decode(count);
+  s->file_position = file_seek(handle, 0, FILE_SEEK_CURRENT);
   s->run_byte = pcx_stream_run_byte;
   s->run_left = pcx_stream_run_left;
+  s->block_position = pcx_stream_position;
+  s->block_filled = pcx_stream_filled;
   return delivered;
+}
+
+void pcx_filebacked_end(int handle, void* data) {
+  auto* s = static_cast<PcxFileBackedState*>(data);
+  reader_filebacked_end(handle, data);
+  if (s == nullptr) return;
+  platform::heap_free(s->block);
+  s->block = nullptr;
 }
 
 SourceOpen pcx_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,

@@ -10,15 +10,20 @@
 #include "formats/reader_contract.h"
 
 // ProcData of a file-backed PCX image: where decoding of the run-length
-// stream goes on, so that rows read in order never decode from the top again.
+// stream goes on, with the read-ahead block and the run it left unfinished,
+// so that rows read in order never decode from the top again and every
+// coded byte is read from the file once.
 struct PcxFileBackedState {
   uint16_t unused;
   int32_t data_position;  // first coded row byte
-  int32_t file_position;  // first coded byte not yet decoded
-  int32_t decoded;        // bytes of the image decoded before file_position
+  int32_t file_position;  // next coded byte to read into the block
+  int32_t decoded;        // bytes of the image decoded so far
   uint16_t chunk;         // read-ahead block size: the record's BytesPerLine
   uint8_t run_byte;       // a run left unfinished at decoded
   uint16_t run_left;
+  uint8_t* block;         // the read-ahead block, taken at the first read and freed by the end callback
+  uint16_t block_position, block_filled;
+  bool ended;             // the coded data ran out at decoded
 };
 
 // The PCX reader for reader_load: its parse and file-backed callbacks.
@@ -37,10 +42,11 @@ inline constexpr ReaderLoadFn pcx_load_vga = reader_variant<pcx_reader, READER_V
 inline constexpr ReaderLoadFn pcx_load_targa = reader_variant<pcx_reader, READER_TARGA>;
 
 // The file-backed callbacks: the start clears the stream decoder, a read
-// goes on decoding where the last one stopped, the end closes the file.
+// goes on decoding where the last one stopped (once the data has run out,
+// reads past it cost nothing), the end closes the file and frees the block.
 ErrorCode pcx_filebacked_begin();
 uint16_t pcx_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state);
-inline constexpr BitMapCloseProc pcx_filebacked_end = reader_filebacked_end;
+void pcx_filebacked_end(int handle, void* state);
 
 // Loads the file into codec_source_bitmap: SOURCE_OPENED, SOURCE_NOT_LOADED,
 // or SOURCE_UNSUITABLE below 8 bits per pixel. Orientation 2 asks

@@ -12,6 +12,7 @@
 #include "formats/compress_source.h"
 #include "formats/reader_contract.h"
 #include "formats/tga/tga_rle.h"
+#include "platform/heap_buffer.h"
 
 namespace {
 
@@ -23,12 +24,13 @@ bool grey(const TgaHeader& h) { return h.image_type == 3 || h.image_type == 11; 
 int bytes_for_bits(int bits) { return (bits + 7) / 8; }
 bool map_used(const TgaHeader& h) { return h.map_type == 1 && h.map_length != 0 && h.bits <= 8; }
 
-// Only the kinds the decoder can turn into a record.
+// Only the kinds the decoder can turn into a record; grey depths are
+// checked before, as a type of their own.
 bool decodable(const TgaHeader& h) {
   if (h.width < 1 || h.width > kMaxSide || h.height < 1 || h.height > kMaxSide) return false;
-  if (colour_mapped(h) || grey(h)) {
+  if (colour_mapped(h)) {
     if (h.bits != 8) return false;
-  } else if (h.bits != 8 && h.bits != 15 && h.bits != 16 && h.bits != 24 && h.bits != 32) {
+  } else if (!grey(h) && h.bits != 8 && h.bits != 15 && h.bits != 16 && h.bits != 24 && h.bits != 32) {
     return false;
   }
   if (map_used(h)) {
@@ -36,6 +38,11 @@ bool decodable(const TgaHeader& h) {
     if (e != 15 && e != 16 && e != 24 && e != 32) return false;
   }
   return true;
+}
+
+// Grey and alpha pairs of a 16-bit grey file: the grey bytes.
+void keep_grey(const uint8_t* pairs, uint8_t* grey_levels, uint32_t pixels) {
+  for (uint32_t x = 0; x < pixels; ++x) grey_levels[x] = pairs[2 * x];
 }
 
 uint8_t scale5(unsigned field) { return static_cast<uint8_t>(field * 255 / 31); }
@@ -72,33 +79,46 @@ void make_grey_ramp(ReaderImage& image) {
   image.colors = 256;
 }
 
-ErrorCode decode_rows(ReaderLoad& load, const TgaHeader& h, int bytes_per_pixel) {
+// Reads every row with read_pixels, which fills a file row of pixels.
+template <typename ReadPixels>
+ErrorCode read_rows(ReaderLoad& load, const TgaHeader& h, int file_bytes_per_pixel, ReadPixels read_pixels) {
   const uint32_t width = h.width;
-  const size_t row_bytes = size_t{width} * bytes_per_pixel;
-  if (ErrorCode result = reader_begin_rows(load, 4 * (size_t{width} + 3)); result != ERR_OK) return result;
-  if (run_length(h)) {
-    if (!tga_rle_read_begin(load.handle, bytes_per_pixel)) return ERR_NO_MEMORY;
-    struct End { ~End() { tga_rle_read_end(); } } end;
-    for (int j = 0; j < h.height; ++j) {
-      uint8_t* row = reader_row(load, j);
-      if (tga_rle_read_pixels(row, width) != width) return ERR_READ;
-      if (ErrorCode result = reader_put_row(load, j, row); result != ERR_OK) return result;
-    }
-  } else {
-    ReaderReadBuffer buffer;
-    for (int j = 0; j < h.height; ++j) {
-      uint8_t* row = reader_row(load, j);
-      if (!reader_read_exact(load.handle, row, row_bytes)) return ERR_READ;
-      if (ErrorCode result = reader_put_row(load, j, row); result != ERR_OK) return result;
-    }
+  const bool pairs = file_bytes_per_pixel == 2 && grey(h);
+  platform::HeapBuffer file_row;
+  if (pairs) {
+    file_row = platform::HeapBuffer(size_t{width} * 2);
+    if (!file_row.ok()) return ERR_NO_MEMORY;
+  }
+  for (int j = 0; j < h.height; ++j) {
+    uint8_t* row = reader_row(load, j);
+    if (!read_pixels(pairs ? file_row.data() : row)) return ERR_READ;
+    if (pairs) keep_grey(file_row.data(), row, width);
+    if (ErrorCode result = reader_put_row(load, j, row); result != ERR_OK) return result;
   }
   return reader_finish(load);
+}
+
+ErrorCode decode_rows(ReaderLoad& load, const TgaHeader& h, int file_bytes_per_pixel) {
+  const uint32_t width = h.width;
+  if (ErrorCode result = reader_begin_rows(load, 4 * (size_t{width} + 3)); result != ERR_OK) return result;
+  if (run_length(h)) {
+    if (!tga_rle_read_begin(load.handle, file_bytes_per_pixel)) return ERR_NO_MEMORY;
+    struct End { ~End() { tga_rle_read_end(); } } end;
+    return read_rows(load, h, file_bytes_per_pixel,
+                     [&](uint8_t* pixels) { return tga_rle_read_pixels(pixels, width) == width; });
+  }
+  ReaderReadBuffer buffer;
+  const size_t row_bytes = size_t{width} * file_bytes_per_pixel;
+  return read_rows(load, h, file_bytes_per_pixel,
+                   [&](uint8_t* pixels) { return reader_read_exact(load.handle, pixels, row_bytes); });
 }
 
 ErrorCode parse(ReaderLoad& load, const char* path) {
   TgaHeader h;
   if (file_read(load.handle, &h, sizeof h) != sizeof h) return ERR_READ;
-  if (!fileinfo_is_tga(h) || !decodable(h)) return ERR_BAD_FORMAT;
+  if (!fileinfo_is_tga(h)) return ERR_BAD_FORMAT;
+  if (!fileinfo_tga_type_known(h)) return ERR_TGA_TYPE;
+  if (!decodable(h)) return ERR_BAD_FORMAT;
 
   std::array<uint8_t, 255> id;
   if (file_read(load.handle, id.data(), h.id_length) != h.id_length) return ERR_READ;
@@ -114,7 +134,8 @@ ErrorCode parse(ReaderLoad& load, const char* path) {
   const int bytes_per_pixel = bytes_for_bits(h.bits);
   image.width = h.width;
   image.height = h.height;
-  image.bits_per_pixel = bytes_per_pixel * 8;  // 15-bit files become 5-5-5 words
+  // Grey files load at 8 bits, 16-bit ones without their alpha; 15-bit files become 5-5-5 words.
+  image.bits_per_pixel = fileinfo_tga_bits(h) == 8 ? 8 : bytes_per_pixel * 8;
   image.origin = static_cast<uint8_t>((h.descriptor >> 4) & 3);
   image.color_order = map_used(h) ? COLOR_ORDER_RGB : COLOR_ORDER_BGR;
   image.format = FMT_TGA;
@@ -124,9 +145,10 @@ ErrorCode parse(ReaderLoad& load, const char* path) {
   if (ErrorCode result = reader_prepare(load, path, image); result != ERR_OK) return result;
 
   if (reader_file_backed(load)) {
-    const TgaFileBackedState state{static_cast<uint16_t>(run_length(h) ? 1 : 0), data_start};
+    const TgaFileBackedState state{{static_cast<uint16_t>(run_length(h) ? 1 : 0), data_start},
+                                   static_cast<uint8_t>(image.bits_per_pixel == 8 ? bytes_per_pixel : 1)};
     return reader_keep_in_file(load, tga_reader.file_backed, &state, sizeof state,
-                               static_cast<uint16_t>(h.width * bytes_per_pixel));
+                               static_cast<uint16_t>(h.width * image.bits_per_pixel / 8));
   }
   return decode_rows(load, h, bytes_per_pixel);
 }
@@ -134,6 +156,24 @@ ErrorCode parse(ReaderLoad& load, const char* path) {
 }  // namespace
 
 const ReaderFormat tga_reader = {parse, {tga_filebacked_begin, tga_filebacked_read, tga_filebacked_end}};
+
+uint16_t tga_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* state) {
+  auto* s = static_cast<TgaFileBackedState*>(state);
+  if (s == nullptr) return 0;
+  if (s->file_bytes_per_byte != 2) return reader_filebacked_read(handle, position, buffer, count, &s->rows);
+  if (s->rows.compression != 0 || position < 0) return 0;
+  if (!file_seek_to(handle, int64_t{s->rows.data_start} + 2 * int64_t{position})) return 0;
+  std::array<uint8_t, 4096> pairs;
+  uint16_t done = 0;
+  while (done < count) {
+    const auto want = static_cast<uint16_t>(std::min<uint32_t>(count - done, pairs.size() / 2));
+    const uint16_t got = file_read(handle, pairs.data(), static_cast<uint16_t>(2 * want)) / 2;
+    keep_grey(pairs.data(), buffer + done, got);
+    done = static_cast<uint16_t>(done + got);
+    if (got < want) break;
+  }
+  return done;
+}
 
 SourceOpen tga_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
                                     uint8_t* grey_out) {

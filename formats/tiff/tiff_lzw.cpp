@@ -1,5 +1,7 @@
 #include "formats/tiff/tiff_lzw.h"
 
+#include <algorithm>
+
 #include "platform/heap.h"
 
 namespace {
@@ -12,10 +14,11 @@ void preset_table(LzwStringEntry* table) {
   table[kEnd] = {0, 1, -1};
 }
 
-// Writes the string of code at out, back to front along its prefix chain.
-void write_string(const LzwStringEntry* table, uint16_t code, uint8_t* out) {
-  for (int i = table[code].length - 1; i >= 0; --i) {
-    out[i] = table[code].last;
+// Writes the first keep bytes of code's string, length bytes long, at out,
+// back to front along its prefix chain.
+void write_string(const LzwStringEntry* table, uint16_t code, uint32_t length, uint32_t keep, uint8_t* out) {
+  for (uint32_t i = length; i-- > 0;) {
+    if (i < keep) out[i] = table[code].last;
     code = static_cast<uint16_t>(table[code].prefix);
   }
 }
@@ -51,6 +54,7 @@ bool tif_lzw_unpack_codes(const uint8_t* source, uint32_t length, uint32_t* code
   uint64_t bit = 0;
   const uint64_t total_bits = uint64_t{length} * 8;
   uint32_t n = 0;
+  bool whole = true;
   for (;;) {
     uint16_t code;
     if (bit + width > total_bits) {
@@ -60,7 +64,12 @@ bool tif_lzw_unpack_codes(const uint8_t* source, uint32_t length, uint32_t* code
       for (int i = 0; i < width; ++i, ++bit) value = value << 1 | ((source[bit >> 3] >> (7 - (bit & 7))) & 1);
       code = static_cast<uint16_t>(value);
     }
-    if (n >= code_capacity) return false;
+    // The list always ends with an end code, so that what came before a
+    // fault still expands.
+    if (n + 1 >= code_capacity && code != kEnd) {
+      code = kEnd;
+      whole = false;
+    }
     codes[n++] = code;
     if (code == kEnd) break;
     if (code == kClear) {
@@ -70,13 +79,17 @@ bool tif_lzw_unpack_codes(const uint8_t* source, uint32_t length, uint32_t* code
       continue;
     }
     if (++counter == limit) {
-      if (width == 12) return false;  // no 13-bit codes
+      if (width == 12) {  // no 13-bit codes
+        codes[n++] = kEnd;
+        whole = false;
+        break;
+      }
       ++width;
       limit *= 2;
     }
   }
   *code_count = n * 2;
-  return true;
+  return whole;
 }
 
 bool tif_lzw_expand_codes(const uint16_t* codes, uint32_t code_count, LzwStringEntry* table, uint8_t* destination,
@@ -86,6 +99,8 @@ bool tif_lzw_expand_codes(const uint16_t* codes, uint32_t code_count, LzwStringE
   uint32_t written = 0, next = kFirstFree;
   int32_t previous = -1;
   for (uint32_t i = 0; i < n; ++i) {
+    // Output past the limit is dropped: the strip is full.
+    if (written == limit) return true;
     uint16_t code = codes[i];
     if (code == kEnd) return true;
     if (code == kClear) {
@@ -95,27 +110,25 @@ bool tif_lzw_expand_codes(const uint16_t* codes, uint32_t code_count, LzwStringE
     }
     if (previous < 0) {  // right after Clear only a single byte may come
       if (code >= kFirstFree) return false;
-      if (written + 1 > limit) return false;
       destination[written++] = static_cast<uint8_t>(code);
       previous = code;
       continue;
     }
     if (code > next) return false;
     if (next >= kLzwTableEntries) return false;
-    uint16_t prev = static_cast<uint16_t>(previous);
-    uint32_t length = code < next ? table[code].length : table[prev].length + 1u;
-    if (written + length > limit) return false;
-    uint8_t first;
+    const auto prev = static_cast<uint16_t>(previous);
+    const uint32_t length = code < next ? table[code].length : table[prev].length + 1u;
+    const uint32_t keep = std::min(length, limit - written);
+    uint8_t* out = destination + written;
     if (code < next) {
-      write_string(table, code, destination + written);
-      first = destination[written];
+      write_string(table, code, length, keep, out);
     } else {
-      write_string(table, prev, destination + written);
-      first = destination[written];
-      destination[written + length - 1] = first;
+      // The previous string and its own first byte.
+      write_string(table, prev, length - 1, std::min(keep, length - 1), out);
+      if (keep == length) out[length - 1] = out[0];
     }
-    written += length;
-    table[next] = {first, static_cast<uint16_t>(table[prev].length + 1), static_cast<int16_t>(prev)};
+    written += keep;
+    table[next] = {out[0], static_cast<uint16_t>(table[prev].length + 1), static_cast<int16_t>(prev)};
     ++next;
     previous = code;
   }
@@ -125,6 +138,7 @@ bool tif_lzw_expand_codes(const uint16_t* codes, uint32_t code_count, LzwStringE
 bool tif_lzw_decode_strip(const uint8_t* source, uint32_t source_length, LzwStringEntry* table, uint16_t* codes,
                           uint32_t code_capacity, uint32_t limit, uint8_t* destination) {
   uint32_t code_bytes = 0;
-  if (!tif_lzw_unpack_codes(source, source_length, &code_bytes, codes, code_capacity)) return false;
-  return tif_lzw_expand_codes(codes, code_bytes, table, destination, limit);
+  const bool unpacked = tif_lzw_unpack_codes(source, source_length, &code_bytes, codes, code_capacity);
+  const bool expanded = tif_lzw_expand_codes(codes, code_bytes, table, destination, limit);
+  return unpacked && expanded;
 }

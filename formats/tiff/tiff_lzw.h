@@ -15,11 +15,17 @@ inline constexpr int kLzwTableEntries = 4096;
 [[nodiscard]] bool tif_lzw_alloc(uint32_t decoded_size, LzwStringEntry** table, uint16_t** codes,
                                  uint32_t* code_capacity);
 int tif_lzw_free(LzwStringEntry* table, uint16_t* codes);
-// True when the strip decodes into at most limit bytes at destination.
+// Decodes a strip into at most limit bytes at destination; what it would
+// write past them is dropped. A strip that is damaged keeps what decoded
+// before the fault. True when every code was sound.
 [[nodiscard]] bool tif_lzw_decode_strip(const uint8_t* source, uint32_t source_length, LzwStringEntry* table,
                                         uint16_t* codes, uint32_t code_capacity, uint32_t limit, uint8_t* destination);
+// Unpacks the codes into a list that always ends with the end code: false
+// when a fault (a code wider than 12 bits, no room left) cut it short there.
 [[nodiscard]] bool tif_lzw_unpack_codes(const uint8_t* source, uint32_t length, uint32_t* code_count, uint16_t* codes,
                                         uint32_t code_capacity);
+// Expands the list into at most limit bytes: false at a code that cannot
+// be expanded, whose string and the rest are not written.
 [[nodiscard]] bool tif_lzw_expand_codes(const uint16_t* codes, uint32_t code_count, LzwStringEntry* table,
                                         uint8_t* destination, uint32_t limit);
 uint16_t tif_low_bit_mask(int n);

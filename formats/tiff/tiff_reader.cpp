@@ -119,7 +119,7 @@ ErrorCode read_rows(ReaderLoad& load, const TiffIfdInfo& info) {
   if (ErrorCode result = reader_begin_rows(load, 4 * (size_t{info.width} + 4)); result != ERR_OK) return result;
   for (int j = 0; j < info.height; ++j) {
     uint8_t* row = reader_row(load, j);
-    if (ErrorCode result = tif_strips_read_row(strips, static_cast<uint32_t>(j), row); result != ERR_OK) return result;
+    tif_strips_read_row(strips, static_cast<uint32_t>(j), row);
     if (ErrorCode result = reader_put_row(load, j, row); result != ERR_OK) return result;
   }
   return reader_finish(load);

@@ -61,13 +61,13 @@ void load_strip(TiffStripReader& r, uint32_t k) {
   read_at(r.handle, strip_offset(*r.info, k), r.file_size, r.input.data(), r.strip_bytes);
 }
 
-ErrorCode decode_lzw(TiffStripReader& r) {
+// A damaged strip keeps what decoded before the fault, and output past the
+// strip's rows is dropped: neither fails the image.
+void decode_lzw(TiffStripReader& r) {
   r.output.zero();
-  if (r.strip_bytes == 0) return ERR_OK;
-  return tif_lzw_decode_strip(r.input.data(), r.strip_bytes, r.lzw_table, r.lzw_codes, r.lzw_capacity,
-                              static_cast<uint32_t>(decoded_strip_bytes(r)), r.output.data())
-             ? ERR_OK
-             : ERR_BAD_FORMAT;
+  if (r.strip_bytes == 0) return;
+  static_cast<void>(tif_lzw_decode_strip(r.input.data(), r.strip_bytes, r.lzw_table, r.lzw_codes, r.lzw_capacity,
+                                         static_cast<uint32_t>(decoded_strip_bytes(r)), r.output.data()));
 }
 
 // A strip that fails keeps the lines decoded before the failure; the rest stay white.
@@ -143,7 +143,7 @@ ErrorCode tif_strips_begin(TiffStripReader& r, int handle, const TiffIfdInfo& in
   return c == TIF_COMPRESSION_LZW ? begin_lzw(r) : begin_fax(r);
 }
 
-ErrorCode tif_strips_read_row(TiffStripReader& r, uint32_t j, uint8_t* row) {
+void tif_strips_read_row(TiffStripReader& r, uint32_t j, uint8_t* row) {
   const TiffIfdInfo& info = *r.info;
   const uint32_t k = j / r.rows_per_strip, i = j % r.rows_per_strip;
   if (info.compression == TIF_COMPRESSION_NONE) {
@@ -151,15 +151,12 @@ ErrorCode tif_strips_read_row(TiffStripReader& r, uint32_t j, uint8_t* row) {
     const uint64_t at = uint64_t{offset} + uint64_t{i} * r.line_bytes;
     if (offset == 0 || at >= r.file_size) std::memset(row, 0, r.line_bytes);
     else read_at(r.handle, static_cast<uint32_t>(at), r.file_size, row, r.line_bytes);
-    return ERR_OK;
+    return;
   }
   if (r.strip != static_cast<int32_t>(k)) {
     load_strip(r, k);
-    if (info.compression == TIF_COMPRESSION_LZW) {
-      if (ErrorCode result = decode_lzw(r); result != ERR_OK) return result;
-    } else if (info.compression == TIF_COMPRESSION_CCITT_RLE) {
-      decode_fax(r, k * r.rows_per_strip);
-    }
+    if (info.compression == TIF_COMPRESSION_LZW) decode_lzw(r);
+    else if (info.compression == TIF_COMPRESSION_CCITT_RLE) decode_fax(r, k * r.rows_per_strip);
   }
   if (info.compression == TIF_COMPRESSION_PACKBITS) {
     std::memset(row, 0, r.line_bytes);
@@ -170,5 +167,4 @@ ErrorCode tif_strips_read_row(TiffStripReader& r, uint32_t j, uint8_t* row) {
   } else {
     std::memcpy(row, r.output.data() + size_t{i} * r.line_bytes, r.line_bytes);
   }
-  return ERR_OK;
 }

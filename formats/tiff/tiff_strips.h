@@ -47,6 +47,7 @@ uint32_t tif_strip_length(const TiffIfdInfo& info, uint32_t file_size, uint32_t 
 // Takes the work buffers for the file's compression: ERR_OK,
 // ERR_TIF_COMPRESSION or ERR_NO_MEMORY.
 ErrorCode tif_strips_begin(TiffStripReader& reader, int handle, const TiffIfdInfo& info);
-// Decodes file row j (rows come in order) into row, line_bytes bytes:
-// ERR_OK, or ERR_BAD_FORMAT for an LZW strip that does not decode.
-ErrorCode tif_strips_read_row(TiffStripReader& reader, uint32_t j, uint8_t* row);
+// Decodes file row j (rows come in order) into row, line_bytes bytes. A
+// damaged strip is no failure: output past its rows is dropped, and rows it
+// does not fill keep what decoded before the fault, the rest 0.
+void tif_strips_read_row(TiffStripReader& reader, uint32_t j, uint8_t* row);

@@ -98,6 +98,8 @@ TEST(FileInfo, ProbesInOrderWithTheirLimits) {
       {"tga mapped", tga(1, 1, 16, 8, 8), ERR_OK, FMT_TGA, 16, 8, 8},
       {"tga mapped 16-bit", tga(1, 1, 16, 8, 16), ERR_BAD_FORMAT, 0, 0, 0, 0},
       {"tga too wide", tga(0, 2, 4001, 10, 24), ERR_BAD_FORMAT, 0, 0, 0, 0},
+      {"tga grey and alpha", tga(0, 3, 16, 8, 16), ERR_OK, FMT_TGA, 16, 8, 8},
+      {"tga grey of 24 bits", tga(0, 11, 16, 8, 24), ERR_TGA_TYPE, 0, 0, 0, 0},
       {"bmp windows", bmp(40, 33, 17, 8), ERR_OK, FMT_BMP, 33, 17, 8},
       {"bmp bit count 0", bmp(40, 33, 17, 0), ERR_OK, FMT_BMP, 33, 17, 0},
       {"bmp v5 top-down", bmp(124, 7, -5, 24), ERR_OK, FMT_BMP, 7, 5, 24},
@@ -180,7 +182,8 @@ TEST(FileInfo, EveryCorpusFileIdentifiesOrFailsCleanly) {
   for (const std::string& path : files) {
     FileInfo info{};
     int result = fileinfo_get(path, &info);
-    EXPECT_TRUE(result == ERR_OK || result == ERR_BAD_FORMAT || result == ERR_READ) << path << " " << result;
+    EXPECT_TRUE(result == ERR_OK || result == ERR_BAD_FORMAT || result == ERR_READ || result == ERR_TGA_TYPE)
+        << path << " " << result;
     known += result == ERR_OK;
   }
   EXPECT_GT(known, static_cast<int>(files.size()) / 2);

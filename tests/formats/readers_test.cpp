@@ -43,6 +43,12 @@ using Loader = ErrorCode (*)(const char*, BitMap&, int, StorePrefs, int, int);
 
 class ReadersTest : public MachineTest {
  protected:
+  // The compressor's source may still hold a record another test shared
+  // with it and released: it is forgotten, not released here.
+  void SetUp() override {
+    MachineTest::SetUp();
+    compress_source_reset();
+  }
   void TearDown() override {
     bitmap_free(bm_);
     bitmap_free(codec_source_bitmap);
@@ -414,7 +420,7 @@ TEST_F(ReadersTest, PcxFileBackedReadsGoOnWhereTheyStopped) {
   EXPECT_EQ(std::vector<uint8_t>(got.begin() + 200, got.begin() + 400), want[11]);
   ASSERT_EQ(pcx_filebacked_read(h, 0, got.data(), 200, &state), 200);  // starts over on the spoiled bytes
   EXPECT_NE(std::vector<uint8_t>(got.begin(), got.begin() + 200), want[0]);
-  file_close(h);
+  pcx_filebacked_end(h, &state);
 }
 
 TEST_F(ReadersTest, CompressionSourceOpeners) {

@@ -1,9 +1,10 @@
 // GIF, PCX and BMP files made by netpbm, ImageMagick and Pillow load to the
 // pixels that Pillow and netpbm decode from them; so do the corpus's files
-// that our readers accept.
+// that our readers accept. A PCX file left in its file is read in one pass.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "formats/reader_contract.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/corpus.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -126,6 +128,82 @@ TEST(ReadersInterop, PeerFilesLoadToThePeersPixels) {
     for (size_t at; (at = command.find("{out}")) != std::string::npos;) command.replace(at, 5, out);
     ASSERT_TRUE(peers::run(command));
     expect_peer_pixels(out, m.loader, m.netpbm, m.pillow);
+  }
+}
+
+// Bytes this process has read from files so far, as the kernel counts them.
+uint64_t bytes_read_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// Pillow's decode of a PCX file, damaged or not: rows past the data are 0.
+peers::Rgb pillow_pcx(const std::string& path) {
+  const std::string ppm = path + ".ppm";
+  peers::Rgb out;
+  EXPECT_TRUE(peers::python("from PIL import Image, ImageFile\nImageFile.LOAD_TRUNCATED_IMAGES = True\n"
+                            "Image.open('" + path + "').convert('RGB').save('" + ppm + "')\n"));
+  EXPECT_TRUE(peers::read_pnm(ppm, &out));
+  return out;
+}
+
+bool same_rgb_row(const peers::Rgb& a, const peers::Rgb& b, int y) {
+  const size_t row = size_t{3} * a.width;
+  return std::equal(a.pixels.begin() + y * row, a.pixels.begin() + (y + 1) * row, b.pixels.begin() + y * row);
+}
+
+// An 8-bit PCX file of 1000 rows from ppmtopcx, read file-backed row by row:
+// as made, with its coded rows cut to half (the palette kept at the end), and
+// with its line length set to 65534 (so that the coded data ends inside the
+// first line, and every later row lies past it). Every row read costs no more than
+// reading the file once; every row that arrives whole where Pillow decodes
+// the file as it decodes the undamaged one holds Pillow's pixels.
+TEST(ReadersInterop, PcxFileBackedRowsReadTheFileOnce) {
+  ScratchDir dir;
+  const std::string made = dir.file("made.pcx");
+  ASSERT_TRUE(peers::run("ppmtopcx -8bit " + write_picture(dir, "tall", 37, 1000, 256) + " > " + made));
+  const peers::Rgb undamaged = pillow_pcx(made);
+  const std::vector<uint8_t> original = file_bytes(made);
+  std::vector<uint8_t> cut(original.begin(), original.begin() + static_cast<long>(original.size() / 2));
+  cut.insert(cut.end(), original.end() - 769, original.end());
+  std::vector<uint8_t> long_lines = original;
+  long_lines[66] = 0xFE;
+  long_lines[67] = 0xFF;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int intact;  // rows compared at least
+  } files[] = {{"as made", original, 1000}, {"cut", cut, 490}, {"long lines", long_lines, 1}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = dir.file("f.pcx");
+    write_file_bytes(path, f.bytes);
+    const peers::Rgb want = pillow_pcx(path);
+    BitMap bm;
+    ASSERT_EQ(pcx_load(path.c_str(), bm, LOAD_TO_BITMAP, STORE_FILE_BACKED, 0, 0), ERR_OK);
+    ASSERT_TRUE(bm.Flags & BMF_FILE_BACKED);
+    peers::Rgb ours{bm.Width, bm.Height, std::vector<uint8_t>(want.pixels.size())};
+    std::vector<bool> whole(bm.Height);
+    std::vector<uint8_t> row(bm.BytesPerLine);
+    const uint64_t before = bytes_read_so_far();
+    for (int y = 0; y < bm.Height; ++y) {
+      whole[y] = bitmap_get_row(bm, row.data(), y, bm.BytesPerLine) == bm.BytesPerLine;
+      for (int x = 0; x < bm.Width; ++x) std::copy_n(&bm.Palette[3 * row[x]], 3, &ours.pixels[3 * (y * 37 + x)]);
+    }
+    const uint64_t read = bytes_read_so_far() - before;
+    bitmap_free(bm);
+    EXPECT_LE(read, f.bytes.size() + 4096) << "bytes read from the file and /proc";
+    int intact = 0;
+    for (int y = 0; y < ours.height; ++y) {
+      if (!whole[y] || !same_rgb_row(want, undamaged, y)) continue;
+      EXPECT_TRUE(same_rgb_row(ours, want, y)) << "row " << y;
+      ++intact;
+    }
+    EXPECT_GE(intact, f.intact);
   }
 }
 

@@ -1,17 +1,21 @@
 // TGA files both ways against Debian's tools: files they make, read by our
 // reader and compared with Pillow's decode; files we write, read by
-// ImageMagick's identify, netpbm's tgatoppm and Pillow.
+// ImageMagick's identify, netpbm's tgatoppm and Pillow. Pillow's grey and
+// alpha files load as their grey channel on every road.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 
 #include "core/errors.h"
+#include "core/fileinfo.h"
 #include "core/optimize.h"
 #include "core/storage.h"
+#include "formats/compress_source.h"
 #include "formats/reader_contract.h"
 #include "formats/tga/tga.h"
 #include "formats/tga/tga_writer.h"
+#include "tests/core/machine_fixture.h"
 #include "tests/support/corpus.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
@@ -203,7 +207,7 @@ TEST(TgaInterop, CorpusTgaFilesMatchPillowOrFailCleanly) {
     BitMap bm;
     int result = tga_load(path.c_str(), bm, LOAD_TO_BITMAP, STORE_ANY, 0, 0);
     if (result != ERR_OK) {
-      EXPECT_TRUE(result == ERR_BAD_FORMAT || result == ERR_READ) << result;
+      EXPECT_TRUE(result == ERR_BAD_FORMAT || result == ERR_READ || result == ERR_TGA_TYPE) << result;
       continue;
     }
     peers::Rgb expected;
@@ -215,6 +219,102 @@ TEST(TgaInterop, CorpusTgaFilesMatchPillowOrFailCleanly) {
   }
   if (!corpus_files().empty()) {
     EXPECT_GT(compared, 20);
+  }
+}
+
+// Rows the reader variants show, each put at its line of the picture.
+peers::Rgb shown;
+
+void show(const BitMap& bm, const uint8_t* row, int line_from_top) {
+  for (int x = 0; x < bm.Width; ++x)
+    std::copy_n(&bm.Palette[3 * row[x]], 3, &shown.pixels[(size_t(line_from_top) * bm.Width + x) * 3]);
+}
+
+ReaderDisplay showing_display() {
+  ReaderDisplay d{};
+  d.vga_try_hicolor_mode = [](int*, int*, int*) { return 0; };
+  d.vga_set_resolution = [] { return true; };
+  d.vga_load_palette = [](const uint8_t*) {};
+  d.svga_pick_mode = [](int* type, int* width, int* height) {
+    *type = 8;
+    *width = 640;
+    *height = 480;
+  };
+  d.vga_put_bitmap_row = [](BitMap& bm, const uint8_t* row, int, int, int line, int, int, int) { show(bm, row, line); };
+  d.targa_put_bitmap_row = [](BitMap& bm, const uint8_t* row, int, int line) { show(bm, row, bm.Height - 1 - line); };
+  return d;
+}
+
+// Grey levels as R = G = B rows, top line first.
+peers::Rgb grey_rows(int width, const std::vector<uint8_t>& levels) {
+  peers::Rgb out{width, static_cast<int>(levels.size()) / width, {}};
+  for (uint8_t v : levels) out.pixels.insert(out.pixels.end(), 3, v);
+  return out;
+}
+
+class TgaGreyAlphaInterop : public MachineTest {
+ protected:
+  void TearDown() override {
+    reader_display_reset();
+    compress_source_reset();
+    MachineTest::TearDown();
+  }
+};
+
+// Pillow writes grey and alpha as 16-bit grey files (types 3 and 11, in
+// either row order). Identification, every storage kind, the VGA and board
+// variants and the compressor's source all give Pillow's grey channel.
+TEST_F(TgaGreyAlphaInterop, GreyChannelOnEveryRoad) {
+  ScratchDir dir;
+  const std::string in = dir.file("in.ppm");
+  ASSERT_TRUE(peers::write_ppm(in, peers::test_picture(37, 23)));
+  const std::string make = "from PIL import Image\nl = Image.open('" + in +
+                           "').convert('L')\nImage.merge('LA', (l, l.rotate(90))).save('{out}', 'TGA'";
+  const std::pair<const char*, std::string> files[] = {
+      {"raw", make + ")"},
+      {"rle", make + ", compression='tga_rle')"},
+      {"rle top", make + ", compression='tga_rle', orientation=1)"},
+  };
+  int n = 0;
+  for (const auto& [name, script] : files) {
+    SCOPED_TRACE(name);
+    const std::string tga = dir.file("la" + std::to_string(n++) + ".tga"), pgm = tga + ".pgm";
+    ASSERT_TRUE(peers::python(fill(script, "", tga) + "\n"));
+    const int type = image_type(tga);
+    ASSERT_EQ(type, std::string(name) == "raw" ? 3 : 11);
+    peers::Rgb expected;
+    ASSERT_TRUE(peers::python("from PIL import Image\nImage.open('" + tga + "').getchannel('L').save('" + pgm + "')\n"));
+    ASSERT_TRUE(peers::read_pnm(pgm, &expected));
+
+    FileInfo info{};
+    ASSERT_EQ(fileinfo_get(tga, &info), ERR_OK);
+    EXPECT_EQ(info.Format, FMT_TGA);
+    EXPECT_EQ(info.BitsPerPixel, 8);
+    for (StorePrefs prefs : {STORE_ANY, STORE_EXTENDED, STORE_XMS_ONLY, STORE_DISK_ONLY, STORE_FILE_BACKED}) {
+      if (prefs == STORE_FILE_BACKED && type == 11) continue;  // packets cannot be read in place
+      SCOPED_TRACE(prefs);
+      BitMap bm;
+      ASSERT_EQ(tga_load(tga.c_str(), bm, LOAD_TO_BITMAP, prefs, 0, 0), ERR_OK);
+      EXPECT_EQ(bm.BitsPerPixel, 8);
+      EXPECT_TRUE(bm.Flags & BMF_GREY);
+      EXPECT_EQ(first_difference(to_rgb(bm), expected), -1);
+      bitmap_free(bm);
+    }
+    reader_display = showing_display();
+    for (auto [variant, target] : {std::pair{tga_load_vga, LOAD_TO_VGA}, std::pair{tga_load_targa, LOAD_TO_TARGA}}) {
+      shown = peers::Rgb{37, 23, std::vector<uint8_t>(37 * 23 * 3)};
+      BitMap bm;
+      ASSERT_EQ(variant(tga.c_str(), bm, target, STORE_ANY, 0, 0), ERR_OK);
+      EXPECT_EQ(first_difference(shown, expected), -1) << target;
+    }
+    int width = 0, height = 0;
+    uint8_t grey = 0;
+    ASSERT_EQ(tga_compress_source_open(tga.c_str(), &width, &height, STORE_EXTENDED, 0, &grey), SOURCE_OPENED);
+    EXPECT_EQ(grey, 1);
+    std::vector<uint8_t> levels(37 * 23);
+    ASSERT_EQ(compress_source_read_rows(levels.data(), 23), 23);  // top line first, as asked
+    compress_source_close();
+    EXPECT_EQ(first_difference(grey_rows(width, levels), expected), -1);
   }
 }
 

@@ -1,5 +1,6 @@
 // TIFF files made by libtiff's tools, ImageMagick and Pillow load to the
 // pixels Pillow decodes from them; so do the corpus's TIFF files we accept.
+// Their strips damaged in known ways load like libtiff's tiff2rgba decodes them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "formats/reader_contract.h"
 #include "formats/tiff/tiff_reader.h"
 #include "tests/support/corpus.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
 
@@ -154,6 +156,103 @@ TEST(TiffReaderInterop, FaxGroupThreeIsAnotherCompression) {
   BitMap bm;
   EXPECT_EQ(tif_load(g3.c_str(), bm, LOAD_TO_BITMAP, STORE_ANY, 0, 0), ERR_TIF_COMPRESSION);
   EXPECT_FALSE(bm.Flags & BMF_ALLOCATED);
+}
+
+// Entry k of a strip table (StripOffsets 273, StripByteCounts 279) of a little-endian file.
+class StripTable {
+ public:
+  StripTable(std::vector<uint8_t>& file, uint16_t tag) : file_(file) {
+    const size_t ifd = get(4, 4);
+    for (size_t e = 0; e < get(ifd, 2); ++e) {
+      const size_t entry = ifd + 2 + 12 * e;
+      if (get(entry, 2) != tag) continue;
+      width_ = get(entry + 2, 2) == 3 ? 2 : 4;
+      list_ = get(entry + 4, 4) * width_ <= 4 ? entry + 8 : get(entry + 8, 4);
+    }
+  }
+  uint32_t operator[](size_t k) const { return get(list_ + k * width_, width_); }
+  void set(size_t k, uint32_t value) {
+    for (int i = 0; i < width_; ++i) file_.at(list_ + k * width_ + i) = static_cast<uint8_t>(value >> (8 * i));
+  }
+
+ private:
+  uint32_t get(size_t at, int bytes) const {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | file_.at(at + i);
+    return v;
+  }
+  std::vector<uint8_t>& file_;
+  size_t list_ = 0;
+  int width_ = 4;
+};
+
+// tiff2rgba's decode of a file, rows top first.
+bool libtiff_rgb(const std::string& tif, const ScratchDir& dir, peers::Rgb* out) {
+  const std::string rgb = dir.file("tiff2rgba.tif");
+  return peers::run("tiff2rgba -n -c none " + tif + " " + rgb + " 2>/dev/null") && pillow_rgb(rgb, rgb + ".ppm", out);
+}
+
+bool same_row(const peers::Rgb& a, const peers::Rgb& b, int y) {
+  const size_t row = size_t{3} * a.width;
+  return std::equal(a.pixels.begin() + y * row, a.pixels.begin() + (y + 1) * row, b.pixels.begin() + y * row);
+}
+
+// Strip 2 (rows 8 to 11) of a file of 4-row strips, damaged: its data swapped
+// for the 8-row strip of rows 8 to 15 from the same picture, which runs on
+// past the strip; or its byte count halved, so that its data ends early. The
+// file loads, every row libtiff decodes as in the undamaged file reads the
+// same here, and those are every row but the damaged strip's last ones.
+TEST(TiffReaderInterop, DamagedStripsLoadLikeLibtiffDecodesThem) {
+  ScratchDir dir;
+  const std::string ppm = dir.file("in.ppm"), rgb = dir.file("rgb.tif"), bilevel = dir.file("bilevel.tif");
+  ASSERT_TRUE(peers::write_ppm(ppm, peers::test_picture(61, 24)));
+  ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " " + ppm + " -compress None " + rgb));
+  ASSERT_TRUE(peers::python("from PIL import Image\nImage.open('" + ppm + "').convert('1').save('" + bilevel +
+                            "', compression='tiff_ccitt')\n"));
+  struct Maker {
+    const char* name;
+    std::string source, options;  // tiffcp's, which keeps the source's compression without -c
+  };
+  const Maker makers[] = {{"lzw", rgb, "-c lzw"},
+                          {"lzw predictor", rgb, "-c lzw:2"},
+                          {"packbits", rgb, "-c packbits"},
+                          {"ccitt", bilevel, ""}};
+  for (const Maker& m : makers) {
+    const std::string four = dir.file("four.tif"), eight = dir.file("eight.tif");
+    ASSERT_TRUE(peers::run("tiffcp " + m.options + " -r 4 " + m.source + " " + four));
+    ASSERT_TRUE(peers::run("tiffcp " + m.options + " -r 8 " + m.source + " " + eight));
+    peers::Rgb undamaged;
+    ASSERT_TRUE(libtiff_rgb(four, dir, &undamaged));
+    for (const bool over_runs : {true, false}) {
+      SCOPED_TRACE(std::string(m.name) + (over_runs ? " over-runs" : " ends early"));
+      std::vector<uint8_t> file = file_bytes(four), donor = file_bytes(eight);
+      StripTable offsets(file, 273), counts(file, 279);
+      if (over_runs) {
+        const StripTable donor_offsets(donor, 273), donor_counts(donor, 279);
+        offsets.set(2, static_cast<uint32_t>(file.size()));
+        counts.set(2, donor_counts[1]);
+        file.insert(file.end(), donor.begin() + donor_offsets[1], donor.begin() + donor_offsets[1] + donor_counts[1]);
+      } else {
+        counts.set(2, counts[2] / 2);
+      }
+      const std::string damaged = dir.file("damaged.tif");
+      write_file_bytes(damaged, file);
+      peers::Rgb peer;
+      ASSERT_TRUE(libtiff_rgb(damaged, dir, &peer));
+      BitMap bm;
+      ASSERT_EQ(tif_load(damaged.c_str(), bm, LOAD_TO_BITMAP, STORE_ANY, 0, 0), ERR_OK);
+      const peers::Rgb ours = as_rgb(bm);
+      bitmap_free(bm);
+      ASSERT_EQ(ours.height, 24);
+      int intact = 0;
+      for (int y = 0; y < 24; ++y) {
+        if (!same_row(peer, undamaged, y)) continue;
+        EXPECT_TRUE(same_row(ours, peer, y)) << "row " << y;
+        ++intact;
+      }
+      EXPECT_GE(intact, over_runs ? 24 : 20);  // libtiff drops a predicted strip that ends early
+    }
+  }
 }
 
 TEST(TiffReaderInterop, CorpusFilesWeLoadMatchPillow) {

@@ -1,8 +1,10 @@
 // IMGPACK run as a process on files made by Debian's image tools; its JFIF
-// output judged by djpeg, its KORV and JTIF output by our own identification.
+// output judged by djpeg, its KORV and JTIF output by our own identification;
+// files that once failed or came out wrong judged through IMGUNPACK.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +134,50 @@ TEST_F(PackProcess, KorvAndJtifOutputsAreIdentified) {
     std::filesystem::remove(out);
   }
   codec_driver_state_reset();
+}
+
+// Pillow's grey and alpha TGA files (types 3 and 11), and an LZW TIFF cut 8
+// rows short by tiffset so that its one strip runs past the image, compress
+// to KORV and JFIF and come back through IMGUNPACK as the picture the peers
+// decode: the grey channel, and tiff2rgba's rows.
+TEST_F(PackProcess, GreyAlphaTgaAndOverRunningTiffComeBackAsThePeersDecode) {
+  const std::string la = "/usr/bin/python3 -c \"from PIL import Image; l = Image.open('src.ppm').convert('L'); "
+                         "Image.merge('LA', (l, l.rotate(90))).save(";
+  const std::string grey = "/usr/bin/python3 -c \"from PIL import Image; Image.open('{in}').getchannel('L').save('ref.pgm')\"";
+  const struct {
+    const char* name;
+    std::string make, decode;  // the peer's decode of {in} to ref.pgm or ref.ppm
+  } files[] = {
+      {"la.tga", la + "'la.tga')\"", grey},
+      {"larle.tga", la + "'larle.tga', compression='tga_rle')\"", grey},
+      {"cut.tif", "/usr/bin/convert src.ppm -compress LZW -define tiff:rows-per-strip=61 cut.tif && tiffset -s 257 53 cut.tif",
+       "tiff2rgba -n -c none {in} rgba.tif 2>/dev/null && /usr/bin/python3 -c \"from PIL import Image; "
+       "Image.open('rgba.tif').save('ref.ppm')\""},
+  };
+  for (const auto& f : files) {
+    ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && rm -f ref.p?m && " + f.make));
+    std::string decode = f.decode;
+    decode.replace(decode.find("{in}"), 4, f.name);
+    ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && " + decode));
+    peers::Rgb ref;
+    ASSERT_TRUE(peers::read_pnm(dir_.file(f.decode == grey ? "ref.pgm" : "ref.ppm"), &ref));
+    for (const char* option : {"/K", "/JFIF"}) {
+      SCOPED_TRACE(std::string(f.name) + " " + option);
+      const ProcessRun packed = imgpack(dir_, {f.name, "out.cmp", option});
+      EXPECT_EQ(packed.output.find("ERROR"), std::string::npos) << packed.output;
+      const ProcessRun unpacked = run_program(dir_.path(), IMGUNPACK_PATH, "OUT.CMP back.tga /TGA24");
+      EXPECT_EQ(unpacked.output.find("ERROR"), std::string::npos) << unpacked.output;
+      peers::Rgb back;
+      ASSERT_TRUE(peers::python("from PIL import Image; Image.open('" + dir_.file("BACK.TGA") + "').save('" +
+                                dir_.file("back.ppm") + "')"));
+      ASSERT_TRUE(peers::read_pnm(dir_.file("back.ppm"), &back));
+      const double db = peers::psnr(ref, back);
+      std::cout << f.name << " " << option << ": " << db << " dB\n";
+      EXPECT_GT(db, 35.0);
+      std::filesystem::remove(dir_.file("OUT.CMP"));
+      std::filesystem::remove(dir_.file("BACK.TGA"));
+    }
+  }
 }
 
 // Several files through one wildcard: the broken one is reported and the others made.

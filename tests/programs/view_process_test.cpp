@@ -232,6 +232,47 @@ TEST(ViewProcessNoVga, EveryFileSaysItCannotBeShown) {
   }
 }
 
+// Pillow's grey and alpha TGA files (types 3 and 11) and an LZW TIFF cut 8
+// rows short by tiffset, whose one strip runs past the image, each show as
+// the peers decode them on the default machine (R, G, B at 640 x 480): the
+// grey channel, and tiff2rgba's rows.
+TEST(ViewProcessFiles, GreyAlphaTgaAndOverRunningTiffShowAsThePeersDecode) {
+  ScratchDir dir;
+  ASSERT_TRUE(peers::write_ppm(dir.file("src.ppm"), peers::test_picture(97, 61)));
+  // Two different pictures: a frame file is written only when the screen changes.
+  const std::string la = "/usr/bin/python3 -c \"from PIL import Image, ImageOps; l = Image.open('src.ppm').convert('L'); "
+                         "l = {in}; Image.merge('LA', (l, l.rotate(90))).save(";
+  ASSERT_TRUE(peers::run("cd '" + dir.path().string() + "' && mkdir pictures && " +
+                         replaced(la, "l", "") + "'pictures/a.tga')\" && " + replaced(la, "ImageOps.mirror(l)", "") +
+                         "'pictures/b.tga', compression='tga_rle')\" && /usr/bin/convert src.ppm -compress LZW "
+                         "-define tiff:rows-per-strip=61 pictures/c.tif && tiffset -s 257 53 pictures/c.tif && "
+                         "tiff2rgba -n -c none pictures/c.tif c.rgba.tif 2>/dev/null"));
+  const std::string frames = dir.file("frames");
+  const ProcessRun f = imgview(dir.file("pictures"),
+                               {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames, "IMGPC_KEYS=",
+                                "IMGPC_TARGA=none", "IMGPC_VIDEO=paradise", "IMGPC_VIDEO_VARIANT=speedstar",
+                                "IMGPC_VIDEO_KB=1024"},
+                               {"*.*", "/T0"});
+  EXPECT_EQ(f.status, 18) << f.output;
+  EXPECT_EQ(f.output.find("ERROR"), std::string::npos) << f.output;
+  const std::string grey = "from PIL import Image\nImage.open('{in}').getchannel('L').convert('RGB').save('{out}')\n";
+  const std::pair<std::string, int> pictures[] = {{"a.tga", 61}, {"b.tga", 61}, {"c.tif", 53}};
+  for (size_t i = 0; i < 3; ++i) {
+    const auto& [name, height] = pictures[i];
+    SCOPED_TRACE(name);
+    peers::Rgb frame, peer;
+    ASSERT_TRUE(pillow_decode(frames + frame_name(i + 1) + ".png", &frame));
+    if (name.ends_with(".tga")) {
+      const std::string ppm = dir.file(name + ".ppm");
+      ASSERT_TRUE(peers::python(replaced(grey, dir.file("pictures/" + name), ppm)));
+      ASSERT_TRUE(peers::read_pnm(ppm, &peer));
+    } else {
+      ASSERT_TRUE(pillow_decode(dir.file("c.rgba.tif"), &peer));
+    }
+    EXPECT_TRUE(same_picture(bottom_left(frame, 97, height), peer));
+  }
+}
+
 TEST(ViewProcessOptions, BadOptionsAndAMissingBoardEndTheProgramWithZero) {
   ScratchDir dir;
   const ProcessRun bad = imgview(dir.path(), {"IMGPC_CLOCK=virtual", "IMGPC_KEYS="}, {"*.*", "/x0"});

@@ -64,6 +64,9 @@ TEST_F(CompressDoors, RefusedSourcesWriteNothing) {
   const std::string jpg = dir_.write("a.jpg", std::string(jpeg.begin(), jpeg.end()));
   EXPECT_EQ(compress_tga_file(jpg.c_str(), target().c_str(), 0, 20, 0), ERR_BAD_FORMAT);
   EXPECT_EQ(compress_gif_file(jpg.c_str(), target().c_str(), 0, 20, 0), ERR_BAD_FORMAT);
+  // A grey TGA of 24 bits a pixel is of no known type.
+  const std::string grey24 = std::string("\0\0\3\0\0\0\0\0\0\0\0\0\2\0\2\0\x18\0", 18) + std::string(12, '\0');
+  EXPECT_EQ(compress_tga_file(dir_.write("g.tga", grey24).c_str(), target().c_str(), 0, 20, 0), ERR_TGA_TYPE);
   EXPECT_FALSE(std::filesystem::exists(target()));
 
   // Format and quality are checked first.
@@ -95,17 +98,25 @@ TEST_F(CompressDoors, CutSourcesAreReadFailures) {
   }
 }
 
+// A grey GIF, and a grey TGA whose 16-bit pixels hold grey and alpha.
 TEST_F(CompressDoors, GreySourcesStoreNoPalette) {
   const std::string gif = dir_.file("grey.gif");
   ASSERT_EQ(gif_save(gif.c_str(), eight_bit(20, 10, true), 8), ERR_OK);
+  std::string tga = std::string("\0\0\3\0\0\0\0\0\0\0\0\0\x14\0\x0A\0\x10\0", 18);
+  for (int i = 0; i < 200; ++i) tga += {static_cast<char>(i), '\xFF'};
+  auto expect_grey_korv = [&] {
+    std::vector<uint8_t> file = file_bytes(target());
+    KorvHeader h{};
+    ASSERT_TRUE(korv_decode_header(file, &h));
+    EXPECT_EQ(h.colormap_type, 0);
+    EXPECT_EQ(h.image_type & KORV_FLAG_GREY, KORV_FLAG_GREY);
+    EXPECT_EQ(h.width, 20);
+    EXPECT_EQ(h.height, 10);
+  };
   ASSERT_EQ(compress_gif_file(gif.c_str(), target().c_str(), COMPRESS_FORMAT_KORV, 20, 1), ERR_OK);
-  std::vector<uint8_t> file = file_bytes(target());
-  KorvHeader h{};
-  ASSERT_TRUE(korv_decode_header(file, &h));
-  EXPECT_EQ(h.colormap_type, 0);
-  EXPECT_EQ(h.image_type & KORV_FLAG_GREY, KORV_FLAG_GREY);
-  EXPECT_EQ(h.width, 20);
-  EXPECT_EQ(h.height, 10);
+  expect_grey_korv();
+  ASSERT_EQ(compress_tga_file(dir_.write("la.tga", tga).c_str(), target().c_str(), COMPRESS_FORMAT_KORV, 20, 1), ERR_OK);
+  expect_grey_korv();
 }
 
 TEST_F(CompressDoors, ColourSourcesStoreTheirPaletteWhenAsked) {

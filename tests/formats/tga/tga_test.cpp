@@ -149,6 +149,34 @@ TEST_F(Tga, EveryDecodableKindLoadsItsPixelsOverEveryStorageKind) {
   }
 }
 
+// Grey files of 16 bits a pixel hold grey and alpha: they load as 8-bit
+// grey, the alpha dropped, raw and run-length, stored or left in the file.
+TEST_F(Tga, GreyAndAlphaLoadAsEightBitGrey) {
+  const std::vector<uint8_t> pairs = file_pixels(2);
+  std::vector<uint8_t> grey;
+  for (size_t i = 0; i < pairs.size(); i += 2) grey.push_back(pairs[i]);
+  for (const bool rle : {false, true}) {
+    TgaSpec spec{.type = static_cast<uint8_t>(rle ? 11 : 3), .width = kW, .height = kH, .depth = 16};
+    const std::string path = dir.write("la.tga", tga_header(spec) + (rle ? tga_rle_encode(pairs, 2) : tga_bytes(pairs)));
+    for (StorePrefs prefs : {STORE_ANY, STORE_EXTENDED, STORE_DISK_ONLY, STORE_FILE_BACKED}) {
+      SCOPED_TRACE(std::string(rle ? "rle" : "raw") + " prefs " + std::to_string(prefs));
+      BitMap bm;
+      ASSERT_EQ(tga_load(path.c_str(), bm, LOAD_TO_BITMAP, prefs, 0, 0), ERR_OK);
+      EXPECT_EQ(bm.BitsPerPixel, 8);
+      EXPECT_TRUE(bm.Flags & BMF_GREY);
+      if (rle && prefs == STORE_FILE_BACKED) {  // packets cannot be read in place
+        bitmap_free(bm);
+        continue;
+      }
+      for (int j = 0; j < kH; ++j) {
+        auto row = stored_row(bm, j);
+        EXPECT_EQ(0, std::memcmp(row.data(), &grey[j * kW], kW)) << "row " << j;
+      }
+      bitmap_free(bm);
+    }
+  }
+}
+
 TEST_F(Tga, BadAndShortFilesGiveCleanCodesAndLeaveNoStorage) {
   TgaSpec ok{.type = 2, .width = kW, .height = kH, .depth = 24};
   std::string pixels = tga_bytes(file_pixels(3));
@@ -166,11 +194,12 @@ TEST_F(Tga, BadAndShortFilesGiveCleanCodesAndLeaveNoStorage) {
       {"short header", tga_header(ok).substr(0, 17), ERR_READ},
       {"colour-map type 2", with([](TgaSpec& s) { s.map_type = 2; }) + pixels, ERR_BAD_FORMAT},
       {"type 4", with([](TgaSpec& s) { s.type = 4; }) + pixels, ERR_BAD_FORMAT},
-      {"grey 16 bits", with([](TgaSpec& s) {
-                         s.type = 3;
-                         s.depth = 16;
-                       }) + pixels,
-       ERR_BAD_FORMAT},
+      {"grey 24 bits", with([](TgaSpec& s) { s.type = 3; }) + pixels, ERR_TGA_TYPE},
+      {"grey rle 15 bits", with([](TgaSpec& s) {
+                             s.type = 11;
+                             s.depth = 15;
+                           }) + pixels,
+       ERR_TGA_TYPE},
       {"true colour 12 bits", with([](TgaSpec& s) { s.depth = 12; }) + pixels, ERR_BAD_FORMAT},
       {"width 0", with([](TgaSpec& s) { s.width = 0; }) + pixels, ERR_BAD_FORMAT},
       {"height 32768", with([](TgaSpec& s) { s.height = 32768; }) + pixels, ERR_BAD_FORMAT},

@@ -43,22 +43,26 @@ TEST(TiffLzw, StripsDecodeOrFail) {
       {"no end code", pack9({256, 'A', 'B'}), 1, "AB"},
       {"first code not clear", pack9({'A', 257}), 0, ""},
       {"table code right after clear", pack9({256, 258, 257}), 0, ""},
-      {"code beyond the next code", pack9({256, 'A', 300, 257}), 0, ""},
-      {"past the limit", pack9({256, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 257}), 0, ""},
+      {"code beyond the next code: what came before is kept", pack9({256, 'A', 300, 257}), 0, "A"},
+      {"more codes than the list holds", pack9({256, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M',
+                                                'N', 'O', 'P', 'Q', 257}),
+       0, "ABCDEFGH"},
+      {"past the limit: the rest dropped", pack9({256, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 257}), 1,
+       "ABCDEFGH"},
+      {"a string cut at the limit", pack9({256, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 258, 257}), 1, "ABCDEFGA"},
+      {"its own code cut at the limit", pack9({256, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 264, 257}), 1, "ABCDEFGG"},
   };
   for (const Case& c : cases) {
     size_t live = platform::heap_live_count();
     LzwStringEntry* table;
     uint16_t* codes;
     uint32_t capacity;
-    ASSERT_TRUE(tif_lzw_alloc(8, &table, &codes, &capacity));
+    ASSERT_TRUE(tif_lzw_alloc(16, &table, &codes, &capacity));  // room for 17 codes
     std::vector<uint8_t> out(8, 0);
     int result = tif_lzw_decode_strip(c.strip.data(), static_cast<uint32_t>(c.strip.size()), table, codes, capacity,
                                       8, out.data());
     EXPECT_EQ(result, c.result) << c.name;
-    if (result == 1) {
-      EXPECT_EQ(std::string(out.begin(), out.begin() + c.output.size()), c.output) << c.name;
-    }
+    EXPECT_EQ(std::string(out.begin(), out.begin() + c.output.size()), c.output) << c.name;
     tif_lzw_free(table, codes);
     EXPECT_EQ(platform::heap_live_count(), live);
   }

@@ -230,14 +230,20 @@ TEST_F(TiffReader, LzwStripsWithPredictor) {
   EXPECT_EQ(row(1, 4), (Bytes{200, 205, 205, 205}));
 }
 
-TEST_F(TiffReader, LzwStripThatFailsIsAnError) {
-  auto b = TiffFileBuilder::image(2, 1, 8, 1);
-  b.short_tag(259, 5);
-  b.strips = {pack_codes({{65, 9}, {257, 9}})};  // does not start with Clear
-  EXPECT_EQ(load(file(b)), ERR_BAD_FORMAT);
-  b.strips = {pack_codes({{256, 9}, {300, 9}, {257, 9}})};  // a table code right after Clear
-  EXPECT_EQ(load(file(b)), ERR_BAD_FORMAT);
-  EXPECT_FALSE(bm_.Flags & BMF_ALLOCATED);
+// A damaged strip is no failed file: it keeps what decoded before the fault,
+// the rest 0, and what it decodes past its rows is dropped.
+TEST_F(TiffReader, DamagedLzwStripsKeepWhatDecoded) {
+  auto b = TiffFileBuilder::image(2, 2, 8, 1);
+  b.short_tag(259, 5).short_tag(278, 1);
+  b.strips = {pack_codes({{65, 9}, {257, 9}}),                      // does not start with Clear
+              pack_codes({{256, 9}, {7, 9}, {300, 9}, {257, 9}})};  // a code past the table
+  ASSERT_EQ(load(file(b)), ERR_OK);
+  EXPECT_EQ(row(0, 2), (Bytes{0, 0}));
+  EXPECT_EQ(row(1, 2), (Bytes{7, 0}));
+  b.strips = {pack_codes({{256, 9}, {1, 9}, {2, 9}, {3, 9}, {258, 9}, {257, 9}}), pack_codes({{256, 9}, {4, 9}, {5, 9}})};
+  ASSERT_EQ(load(file(b)), ERR_OK);
+  EXPECT_EQ(row(0, 2), (Bytes{1, 2}));
+  EXPECT_EQ(row(1, 2), (Bytes{4, 5}));
 }
 
 // A CCITT file of bilevel rows, in strips of the given rows.
