@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 class ScratchDir {
  public:
   ScratchDir();
@@ -17,6 +19,7 @@ class ScratchDir {
 
  private:
   std::filesystem::path path_;
+  pid_t owner_ = getpid();  // the process that made it, and removes it
 };
 
 // A file in a directory of this test process's own, so that tests running in
