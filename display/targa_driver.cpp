@@ -13,8 +13,8 @@
 TargaBoard* targa_board = nullptr;
 TargaExtRegs* targa_ext_regs = nullptr;
 uint16_t targa_saved_mode = 0;
-int16_t targa_screen_width = 512;
-int16_t targa_screen_height = 480;
+int16_t targa_screen_width = TARGA_SCREEN_WIDTH;
+int16_t targa_screen_height = TARGA_SCREEN_HEIGHT;
 int16_t targa_screen_x = 0;
 int16_t targa_screen_y = 0;
 
@@ -33,6 +33,8 @@ bool board_ready = false;
 
 bool is_depth(int16_t bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == TARGA_DEPTH_8DAC; }
 bool is_8dac() { return targa_board->bits_per_pixel == TARGA_DEPTH_8DAC; }
+// Pixels a line of board memory holds in the current display mode.
+int line_pixels() { return targa_board->display_mode <= 3 ? 512 : 256; }
 
 void set_defaults() {
   targa_board = &board_instance;
@@ -66,7 +68,7 @@ int16_t choose_depth(int16_t bits) {
   b.memory_segment = kDefaultSegment;
   if (targa_read_switches(&b.io_base, &b.memory_segment) == 0)
     targa_probe_board(&depth, &b.io_base, &b.memory_segment);
-  else if (depth == TARGA_DEPTH_DETECT)
+  else if (depth == TARGA_DEPTH_DETECT && targa_switches_in_range(b.io_base, b.memory_segment))
     depth = targa_memory_type(b.io_base, b.memory_segment);
   return is_depth(depth) ? depth : 16;
 }
@@ -160,8 +162,8 @@ int16_t targa_open() {
   if (targa_init(TARGA_DEPTH_DETECT) != 0) return 0;
   targa_set_control(1);
   targa_display_on();
-  targa_screen_width = 512;
-  targa_screen_height = 480;
+  targa_screen_width = TARGA_SCREEN_WIDTH;
+  targa_screen_height = TARGA_SCREEN_HEIGHT;
   targa_screen_x = 0;
   targa_screen_y = 0;
   return 1;
@@ -244,7 +246,7 @@ int targa_line_span(uint16_t* offset, int16_t x, int count, int16_t y, int16_t b
   targa_map_address(offset, &page, x, y, buffer);
   targa_set_page(page);
   if (count <= 0) return 0;
-  int line = b.display_mode <= 3 ? 512 : 256;
+  int line = line_pixels();
   int in_line = line - (x & (line - 1));
   int in_window = (kWindowMask + 1 - *offset) >> b.memory_words;
   return std::min({count, in_line, in_window});
@@ -252,9 +254,14 @@ int targa_line_span(uint16_t* offset, int16_t x, int count, int16_t y, int16_t b
 
 void targa_write_line(const uint8_t* source, int16_t first_x, int16_t last_x, int16_t y, int16_t buffer) {
   const TargaBoard& b = *targa_board;
+  if (y < 0 || y >= TARGA_SCREEN_HEIGHT) return;
+  int skipped = std::max(0, -int{first_x});
+  int last = std::min(int{last_x}, std::min(int{TARGA_SCREEN_WIDTH}, line_pixels()) - 1);
+  int count = last - (first_x + skipped) + 1;
+  if (count <= 0) return;
+  source += size_t(skipped) * b.bytes_per_pixel;
   uint16_t offset = 0;
-  int n = targa_line_span(&offset, first_x, last_x - first_x + 1, y, buffer);
-  if (n == 0) return;
+  int n = targa_line_span(&offset, static_cast<int16_t>(first_x + skipped), count, y, buffer);
   uint32_t memory_bytes = 1u << b.memory_words;
   if (b.bytes_per_pixel == memory_bytes) {
     platform::address_copy_in(b.memory_segment, offset, source, uint32_t(n) * memory_bytes);
@@ -270,8 +277,8 @@ void targa_driver_reset() {
   targa_board = nullptr;
   targa_ext_regs = nullptr;
   targa_saved_mode = 0;
-  targa_screen_width = 512;
-  targa_screen_height = 480;
+  targa_screen_width = TARGA_SCREEN_WIDTH;
+  targa_screen_height = TARGA_SCREEN_HEIGHT;
   targa_screen_x = 0;
   targa_screen_y = 0;
   board_ready = false;

@@ -57,6 +57,10 @@ struct TargaExtRegs {
 extern TargaBoard* targa_board;
 extern TargaExtRegs* targa_ext_regs;
 extern uint16_t targa_saved_mode;
+// The board's picture: what its monitor shows, and all that is ever written.
+inline constexpr int16_t TARGA_SCREEN_WIDTH = 512;
+inline constexpr int16_t TARGA_SCREEN_HEIGHT = 480;
+
 // The board's screen geometry for the codec.
 extern int16_t targa_screen_width;
 extern int16_t targa_screen_height;
@@ -84,7 +88,8 @@ ErrorCode targa_unsupported(int16_t kind);  // ERR_UNSUPPORTED
 // buffer -1: the current display mode.
 void targa_map_address(uint16_t* offset, int16_t* page, int16_t x, int16_t y, int16_t buffer);
 // Pixels first_x..last_x of line y from source (bytes_per_pixel each),
-// clipped to the line and the window; a 24-bit board gets B, G, R, 0.
+// clipped to the board's picture: nothing off it is written, in x or in y.
+// A 24-bit board gets B, G, R, 0.
 void targa_write_line(const uint8_t* source, int16_t first_x, int16_t last_x, int16_t y, int16_t buffer);
 // Maps (x, y), selects its page and gives the pixels of count that lie in
 // the line and the window from there (0 when count is not above 0).

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "display/targa_driver.h"
+#include "display/targa_settings.h"
 #include "platform/port_bus.h"
 
 namespace {
@@ -31,9 +32,21 @@ TargaBoard& board() { return *targa_board; }
 bool is_8dac() { return board().bits_per_pixel == TARGA_DEPTH_8DAC; }
 uint16_t port(uint16_t offset) { return static_cast<uint16_t>(board().io_base + offset); }
 
-void out8(uint16_t offset, uint16_t value) { platform::port_out(port(offset), static_cast<uint8_t>(value)); }
+// Switches that name no place a board can be reach no port: nothing answers
+// there, and no other device's ports are touched.
+bool board_reachable() { return targa_switches_in_range(board().io_base, board().memory_segment); }
 
-void write_control_word() { platform::port_out16(port(kControlWord), board().control_word); }
+void out8(uint16_t offset, uint16_t value) {
+  if (board_reachable()) platform::port_out(port(offset), static_cast<uint8_t>(value));
+}
+
+void out16(uint16_t offset, uint16_t value) {
+  if (board_reachable()) platform::port_out16(port(offset), value);
+}
+
+uint8_t in8(uint16_t offset) { return board_reachable() ? platform::port_in(port(offset)) : 0xFF; }
+
+void write_control_word() { out16(kControlWord, board().control_word); }
 
 void set_word_bits(uint16_t& word, uint16_t mask, bool on) {
   word = on ? static_cast<uint16_t>(word | mask) : static_cast<uint16_t>(word & ~mask);
@@ -51,8 +64,8 @@ void set_odd_mode_bit(uint16_t reg20) {
 }
 
 void write_start_high(uint16_t high) {
-  platform::port_out16(port(kControlByte), high);
-  platform::port_out16(port(kStartHigh2), high);
+  out16(kControlByte, high);
+  out16(kStartHigh2, high);
 }
 
 void write_ext_control() { out8(kControlByte, targa_ext_regs->control); }
@@ -61,9 +74,9 @@ void write_reg6() { targa_write_reg(6, static_cast<uint16_t>(targa_ext_regs->reg
 
 // Reads until two reads agree in mask, at most kStableReads after the first.
 uint8_t stable_read(uint16_t offset, uint8_t mask) {
-  uint8_t value = platform::port_in(port(offset)) & mask;
+  uint8_t value = in8(offset) & mask;
   for (int i = 0; i < kStableReads; ++i) {
-    uint8_t next = platform::port_in(port(offset)) & mask;
+    uint8_t next = in8(offset) & mask;
     if (next == value) break;
     value = next;
   }
@@ -145,7 +158,7 @@ void targa_set_reg402_high(uint16_t value) {
 
 void targa_set_reg403(uint16_t value) { out8(kReg403, value); }
 
-void targa_set_mem_control(uint16_t value) { platform::port_out16(port(kMemControl), value); }
+void targa_set_mem_control(uint16_t value) { out16(kMemControl, value); }
 
 void targa_write_crtc(uint16_t reg, uint16_t value) {
   TargaBoard& b = board();
@@ -186,13 +199,13 @@ void targa_set_timing(uint16_t e) {
   TargaBoard& b = board();
   b.timing = e;
   if (e == 0) {
-    platform::port_in(port(kMemControl));
+    in8(kMemControl);
     targa_set_horizontal_timing(static_cast<uint16_t>(b.x_shift + 0x55), static_cast<uint16_t>(b.x_shift + 0x155));
     targa_write_crtc(4, 0x160);
     targa_write_crtc(5, 1);
     targa_set_start_address(&b.start_address);
   } else {
-    platform::port_in(port(kPageRegister));
+    in8(kPageRegister);
     targa_write_crtc(0, 0x40);
     targa_write_crtc(1, 0x16B);
     targa_write_crtc(4, 0x16B);

@@ -9,6 +9,8 @@ namespace {
 
 constexpr uint16_t kSwitchSegment = 0x8000;
 constexpr uint16_t kSwitchBase = 0x200;
+constexpr uint16_t kLastSegment = 0xF000;
+constexpr uint16_t kLastBase = 0x2F0;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -127,22 +129,29 @@ void targa_read_targaset(int16_t* depth, int16_t* x_shift, int16_t* y_shift, uin
 int16_t targa_read_switches(uint16_t* io_base, uint16_t* segment) {
   const char* text = std::getenv("TARGA");
   if (text == nullptr) return 0;
-  // Each switch is one bit: a digit given twice counts once.
-  uint16_t seg = kSwitchSegment;
-  uint16_t base = kSwitchBase;
+  // Every digit adds its amount, a repeated one too; a sum past FFFFh stays
+  // there, where no board can be.
+  uint32_t seg = kSwitchSegment;
+  uint32_t base = kSwitchBase;
   for (const char* p = text; *p != '\0'; ++p) {
     switch (*p) {
-      case '2': seg |= 0x4000; break;
-      case '3': seg |= 0x2000; break;
-      case '4': seg |= 0x1000; break;
-      case '5': base |= 0x80; break;
-      case '6': base |= 0x40; break;
-      case '7': base |= 0x20; break;
-      case '8': base |= 0x10; break;
+      case '2': seg += 0x4000; break;
+      case '3': seg += 0x2000; break;
+      case '4': seg += 0x1000; break;
+      case '5': base += 0x80; break;
+      case '6': base += 0x40; break;
+      case '7': base += 0x20; break;
+      case '8': base += 0x10; break;
       default: break;
     }
+    seg = std::min<uint32_t>(seg, UINT16_MAX);
+    base = std::min<uint32_t>(base, UINT16_MAX);
   }
-  *io_base = base;
-  *segment = seg;
+  *io_base = static_cast<uint16_t>(base);
+  *segment = static_cast<uint16_t>(seg);
   return 1;
+}
+
+bool targa_switches_in_range(uint16_t io_base, uint16_t segment) {
+  return io_base >= kSwitchBase && io_base <= kLastBase && segment >= kSwitchSegment && segment <= kLastSegment;
 }

@@ -5,6 +5,8 @@
 
 // 1 when TARGA is set (both written), 0 when it is not (both untouched).
 int16_t targa_read_switches(uint16_t* io_base, uint16_t* segment);
+// True for a place a board can be: I/O base 200h-2F0h, window 8000h-F000h.
+bool targa_switches_in_range(uint16_t io_base, uint16_t segment);
 
 // Reads TARGASET, when it is set, into the settings given.
 void targa_read_targaset(int16_t* depth, int16_t* x_shift, int16_t* y_shift, uint16_t* display_lines,

@@ -4,6 +4,7 @@
 // routed to the device that decodes them instead.
 #pragma once
 #include <cstdint>
+#include <span>
 
 namespace platform {
 
@@ -26,13 +27,30 @@ struct WindowSpan {
 // (a SuperVGA's read and write banks).
 using WindowMapFn = bool (*)(uint32_t offset, Access access, WindowSpan& span);
 
-// Routes [base, base + size) to a device until detached. Windows are asked by
-// priority, then newest first: the video adapter attaches above a board that
-// shares its range, so the board gets only what the adapter leaves.
-inline constexpr int kWindowPriorityDevice = 0;
-inline constexpr int kWindowPriorityAdapter = 1;
-void address_window_attach(uint32_t base, uint32_t size, WindowMapFn map, int priority = kWindowPriorityDevice);
+// Who decodes a window, for the message when two claims meet: the device
+// and the setting (without the prefix) that puts it there.
+struct WindowOwner {
+  const char* device;
+  const char* setting;
+};
+
+// A fixed window decodes its whole range, always; no other device may share
+// its addresses. A window by mode (a video adapter's frame buffer) decodes
+// only what its mode selects, is asked first, and lets a fixed window lie
+// beneath it to answer for the rest, as a board at A000h does on a VGA.
+enum class WindowKind : uint8_t { kFixed, kByMode };
+
+// Routes [base, base + size) to a device until detached. A claim over
+// addresses that another device holds moves a movable window out of its way
+// (to the next of its bases that is free); otherwise, or when none is free,
+// the program stops with a message naming both devices' settings.
+void address_window_attach(uint32_t base, uint32_t size, WindowMapFn map, WindowKind kind, WindowOwner owner);
+// A fixed window at the first of bases that is free, in their order.
+void address_window_attach_movable(std::span<const uint32_t> bases, uint32_t size, WindowMapFn map,
+                                   WindowOwner owner);
 void address_window_detach(uint32_t base, WindowMapFn map);
+// The linear address where map's window lies now.
+uint32_t address_window_base(WindowMapFn map);
 
 uint8_t address_peek(uint16_t segment, uint16_t offset);
 uint16_t address_peek16(uint16_t segment, uint16_t offset);

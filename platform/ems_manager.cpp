@@ -73,6 +73,9 @@ void configure_from_settings() {
   m.version = version ? parse_version(*version) : 0x40;
 }
 
+// The frame's places: D000h, or E000h when another device's window holds D000h.
+constexpr uint32_t kFrameBases[] = {uint32_t{kEmsFrameSegment} << 4, uint32_t{kEmsSpareFrameSegment} << 4};
+
 bool frame_map(uint32_t offset, Access, WindowSpan& span) {
   const Mapping& map = ems().frame[offset / kEmsPageBytes];
   uint32_t in_page = offset % kEmsPageBytes;
@@ -123,7 +126,7 @@ bool ems_services(Registers& r) {
   uint8_t status = kOk;
   switch (reg_high(r.ax)) {
     case 0x40: break;
-    case 0x41: r.bx = kEmsFrameSegment; break;
+    case 0x41: r.bx = ems_manager_frame_segment(); break;
     case 0x43: status = allocate(r.bx, r.dx); break;
     case 0x44: status = map_page(reg_low(r.ax), r.bx, r.dx); break;
     case 0x45: status = release(r.dx); break;
@@ -146,7 +149,7 @@ void uninstall() {
   m.installed = false;
   interrupt_unhook(0x67, ems_services);
   interrupt_set_vector(0x67, 0, 0);
-  address_window_detach(real_address(kEmsFrameSegment, 0), frame_map);
+  address_window_detach(address_window_base(frame_map), frame_map);
   for (int i = 0; i < 8; ++i) address_poke(kEmsDriverSegment, static_cast<uint16_t>(10 + i), 0);
 }
 
@@ -160,7 +163,8 @@ void ems_manager_install() {
   interrupt_hook(0x67, ems_services);
   interrupt_set_vector(0x67, kEmsDriverSegment, 0);
   address_copy_in(kEmsDriverSegment, 10, kDeviceName, 8);
-  address_window_attach(real_address(kEmsFrameSegment, 0), kPhysicalPages * kEmsPageBytes, frame_map);
+  address_window_attach_movable(kFrameBases, kPhysicalPages * kEmsPageBytes, frame_map,
+                                {"the EMS page frame", "EMS_KB"});
 }
 
 void ems_manager_set_size_kb(uint32_t kilobytes) {
@@ -176,6 +180,8 @@ void ems_manager_set_version(uint8_t bcd_version) {
 }
 
 uint32_t ems_manager_free_pages() { return ems().total_pages - ems().used_pages; }
+
+uint16_t ems_manager_frame_segment() { return static_cast<uint16_t>(address_window_base(frame_map) >> 4); }
 
 void ems_manager_reset() {
   uninstall();

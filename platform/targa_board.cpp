@@ -190,7 +190,8 @@ void targa_board_install_config(int depth, uint16_t io_base, uint16_t segment) {
     auto first = static_cast<uint16_t>(io_base + block);
     port_claim(first, static_cast<uint16_t>(first + 3), board_in, board_out);
   }
-  address_window_attach(real_address(segment, 0), kTargaWindowBytes, window_map, kWindowPriorityDevice);
+  address_window_attach(real_address(segment, 0), kTargaWindowBytes, window_map, WindowKind::kFixed,
+                        {"the TARGA board's window", "TARGA"});
 }
 
 void targa_board_install() {

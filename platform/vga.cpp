@@ -261,7 +261,7 @@ void vga_install(VideoAdapter adapter, const VideoFamily* family, uint32_t memor
       continue;
     port_claim(first, last, vga_port_in, vga_port_out);
   }
-  address_window_attach(kWindowBase, kWindowSize, window_map, kWindowPriorityAdapter);
+  address_window_attach(kWindowBase, kWindowSize, window_map, WindowKind::kByMode, {"the video adapter", "VIDEO"});
 }
 
 }  // namespace platform

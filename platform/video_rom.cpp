@@ -28,7 +28,8 @@ void video_rom_install() {
   rom()[0] = 0x55;
   rom()[1] = 0xAA;
   rom()[2] = kVideoRomBytes / 512;
-  address_window_attach(real_address(kVideoRomSegment, 0), kVideoRomBytes, rom_map, kWindowPriorityAdapter);
+  address_window_attach(real_address(kVideoRomSegment, 0), kVideoRomBytes, rom_map, WindowKind::kFixed,
+                        {"the video ROM", "VIDEO"});
 }
 
 void video_rom_remove() { address_window_detach(real_address(kVideoRomSegment, 0), rom_map); }

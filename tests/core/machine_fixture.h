@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/ems_xms.h"
+#include "formats/compress_source.h"
 #include "platform/ems_manager.h"
 #include "platform/heap.h"
 #include "platform/interrupts.h"
@@ -21,6 +22,9 @@ class MachineTest : public ::testing::Test {
   void SetUp() override {
     platform::machine_reset();
     ems_xms_reset();
+    // The compressor's source record may still alias a record an earlier test
+    // released; fixtures that release it at their end must find only their own.
+    compress_source_reset();
     platform::heap_reset();
     platform::ems_manager_set_size_kb(2048);
     platform::ems_manager_set_version(0x40);

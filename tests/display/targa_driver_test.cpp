@@ -128,6 +128,29 @@ TEST_F(TargaDriver, DepthFromArgumentTargasetTargaOrProbe) {
   }
 }
 
+// Repeated switch digits each count: 4477 is 240h and A000h, where the board
+// answers. A sum where no board can be gets no answer, and the start touches
+// no port there (5556 would be the VGA's attribute controller), nor does closing.
+TEST_F(TargaDriver, SwitchSumsFindTheBoardOrNone) {
+  use_board("16,240,A000");
+  set_env("TARGA", "4477");
+  ASSERT_EQ(targa_open(), 1);
+  EXPECT_EQ(targa_board->io_base, 0x240);
+  EXPECT_EQ(targa_board->memory_segment, 0xA000);
+  for (const char* targa : {"5556", "22", "5555", "888888888888888888", "44444444"}) {
+    SCOPED_TRACE(targa);
+    use_board("16,240,A000");
+    set_env("TARGA", targa);
+    platform::port_trace_start();
+    EXPECT_EQ(targa_open(), 0);
+    EXPECT_FALSE(targa_is_open());
+    targa_close();
+    targa_show_begin();
+    targa_show_end();
+    EXPECT_TRUE(platform::port_trace_stop().empty());
+  }
+}
+
 TEST_F(TargaDriver, ProbeFindsABoardAwayFromTheDefaults) {
   // The EMS page frame at D000h reads all ones where nothing is mapped: it
   // must not pass for the board's window.

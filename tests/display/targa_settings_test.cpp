@@ -79,18 +79,28 @@ TEST(TargaSettings, EnvNumberReadsInPlaceAndSaturates) {
 
 TEST(TargaSettings, SwitchDigitsGiveBaseAndSegment) {
   struct Case {
-    const char* text;
+    std::string text;
     uint16_t base, segment;
+    bool board_can_be_there;
   };
-  // A digit given twice counts once, so every value stays in the probe table.
-  for (const Case& c : {Case{"2378", 0x230, 0xE000}, Case{"37", 0x220, 0xA000}, Case{"", 0x200, 0x8000},
-                        Case{"22", 0x200, 0xC000}, Case{"sw 2-3-4-5-6-7-8", 0x2F0, 0xF000},
-                        Case{"22334455667788", 0x2F0, 0xF000}}) {
-    setenv("TARGA", c.text, 1);
+  // Every digit counts, a repeated one each time; sums past FFFFh stay there.
+  const Case cases[] = {
+      {"2378", 0x230, 0xE000, true},         {"37", 0x220, 0xA000, true},
+      {"", 0x200, 0x8000, true},             {"sw 2-3-4-5-6-7-8", 0x2F0, 0xF000, true},
+      {"33", 0x200, 0xC000, true},           {"88", 0x220, 0x8000, true},
+      {"4444444", 0x200, 0xF000, true},      {"8", 0x210, 0x8000, true},
+      {"22", 0x200, 0xFFFF, false},          {"44444444", 0x200, 0xFFFF, false},
+      {"5556", 0x3C0, 0x8000, false},         {"5555", 0x400, 0x8000, false},
+      {"22334455667788", 0x3E0, 0xFFFF, false}, {std::string(1000, '5'), 0xFFFF, 0x8000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    setenv("TARGA", c.text.c_str(), 1);
     uint16_t base = 0, segment = 0;
-    EXPECT_EQ(targa_read_switches(&base, &segment), 1) << c.text;
-    EXPECT_EQ(base, c.base) << c.text;
-    EXPECT_EQ(segment, c.segment) << c.text;
+    EXPECT_EQ(targa_read_switches(&base, &segment), 1);
+    EXPECT_EQ(base, c.base);
+    EXPECT_EQ(segment, c.segment);
+    EXPECT_EQ(targa_switches_in_range(base, segment), c.board_can_be_there);
   }
   unsetenv("TARGA");
   uint16_t base = 1, segment = 2;

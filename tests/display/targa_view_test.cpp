@@ -157,4 +157,50 @@ TEST_F(TargaView, WidePictureChangesNothingOutsideTheWindowAndLines) {
   bitmap_free(bm);
 }
 
+// Pictures that reach past the board's picture, in y as in x, on every
+// path: only the part inside it is painted, as the record's own pixels, and
+// no other line or column of board memory changes (the lines above 479 are
+// memory the board never shows).
+TEST_F(TargaView, NothingOffTheBoardsPictureIsPainted) {
+  struct Clip {
+    const char* name;
+    int width, height;
+    int16_t x, y;                      // the record's position
+    int16_t view_width, view_height;   // 0, 0: its own size
+    int left, bottom, right, top;      // the painted area, inclusive
+  };
+  const Clip clips[] = {
+      {"TallerThanTheBoard", 300, 600, 0, 0, 0, 0, 0, 0, 299, 479},
+      {"PlacedHigh", 320, 200, 0, 400, 0, 0, 0, 400, 319, 479},
+      {"PlacedRight", 100, 50, 450, 10, 0, 0, 450, 10, 511, 59},
+      {"PlacedLeftOfTheBoard", 100, 50, -30, 0, 0, 0, 0, 0, 69, 49},
+      {"PlacedBelowTheBoard", 100, 50, 5, -20, 0, 0, 5, 0, 104, 29},
+      {"ScaledPastTheTop", 320, 200, 0, 300, 640, 400, 0, 300, 511, 479},
+      {"WiderThanTheBoardAndPlacedRight", 1024, 768, 700, 0, 0, 0, 0, 0, -1, -1},
+  };
+  for (const Clip& c : clips) {
+    SCOPED_TRACE(c.name);
+    use_board("8");
+    ASSERT_EQ(targa_open(), 1);
+    BitMap bm;
+    grey_record(bm, c.width, c.height, [](int x, int r) { return 1 + (x + 3 * r) % 250; });
+    bm.XPosition = c.x;
+    bm.YPosition = c.y;
+    ASSERT_EQ(targa_view_bitmap(bm, c.view_width, c.view_height), 1);
+    const bool same_size = c.view_width == 0;
+    for (int line = 0; line < platform::kTargaLines; ++line) {
+      for (int x = 0; x < platform::kTargaLinePixels; ++x) {
+        const bool inside = x >= c.left && x <= c.right && line >= c.bottom && line <= c.top;
+        const int want = !inside ? 0 : same_size ? 1 + ((x - c.x) + 3 * (line - c.y)) % 250 : -1;
+        const int got = grey_at(x, line);
+        if (want < 0)
+          ASSERT_NE(got, 0) << x << "," << line;
+        else
+          ASSERT_EQ(got, want) << x << "," << line;
+      }
+    }
+    bitmap_free(bm);
+  }
+}
+
 }  // namespace

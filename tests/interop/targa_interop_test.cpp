@@ -19,25 +19,19 @@ namespace {
 
 using Viewer = ErrorCode (*)(const char*, int16_t, int16_t, int16_t, int16_t);
 
-// The bottom-left width x height of the board's picture, where an image
-// at position 0, 0 lies.
-peers::Rgb picture_corner(const peers::Rgb& p, int width, int height) {
-  peers::Rgb out{width, height, std::vector<uint8_t>(size_t{3} * width * height)};
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = &p.pixels[(size_t(p.height) - height + y) * p.width * 3];
-    std::copy(row, row + 3 * width, &out.pixels[size_t{3} * y * width]);
-  }
-  return out;
+// The width x height of the board's picture whose bottom-left corner lies
+// at column x, line y (board lines count up from the bottom).
+peers::Rgb board_part(const peers::Rgb& p, int x, int y, int width, int height) {
+  return peers::crop(p, x, p.height - y - height, width, height);
 }
 
 // What a board of this depth keeps of a peer's colour.
 peers::Rgb as_board_shows(const peers::Rgb& in, const std::string& board) {
+  if (board == "16") return peers::kept_bits(in, 5);
   peers::Rgb out = in;
-  for (size_t i = 0; i < out.pixels.size(); i += 3) {
-    uint8_t* p = &out.pixels[i];
-    if (board == "16") {
-      for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] >> 3) << 3 | p[c] >> 5);
-    } else if (board == "8") {
+  if (board == "8") {
+    for (size_t i = 0; i < out.pixels.size(); i += 3) {
+      uint8_t* p = &out.pixels[i];
       p[0] = p[1] = p[2] = static_cast<uint8_t>((p[0] + p[1] + p[2] + 2) / 3);
     }
   }
@@ -103,13 +97,50 @@ TEST_F(TargaInterop, PeerFilesShowOnTheBoardAsPillowDecodesThem) {
     ASSERT_TRUE(pillow_decode(frames + "/0001-targa.png", &picture));
     ASSERT_EQ(picture.width, 512);
     ASSERT_EQ(picture.height, 480);
-    EXPECT_TRUE(same_picture(picture_corner(picture, kWidth, kHeight), as_board_shows(expected, c.board)));
-    // Nothing else on the board.
-    size_t lit = 0;
-    for (uint8_t v : picture.pixels) lit += v != 0;
-    size_t inside = 0;
-    for (uint8_t v : picture_corner(picture, kWidth, kHeight).pixels) inside += v != 0;
-    EXPECT_EQ(lit, inside);
+    const peers::Rgb corner = board_part(picture, 0, 0, kWidth, kHeight);
+    EXPECT_TRUE(same_picture(corner, as_board_shows(expected, c.board)));
+    EXPECT_EQ(peers::lit_samples(picture), peers::lit_samples(corner));  // nothing else on the board
+  }
+}
+
+// Larger than the board's picture, placed high or right, or scaled past its
+// top: the part on the board is the picture's bottom left as Pillow decodes
+// it (twice over, as pnmenlarge makes it, when scaled), and nothing else.
+TEST_F(TargaInterop, PicturesPastTheBoardsEdgesShowOnlyTheirPartOnIt) {
+  ScratchDir dir;
+  ASSERT_TRUE(peers::write_ppm(dir.file("big.ppm"), peers::test_picture(1024, 768)));
+  ASSERT_TRUE(peers::write_ppm(dir.file("small.ppm"), peers::test_picture(320, 200)));
+  const std::string im = std::string(peers::kConvert) + " ";
+  ASSERT_TRUE(peers::run("cd " + dir.path().string() + " && ppmtotga -rgb big.ppm > big.tga && " + im +
+                         "small.ppm BMP3:small.bmp && ppmquant 256 small.ppm 2>/dev/null | ppmtopcx -8bit > small.pcx &&" +
+                         " " + im + "small.ppm -colors 200 small.gif && " + im + "small.gif small-gif.ppm && " +
+                         "pnmenlarge 2 small-gif.ppm > small-gif-x2.ppm"));
+  struct Placed {
+    const char* file;
+    Viewer viewer;
+    int16_t width, height, x, y;  // as the viewer is asked
+    const char* peer;             // the picture it should show: the file, or a PPM of the peer's
+    int part_width, part_height;
+  };
+  const Placed cases[] = {
+      {"big.tga", view_tga_on_targa, 0, 0, 0, 0, "big.tga", 512, 480},
+      {"small.bmp", view_bmp_on_targa, 0, 0, 0, 400, "small.bmp", 320, 80},
+      {"small.pcx", view_pcx_on_targa, 0, 0, 400, 400, "small.pcx", 112, 80},
+      {"small.gif", view_gif_on_targa, 640, 400, 0, 300, "small-gif-x2.ppm", 512, 180},
+  };
+  for (const Placed& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string frames = dir.file(std::string("frames-") + c.file);
+    open_board("24", frames);
+    ASSERT_EQ(c.viewer(dir.file(c.file).c_str(), c.width, c.height, c.x, c.y), 1);
+    console_wait_seconds(0);
+    peers::Rgb picture, expected;
+    ASSERT_TRUE(pillow_decode(frames + "/0001-targa.png", &picture));
+    ASSERT_TRUE(pillow_decode(dir.file(c.peer), &expected));
+    const peers::Rgb part = board_part(picture, c.x, c.y, c.part_width, c.part_height);
+    EXPECT_TRUE(same_picture(part, peers::crop(expected, 0, expected.height - c.part_height, c.part_width,
+                                               c.part_height)));
+    EXPECT_EQ(peers::lit_samples(picture), peers::lit_samples(part));
   }
 }
 

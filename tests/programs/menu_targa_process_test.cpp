@@ -12,35 +12,31 @@ namespace {
 // The width x height of the board's picture whose bottom-left corner is x, y
 // (board lines count up from the bottom).
 peers::Rgb board_area(const peers::Rgb& board, int x, int y, int width, int height) {
-  peers::Rgb out{width, height, std::vector<uint8_t>(size_t{3} * width * height)};
-  for (int row = 0; row < height; ++row) {
-    const size_t from = (size_t(board.height - y - height + row) * board.width + x) * 3;
-    std::copy_n(&board.pixels[from], size_t{3} * width, &out.pixels[size_t{3} * row * width]);
-  }
-  return out;
+  return peers::crop(board, x, board.height - y - height, width, height);
 }
 
-size_t lit_samples(const peers::Rgb& image) {
-  size_t lit = 0;
-  for (uint8_t v : image.pixels) lit += v != 0;
-  return lit;
-}
+using peers::lit_samples;
 
 constexpr const char* kNoBoard = "IMGPC_TARGA=none";
 constexpr const char* kTrueColourBoard = "IMGPC_TARGA=24";
 
 TEST(MenuTargaProcess, WithoutABoardTheStartWarnsAndTheBoardItemsRefuse) {
   ScratchDir dir;
-  // The start's own key wait takes the first key.
-  const MenuRun start = run_menu(dir, "x" + kMenuExit, kNoBoard);
-  EXPECT_EQ(start.status, 0) << start.errors;
-  EXPECT_EQ(start.output,
-            "TARGA board initialization error or TARGA not present!\n"
-            "Do not atempt to use any of the TARGA functions!\n\n"
-            "Press any key to continue.\n\a");
-  ASSERT_FALSE(start.screens.empty());
-  EXPECT_EQ(start.screens.front().rows[24], "Enter your selection, or 100 to exit:");
-  EXPECT_TRUE(start.shows("EXIT DEMO"));
+  // No board, or switch settings whose sums no board can sit at (each
+  // repeated digit counts) while a board sits at the default place.
+  for (const char* no_board : {kNoBoard, "TARGA=5555", "TARGA=2237"}) {
+    SCOPED_TRACE(no_board);
+    // The start's own key wait takes the first key.
+    const MenuRun start = run_menu(dir, "x" + kMenuExit, no_board);
+    EXPECT_EQ(start.status, 0) << start.errors;
+    EXPECT_EQ(start.output,
+              "TARGA board initialization error or TARGA not present!\n"
+              "Do not atempt to use any of the TARGA functions!\n\n"
+              "Press any key to continue.\n\a");
+    ASSERT_FALSE(start.screens.empty());
+    EXPECT_EQ(start.screens.front().rows[24], "Enter your selection, or 100 to exit:");
+    EXPECT_TRUE(start.shows("EXIT DEMO"));
+  }
 
   const char* board_error = "Error: TARGA board initialization.  Press any key to continue.";
   const std::pair<const char*, const char*> guards[] = {
@@ -125,6 +121,45 @@ TEST_F(MenuTargaBoard, PositionAndSizeOfAView) {
   const peers::Rgb placed = board_area(board, 10, 20, 60, 45);
   EXPECT_EQ(lit_samples(board), lit_samples(placed));
   EXPECT_GT(lit_samples(placed), 60u * 45 * 2);
+}
+
+// Placed so that it reaches past the board's picture, at its own size,
+// scaled, or decoded straight to the board: the part on the board is the
+// picture's bottom-left as the peers decode it, and nothing else is lit.
+TEST_F(MenuTargaBoard, APicturePlacedPastTheEdgesShowsItsPartOnTheBoard) {
+  make("ppmtotga -rgb src.ppm > a.tga && pnmenlarge 2 src.ppm > big.ppm && "
+       "cjpeg -quality 95 -sample 1x1 src.ppm > a.jpg && djpeg -pnm a.jpg > djpeg.ppm");
+  struct Placed {
+    const char* what;
+    std::vector<std::string> answers;
+    std::string shown_text;
+    const char* peer;    // the peer's decode of what was placed
+    int x, y, w, h;      // the part on the board: from x, y up, w x h
+    bool codec;          // a JPEG decode: within its error of djpeg's
+  };
+  const Placed cases[] = {
+      {"own size, past the top and the right", {"22", "a.tga", "450", "420", "0", "0"},
+       "a.tga successfully loaded to TARGA.", "a.tga", 450, 420, 62, 60, false},
+      {"scaled twice over, past the top", {"22", "a.tga", "0", "400", "240", "180"},
+       "a.tga successfully loaded to TARGA.", "big.ppm", 0, 400, 240, 80, false},
+      {"decoded to the board, past the top and the right", {"32", "a.jpg", "450", "420"},
+       "Decompress a.jpg to TARGA screen.", "djpeg.ppm", 450, 420, 62, 60, true},
+  };
+  for (const Placed& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MenuRun run = run_menu(dir_, menu_answers(c.answers) + kMenuNextKey + kMenuExit, kTrueColourBoard);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const peers::Rgb board = board_when(run, c.shown_text);
+    ASSERT_EQ(board.height, 480);
+    const peers::Rgb part = board_area(board, c.x, c.y, c.w, c.h);
+    const peers::Rgb peer = decoded(c.peer);
+    const peers::Rgb want = peers::crop(peer, 0, peer.height - c.h, c.w, c.h);
+    if (c.codec)
+      EXPECT_GT(peers::psnr(part, want), 40.0);
+    else
+      EXPECT_TRUE(same_picture(part, want));
+    EXPECT_EQ(lit_samples(board), lit_samples(part));
+  }
 }
 
 TEST_F(MenuTargaBoard, TheCurrentImageOnTheBoard) {

@@ -85,4 +85,21 @@ bool read_pnm(const std::string& path, Rgb* image) {
   return static_cast<bool>(in);
 }
 
+Rgb crop(const Rgb& image, int x, int y, int width, int height) {
+  Rgb out{width, height, std::vector<uint8_t>(size_t{3} * width * height)};
+  for (int row = 0; row < height; ++row)
+    std::copy_n(&image.pixels[(size_t(y + row) * image.width + x) * 3], size_t{3} * width,
+                &out.pixels[size_t{3} * row * width]);
+  return out;
+}
+
+Rgb kept_bits(Rgb image, int bits) {
+  for (uint8_t& c : image.pixels) c = static_cast<uint8_t>((c >> (8 - bits)) << (8 - bits) | c >> bits);
+  return image;
+}
+
+size_t lit_samples(const Rgb& image) {
+  return static_cast<size_t>(std::count_if(image.pixels.begin(), image.pixels.end(), [](uint8_t v) { return v != 0; }));
+}
+
 }  // namespace peers

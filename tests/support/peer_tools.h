@@ -1,5 +1,6 @@
 // Debian's image tools as peers: make fixtures with them, decode with them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,5 +31,13 @@ bool write_ppm(const std::string& path, const Rgb& image);
 double psnr(const Rgb& a, const Rgb& b);
 // Reads a binary PPM (P6, maxval 255) or PGM (P5, expanded to RGB).
 bool read_pnm(const std::string& path, Rgb* image);
+
+// The width x height of a picture from column x and row y (rows from its top).
+Rgb crop(const Rgb& image, int x, int y, int width, int height);
+// What a display keeping bits of each component shows of the picture: the
+// top bits, widened by repeating them.
+Rgb kept_bits(Rgb image, int bits);
+// Samples that are not 0.
+size_t lit_samples(const Rgb& image);
 
 }  // namespace peers
