@@ -1,5 +1,7 @@
 // A fresh directory for one test, removed with everything in it afterwards.
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
@@ -17,6 +19,7 @@ class ScratchDir {
 
  private:
   std::filesystem::path path_;
+  pid_t owner_;
 };
 
 // A file in a directory of this test process's own, so that tests running in
