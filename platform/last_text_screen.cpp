@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 
 #include "platform/console.h"
 #include "platform/vga.h"
@@ -14,17 +15,15 @@ namespace {
 // so a signal handler always reads a whole text. Once the text is being
 // written nothing is filled any more.
 struct Kept {
-  std::array<std::string, 2> slots;
+  std::array<std::unique_ptr<const std::string>, 2> slots;
   std::atomic<int> published{-1};
   std::atomic<bool> written{false};
   bool noted = false;
   uint32_t generation = 0;  // of the adapter when last noted
 };
 
-Kept& kept() {
-  static auto* k = new Kept;  // outlives static destruction for the exit hook
-  return *k;
-}
+// Set up before the program starts, so that a signal handler never has to.
+constinit Kept kept;
 
 }  // namespace
 
@@ -47,7 +46,7 @@ std::string lasting_text(const TextScreen& text) {
 }
 
 void last_text_screen_note() {
-  Kept& k = kept();
+  Kept& k = kept;
   if (k.noted && k.generation == vga().generation) return;
   k.noted = true;
   k.generation = vga().generation;
@@ -56,26 +55,26 @@ void last_text_screen_note() {
   std::string rows = lasting_text(text);
   if (rows.empty() || k.written.load()) return;
   int slot = k.published.load() == 0 ? 1 : 0;
-  k.slots[static_cast<size_t>(slot)] = std::move(rows);
+  k.slots[static_cast<size_t>(slot)] = std::make_unique<const std::string>(std::move(rows));
   k.published.store(slot);
 }
 
 void last_text_screen_write() {
-  Kept& k = kept();
+  Kept& k = kept;
   if (k.written.exchange(true)) return;
   int slot = k.published.load();
   if (slot < 0) return;
-  const std::string& text = k.slots[static_cast<size_t>(slot)];
+  const std::string& text = *k.slots[static_cast<size_t>(slot)];
   stdout_write_all(text.data(), text.size());
 }
 
 std::string last_text_screen_kept() {
-  int slot = kept().published.load();
-  return slot < 0 ? "" : kept().slots[static_cast<size_t>(slot)];
+  int slot = kept.published.load();
+  return slot < 0 ? "" : *kept.slots[static_cast<size_t>(slot)];
 }
 
 void last_text_screen_reset() {
-  Kept& k = kept();
+  Kept& k = kept;
   k.published.store(-1);
   k.written.store(false);
   k.noted = false;

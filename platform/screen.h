@@ -27,6 +27,6 @@ void screen_before_mode_set();
 // too, and then the last text screen is written to standard output.
 void screen_shutdown();
 
-void screen_reset();  // tests: presenter closed, frames numbered from 1, settings read again
+void screen_reset();  // tests: presenter closed, frames numbered from 1, settings read again, no text kept
 
 }  // namespace platform

@@ -3,18 +3,12 @@
 # nothing but the program places it: each window, the TARGA board's too,
 # lies wholly on the display (xwininfo), at the largest whole scale that
 # fits, IMGPC_SCALE=8 lowered to it. After the window closes, the text
-# screen's words are on standard output. Skipped (77) without Xvfb.
+# screen's words are on standard output. Skipped (77) without Xvfb or xwininfo.
 set -euo pipefail
 probe=$1
-command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || exit 77
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+command -v xwininfo >/dev/null || exit 77
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+xvfb_start 1280x1024
 
 # window name, picture width: its geometry inside the display, at scale 2
 inside() {
