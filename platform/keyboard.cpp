@@ -135,7 +135,7 @@ void terminal_key(unsigned char c, std::deque<uint16_t>& keys) {
   while (c == 27) {
     std::string after;
     bool came = true;  // false once the time for the next byte was up
-    while (came && may_grow_into_sequence(after)) {
+    while (may_grow_into_sequence(after)) {
       unsigned char next;
       came = stdin_ready(kSequenceWaitMs) && read_byte(next);
       if (!came) break;
