@@ -1,9 +1,12 @@
 #include "platform/console.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
 
+#include "platform/last_text_screen.h"
 #include "platform/video_bios.h"
 
 namespace platform {
@@ -23,6 +26,7 @@ void emit(const char* text, size_t length, bool formatted) {
       if (formatted && text[i] == '\n') video_bios_teletype('\r', 0x07);
       video_bios_teletype(static_cast<uint8_t>(text[i]), 0x07);
     }
+    last_text_screen_note();  // so that a signal right after it still finds it
   } else {
     std::fwrite(text, 1, length, stdout);
     std::fflush(stdout);
@@ -45,6 +49,15 @@ void dos_print(const char* format, ...) {
     emit(text.data(), static_cast<size_t>(length), true);
   }
   va_end(args);
+}
+
+void stdout_write_all(const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t written = write(STDOUT_FILENO, data, length);
+    if (written <= 0) return;
+    data += written;
+    length -= static_cast<size_t>(written);
+  }
 }
 
 void console_capture_begin() { capture() = std::string(); }

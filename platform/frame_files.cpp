@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/cp437.h"
-
 namespace platform {
 namespace {
 
@@ -20,13 +18,7 @@ std::string text_frame(const TextScreen& text) {
   std::snprintf(head, sizeof head, "mode %02Xh page %u cursor %u,%u\n", text.mode, text.page, text.cursor_column,
                 text.cursor_row);
   std::string out = head;
-  for (int row = 0; row < text.rows; ++row) {
-    std::string line;
-    for (int col = 0; col < text.columns; ++col)
-      append_utf8(line, cp437_to_unicode(static_cast<uint8_t>(text.cells[size_t{static_cast<size_t>(row)} * text.columns + static_cast<size_t>(col)])));
-    line.erase(line.find_last_not_of(' ') + 1);
-    out += line + "\n";
-  }
+  for (int row = 0; row < text.rows; ++row) out += text_row(text, row) + "\n";
   return out;
 }
 

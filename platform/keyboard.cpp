@@ -104,21 +104,55 @@ bool stdin_ready(int timeout_ms) {
   return poll(&p, 1, timeout_ms) > 0;
 }
 
-// A terminal's escape sequence for an extended key, when one follows an Esc.
-uint16_t read_escape_sequence() {
-  if (!stdin_ready(30)) return KEY_ESC;
-  char seq[8] = {};
-  ssize_t n = read(STDIN_FILENO, seq, sizeof seq - 1);
-  if (n <= 0) return KEY_ESC;
-  std::string_view text(seq, static_cast<size_t>(n));
-  static const std::array<std::pair<std::string_view, uint16_t>, 12> kSequences = {{
-      {"[A", 0x4800}, {"[B", 0x5000}, {"[D", 0x4B00}, {"[C", 0x4D00}, {"[H", 0x4700},
-      {"[F", 0x4F00}, {"[5~", 0x4900}, {"[6~", 0x5100}, {"[2~", 0x5200}, {"[3~", 0x5300},
-      {"OP", 0x3B00}, {"OQ", 0x3C00},
-  }};
+// The bytes a terminal sends after Esc for an extended key.
+constexpr std::array<std::pair<std::string_view, uint16_t>, 12> kSequences = {{
+    {"[A", 0x4800}, {"[B", 0x5000}, {"[D", 0x4B00}, {"[C", 0x4D00}, {"[H", 0x4700},
+    {"[F", 0x4F00}, {"[5~", 0x4900}, {"[6~", 0x5100}, {"[2~", 0x5200}, {"[3~", 0x5300},
+    {"OP", 0x3B00}, {"OQ", 0x3C00},
+}};
+// How long the rest of a sequence may take to follow its Esc.
+constexpr int kSequenceWaitMs = 30;
+
+std::optional<uint16_t> sequence_key(std::string_view after_esc) {
   for (const auto& [code, key] : kSequences)
-    if (text == code) return key;
-  return KEY_ESC;
+    if (code == after_esc) return key;
+  return std::nullopt;
+}
+
+bool may_grow_into_sequence(std::string_view after_esc) {
+  return std::any_of(kSequences.begin(), kSequences.end(), [&](const auto& s) { return s.first.starts_with(after_esc); });
+}
+
+// One byte of standard input; false at its end.
+bool read_byte(unsigned char& c) { return read(STDIN_FILENO, &c, 1) == 1; }
+
+// A byte from the terminal as keys. After an Esc the bytes that follow within
+// a moment are read one at a time while they may still be the rest of a key's
+// sequence: a whole sequence is its key; else the Esc is a key of its own and
+// the bytes after it keys too. Nothing more is read than that, so what a
+// program leaves unread stays for the shell.
+void terminal_key(unsigned char c, std::deque<uint16_t>& keys) {
+  while (c == 27) {
+    std::string after;
+    bool came = true;  // false once the time for the next byte was up
+    while (may_grow_into_sequence(after)) {
+      unsigned char next;
+      came = stdin_ready(kSequenceWaitMs) && read_byte(next);
+      if (!came) break;
+      after += static_cast<char>(next);
+      if (auto key = sequence_key(after)) {
+        keys.push_back(*key);
+        return;
+      }
+    }
+    keys.push_back(KEY_ESC);
+    // The last byte, when no sequence goes on with it, may be an Esc that begins one.
+    size_t plain = came ? after.size() - 1 : after.size();
+    for (size_t i = 0; i < plain; ++i) keys.push_back(key_of_char(static_cast<unsigned char>(after[i])));
+    if (!came) return;
+    c = static_cast<unsigned char>(after.back());
+  }
+  keys.push_back(key_of_char(c));
 }
 
 // Moves what the host has for us into the queue; waits only when asked to.
@@ -128,16 +162,14 @@ void fill_queue(bool wait) {
   if (!s.queue.empty() || s.input_ended || s.source == Source::kScript) return;
   if (!wait && !stdin_ready(0)) return;
   unsigned char c;
-  ssize_t n = read(STDIN_FILENO, &c, 1);
-  if (n <= 0) {
+  if (!read_byte(c)) {
     s.input_ended = true;
     return;
   }
-  if (c == 27 && s.source == Source::kTerminal) {
-    s.queue.push_back(read_escape_sequence());
-  } else {
+  if (s.source == Source::kTerminal)
+    terminal_key(c, s.queue);
+  else
     s.queue.push_back(key_of_char(c));
-  }
 }
 
 [[noreturn]] void input_exhausted() {

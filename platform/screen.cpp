@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "platform/frame_files.h"
+#include "platform/last_text_screen.h"
 #include "platform/settings.h"
+#include "platform/signal_cleanup.h"
 #include "platform/targa_board.h"
 #include "platform/targa_picture.h"
 #include "platform/terminal_presenter.h"
@@ -67,20 +69,42 @@ std::unique_ptr<Presenter> choose_presenter(bool& takes_events) {
 bool adapter_in_use() { return video_bios_mode_set_by_program(); }
 bool board_in_use() { return targa_board_state().started; }
 
+void note_text() {
+  if (adapter_in_use()) last_text_screen_note();
+}
+
+// At exit: the screen ends, then what the last text screen said follows on
+// the normal screen.
+void screen_end() {
+  screen_shutdown();
+  if (!adapter_in_use()) return;
+  std::fflush(stdout);
+  last_text_screen_note();
+  last_text_screen_write();
+}
+
+// Hooked before any presenter adds its own signal action, so the text comes
+// after the terminal's normal screen is back on a signal too.
+void hook_the_end() {
+  static bool hooked = false;
+  if (hooked) return;
+  hooked = true;
+  std::atexit(screen_end);
+  signal_cleanup_add(last_text_screen_write);
+}
+
 // True once the screen is in use; starts it on the first call after a
 // program set a mode or started the board.
 bool in_use() {
   Screen& s = screen();
   if (s.started) return true;
   if (!adapter_in_use() && !board_in_use()) return false;
+  hook_the_end();
   s.started = true;
   s.frames = setting_text("FRAMES");
   s.presenter = choose_presenter(s.takes_events);
   s.rendered_generation = vga().generation - 1;
   s.board_generation = targa_board_state().generation - 1;
-  static bool hooked = false;
-  if (!hooked) std::atexit(screen_shutdown);
-  hooked = true;
   return true;
 }
 
@@ -140,6 +164,7 @@ void write_frame() {
 
 void screen_poll() {
   if (!in_use()) return;
+  note_text();
   Screen& s = screen();
   if (s.presenter) s.presenter->pump();
   Clock::time_point now = Clock::now();
@@ -150,12 +175,18 @@ void screen_poll() {
 
 void screen_wait_point() {
   if (!in_use()) return;
+  note_text();
   if (screen().presenter) screen().presenter->pump();
   present();
   write_frame();
 }
 
 bool screen_has_events() { return in_use() && screen().takes_events; }
+
+void screen_before_mode_set() {
+  note_text();
+  hook_the_end();
+}
 
 void screen_shutdown() {
   Screen& s = screen();
@@ -169,6 +200,7 @@ void screen_reset() {
   screen_shutdown();
   screen() = Screen{};
   frame_files_reset();
+  last_text_screen_reset();
 }
 
 }  // namespace platform

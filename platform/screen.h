@@ -4,6 +4,8 @@
 // one, else none) and to the frame files of IMGPC_FRAMES. Nothing happens
 // until a program has set a video mode, so batch programs keep their plain
 // standard output. Pictures are rendered only when the adapter changed.
+// Once a program ends, what its last text screen said follows on standard
+// output (last_text_screen.h), whatever the presenter.
 #pragma once
 #include <cstdint>
 
@@ -18,9 +20,13 @@ void screen_wait_point();
 // True when a presenter takes host events (window keys) that a key wait must
 // pump while it sleeps.
 bool screen_has_events();
-// Ends the screen: the last frame, the presenter closed (also run at exit).
+// Before a program sets a video mode, which clears the text screen: the
+// text it held is kept to stay readable after the program ends.
+void screen_before_mode_set();
+// Ends the screen: the last frame, the presenter closed. At exit this runs
+// too, and then the last text screen is written to standard output.
 void screen_shutdown();
 
-void screen_reset();  // tests: presenter closed, frames numbered from 1, settings read again
+void screen_reset();  // tests: presenter closed, frames numbered from 1, settings read again, no text kept
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/bios_data_area.h"
+#include "platform/cp437.h"
 #include "platform/console_font.h"
 #include "platform/default_palettes.h"
 #include "platform/vga.h"
@@ -180,6 +181,15 @@ bool capture_text_screen(TextScreen& out) {
   out.cells.resize(size_t{out.columns} * out.rows);
   for (size_t i = 0; i < out.cells.size(); ++i) out.cells[i] = cell_at(start + static_cast<uint32_t>(i));
   return true;
+}
+
+std::string text_row(const TextScreen& text, int row) {
+  std::string line;
+  for (int col = 0; col < text.columns; ++col)
+    append_utf8(line, cp437_to_unicode(static_cast<uint8_t>(
+                          text.cells[size_t{static_cast<size_t>(row)} * text.columns + static_cast<size_t>(col)])));
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
 }
 
 }  // namespace platform

@@ -33,6 +33,8 @@ struct TextScreen {
   std::vector<uint16_t> cells;  // character low byte, attribute high byte, row after row
 };
 bool capture_text_screen(TextScreen& out);
+// One row of a text screen as UTF-8 (code page 437), trailing blanks cut.
+std::string text_row(const TextScreen& text, int row);
 
 // The R, G, B of a text attribute's colour index 0-15 on this adapter, and
 // the background index of an attribute byte (blink or intensity bit by the

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/signal_cleanup.h"
 
@@ -15,18 +16,8 @@ namespace {
 
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr int kSideBySideColumns = 120;
 
-void write_all(const char* data, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(STDOUT_FILENO, data, n);
-    if (w <= 0) return;
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
-void leave_screen() { write_all(kLeave, sizeof kLeave - 1); }  // async-signal-safe
+void leave_screen() { stdout_write_all(kLeave, sizeof kLeave - 1); }  // async-signal-safe
 
 void colour(std::string& out, bool background, Rgb c) {
   char sgr[32];
@@ -50,7 +41,7 @@ bool same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 class TerminalPresenter : public Presenter {
  public:
   TerminalPresenter() {
-    write_all(kEnter, sizeof kEnter - 1);
+    stdout_write_all(kEnter, sizeof kEnter - 1);
     signal_cleanup_add(leave_screen);
   }
   ~TerminalPresenter() override { leave_screen(); }
@@ -59,14 +50,14 @@ class TerminalPresenter : public Presenter {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) ws = {25, 80, 0, 0};
     Area screen{0, 0, ws.ws_row, ws.ws_col}, board_area{};
-    if (board != nullptr) split(picture, text, screen, board_area);
+    if (board != nullptr) split(picture, text, *board, screen, board_area);
     std::string out = "\x1b[?25l\x1b[0m\x1b[2J";
     if (board != nullptr) draw_blocks(out, *board, board_area);
     if (text != nullptr)
       draw_text(out, *text, screen.rows, screen.columns);
     else
       draw_blocks(out, picture, screen);
-    write_all(out.data(), out.size());
+    stdout_write_all(out.data(), out.size());
   }
 
  private:
@@ -98,29 +89,41 @@ class TerminalPresenter : public Presenter {
     int top, left, rows, columns;
   };
 
-  // The board beside the adapter's screen on a wide terminal, below it on a
-  // narrow one; the whole terminal when the adapter shows nothing yet.
-  static void split(const ScreenPicture& picture, const TextScreen* text, Area& screen, Area& board) {
+  // The scale at which a picture fills as much of an area as its shape lets it.
+  static double fit(const ScreenPicture& p, int rows, int columns) {
+    if (p.width == 0 || p.height == 0 || rows <= 0 || columns <= 0) return 0;
+    return std::min(static_cast<double>(columns) / p.width, 2.0 * rows / p.height);
+  }
+
+  // The board's picture beside the adapter's screen or below it, whichever
+  // shows it larger while the screen keeps its whole text (a picture shares
+  // the terminal by its size); the whole terminal when the adapter shows
+  // nothing yet.
+  static void split(const ScreenPicture& picture, const TextScreen* text, const ScreenPicture& board_picture,
+                    Area& screen, Area& board) {
     board = screen;
     if (picture.width == 0 && text == nullptr) {
       screen = {0, 0, 0, 0};
-    } else if (screen.columns >= kSideBySideColumns) {
-      int width = text != nullptr ? std::min<int>(text->columns, screen.columns / 2) : screen.columns / 2;
-      board.left = width + 1;
-      board.columns = screen.columns - width - 1;
+      return;
+    }
+    int width = text != nullptr ? text->columns : screen.columns * picture.width / (picture.width + board_picture.width);
+    int height = text != nullptr ? text->rows : screen.rows * picture.height / (picture.height + board_picture.height);
+    Area beside{0, width + 1, screen.rows, screen.columns - width - 1};
+    Area below{height + 1, 0, screen.rows - height - 1, screen.columns};
+    if (fit(board_picture, beside.rows, beside.columns) >= fit(board_picture, below.rows, below.columns) &&
+        beside.columns > 0) {
+      board = beside;
       screen.columns = width;
     } else {
-      int height = text != nullptr ? std::min<int>(text->rows, screen.rows) : screen.rows / 2;
-      board.top = height + 1;
-      board.rows = screen.rows - height - 1;
+      board = below;
       screen.rows = height;
     }
   }
 
   // Nearest pixels on a grid of columns x 2 rows, the picture's shape kept.
   static void draw_blocks(std::string& out, const ScreenPicture& p, const Area& area) {
-    if (p.width == 0 || p.height == 0 || area.rows <= 0 || area.columns <= 0) return;
-    double scale = std::min(static_cast<double>(area.columns) / p.width, 2.0 * area.rows / p.height);
+    double scale = fit(p, area.rows, area.columns);
+    if (scale == 0) return;
     int w = std::max(1, static_cast<int>(p.width * scale)), h = std::max(2, static_cast<int>(p.height * scale));
     for (int row = 0; row < (h + 1) / 2; ++row) {
       move_to(out, area.top + row, area.left);

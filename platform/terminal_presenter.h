@@ -2,9 +2,9 @@
 // page 437 as UTF-8, attribute colours as true colour, the cursor where the
 // text cursor is), graphics as half-block cells, two pixels a cell, fitted to
 // the terminal's size. The TARGA board's picture, once a program starts the
-// board, takes the right part of a terminal of 120 columns or more and the
-// rows below the screen on a narrower one. The normal screen comes back at
-// exit and on signals.
+// board, goes right of the screen or below it, where it shows larger, the
+// text screen always whole beside it. The normal screen comes back at exit
+// and on signals.
 #pragma once
 #include <memory>
 

@@ -6,6 +6,7 @@
 #include "platform/bios_data_area.h"
 #include "platform/default_palettes.h"
 #include "platform/hicolor_dac.h"
+#include "platform/screen.h"
 #include "platform/vga.h"
 #include "platform/video_family.h"
 
@@ -182,11 +183,13 @@ bool video_mode_fits(const VideoMode& mode) {
 }
 
 bool video_bios_set_mode(uint8_t number, bool keep_memory) {
+  screen_before_mode_set();
   mode_set_by_program = true;
   return set_mode(number, keep_memory);
 }
 
 void video_bios_set_mode_to(const VideoMode& mode, bool keep_memory) {
+  screen_before_mode_set();
   mode_set_by_program = true;
   set_mode_to(mode, keep_memory);
 }

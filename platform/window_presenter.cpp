@@ -23,6 +23,8 @@ namespace {
   X(CreateWindow) \
   X(DestroyWindow) \
   X(GetDisplayUsableBounds) \
+  X(GetWindowBordersSize) \
+  X(GetWindowDisplayIndex) \
   X(GetWindowID) \
   X(GetWindowPosition) \
   X(GetWindowSize) \
@@ -33,6 +35,7 @@ namespace {
   X(PollEvent) \
   X(QuitSubSystem) \
   X(SetHint) \
+  X(SetWindowPosition) \
   X(SetWindowSize) \
   X(StartTextInput) \
   X(UnlockSurface) \
@@ -71,12 +74,29 @@ constexpr std::array<std::pair<SDL_Keycode, uint16_t>, 25> kKeys = {{
     {SDLK_DELETE, 0x5300},
 }};
 
-int scale_for(const ScreenPicture& p) {
+// The part of the window's display that the window itself may take: the
+// display less its panels, less the window's frame when a window manager
+// draws one.
+SDL_Rect usable_area(SDL_Window* window) {
+  SDL_Rect area{0, 0, 1280, 1024};
+  int display = sdl->GetWindowDisplayIndex(window);
+  sdl->GetDisplayUsableBounds(std::max(display, 0), &area);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (sdl->GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+    area.x += left;
+    area.y += top;
+    area.w -= left + right;
+    area.h -= top + bottom;
+  }
+  return area;
+}
+
+// IMGPC_SCALE, else 4; lowered to the largest at which the picture fits the
+// area, and never below 1.
+int scale_for(const ScreenPicture& p, const SDL_Rect& area) {
   int64_t wanted = setting_number("SCALE", 0);
-  if (wanted >= 1 && wanted <= 8) return static_cast<int>(wanted);
-  SDL_Rect bounds{0, 0, 1280, 1024};
-  sdl->GetDisplayUsableBounds(0, &bounds);
-  return std::clamp(std::min(bounds.w / p.width, bounds.h / p.height), 1, 4);
+  int scale = wanted >= 1 && wanted <= 8 ? static_cast<int>(wanted) : 4;
+  return std::clamp(std::min(area.w / p.width, area.h / p.height), 1, scale);
 }
 
 // One SDL window showing one picture at an integer scale.
@@ -89,11 +109,17 @@ class PictureWindow {
 
   void draw(const ScreenPicture& p) {
     if (p.width == 0 || p.height == 0) return;
-    int scale = scale_for(p);
+    SDL_Rect area = usable_area(window_);
+    int scale = scale_for(p, area);
     int w = 0, h = 0;
     sdl->GetWindowSize(window_, &w, &h);
-    if (w != p.width * scale || h != p.height * scale) sdl->SetWindowSize(window_, p.width * scale, p.height * scale);
+    bool resized = !placed_ || w != p.width * scale || h != p.height * scale;
+    if (resized) sdl->SetWindowSize(window_, p.width * scale, p.height * scale);
     SDL_Surface* surface = sdl->GetWindowSurface(window_);
+    if (resized) {  // after the surface, whose making puts a resized window back where it stood
+      place_inside(area, p.width * scale, p.height * scale);
+      placed_ = true;
+    }
     if (surface == nullptr) return;
     sdl->LockSurface(surface);
     for (int y = 0; y < std::min(surface->h, p.height * scale); ++y) {
@@ -122,7 +148,19 @@ class PictureWindow {
   }
 
  private:
+  // Moves the window, w x h, the least way that puts it wholly inside the
+  // area (its top-left corner there when it is larger). Without a window
+  // manager nothing else would: a window that grows keeps its corner.
+  void place_inside(const SDL_Rect& area, int w, int h) {
+    int x = 0, y = 0;
+    sdl->GetWindowPosition(window_, &x, &y);
+    int inside_x = std::clamp(x, area.x, std::max(area.x, area.x + area.w - w));
+    int inside_y = std::clamp(y, area.y, std::max(area.y, area.y + area.h - h));
+    if (inside_x != x || inside_y != y) sdl->SetWindowPosition(window_, inside_x, inside_y);
+  }
+
   SDL_Window* window_;
+  bool placed_ = false;  // sized and moved inside the display for its first picture
 };
 
 SDL_Window* create_window(const char* title, SDL_Point at = {SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED}) {

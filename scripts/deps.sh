@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build make libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
           imagemagick netpbm libtiff-tools giflib-tools libjpeg-turbo-progs python3-pil
-          zlib1g-dev libpng-dev libsdl2-dev console-data xvfb tmux)
+          zlib1g-dev libpng-dev libsdl2-dev console-data xvfb x11-utils tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

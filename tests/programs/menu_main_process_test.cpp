@@ -52,7 +52,10 @@ TEST(MenuProcess, TheFirstScreenIsTheMenuAndItem100Exits) {
   EXPECT_EQ(last.rows[21], "EXIT DEMO");
   EXPECT_EQ(last.rows[24], "");
   EXPECT_EQ(run.bells(), 0u);
-  EXPECT_EQ(run.output, "");
+  // Standard output is a pipe: the last screen's rows up to the cursor's stay there, as on DOS.
+  std::string stays;
+  for (size_t row = 4; row < kMenuRows.size(); ++row) stays += std::string(kMenuRows[row]) + "\n";
+  EXPECT_EQ(run.output, stays + "\nEXIT DEMO\n\n\n");
 }
 
 TEST(MenuProcess, WrongSelectionsRingTheBell) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # IMGMENU at a real terminal (tmux): the menu shows in the pane; C-c while
 # it waits with an image held in a temporary file gives the terminal its mode
-# back (stty shows echo and icanon) and leaves no temporary file.
+# back (stty shows echo and icanon), leaves no temporary file, and leaves the
+# last screen's words on the normal screen.
 set -euo pipefail
 menu=$1
 . "$(dirname "${BASH_SOURCE[0]}")/../screen/tmux_session.sh"
@@ -19,7 +20,7 @@ wait_for() {
 
 tmux -L "$sock" send-keys -t s "cd $work && TMP=$work/tmp IMGPC_EMS_KB=0 IMGPC_XMS_KB=0 IMGPC_SCREEN=terminal $menu" Enter
 wait_for "Enter your selection, or 100 to exit:"
-pane | grep -q "^ 1- Load TGA file to BitMap\.  *2- Save BitMap as TGA file\.$"
+pane | grep -q "^50- Change BitMap brightness\.  *51- Capture VGA to BitMap\.$"
 tmux -L "$sock" send-keys -t s 1 Enter
 wait_for "Input file name:"
 tmux -L "$sock" send-keys -t s pic.tga Enter
@@ -31,3 +32,6 @@ mode_back_after_interrupt "stty after C-c:"
 left=$(ls "$work/tmp" | wc -l)
 echo "after C-c: $left temporary file(s)"
 [ "$left" -eq 0 ]
+pane | grep -q "^pic.tga loaded to the BitMap. Press any key to continue.$"
+pane | grep -q "^50- Change BitMap brightness\.  *51- Capture VGA to BitMap\.$"
+echo "after C-c: the last screen on the normal screen"

@@ -177,9 +177,12 @@ TEST_F(ViewProcess, EveryFormatOneFrameAPicture) {
   }
 }
 
-// A view that fails shows its message on the text screen, where it can be read.
+// A view that fails shows its message on the text screen, where it can be
+// read; once the program has ended, the last one stays on standard output
+// (a pipe here), as it stays on a DOS screen.
 TEST_F(ViewProcess, AFailedViewsMessageIsOnTheTextScreen) {
   dir_.write("pictures/cut.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01", 12));
+  dir_.write("pictures/notes.txt", "not a picture\n");
   const std::string frames = dir_.file("cut_frames");
   const ProcessRun f = imgview(dir_.file("pictures"),
                                {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames, "IMGPC_KEYS="},
@@ -187,6 +190,12 @@ TEST_F(ViewProcess, AFailedViewsMessageIsOnTheTextScreen) {
   EXPECT_EQ(f.status, 18);
   const std::string screen = file_bytes<std::string>(frames + "/0001.txt");
   EXPECT_NE(screen.find("\nERROR -34 VIEWING IMAGE FILE cut.jpg\n"), std::string::npos) << screen;
+  const std::string title = "\nDOS - File to screen software deompression utility Version 4.0\n";
+  EXPECT_EQ(f.output, title + "ERROR -34 VIEWING IMAGE FILE cut.jpg\n");
+  const ProcessRun text = imgview(dir_.file("pictures"), {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none"}, {"notes.txt"});
+  EXPECT_EQ(text.status, 18);
+  EXPECT_EQ(text.output,
+            "\a" + title + "ERROR -9 VIEWING IMAGE FILE notes.txt\nIMGVIEW: error opening file notes.txt\n");
 }
 
 // The text a run left: its text frames, then standard output (where the

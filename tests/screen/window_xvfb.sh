@@ -7,15 +7,9 @@
 set -euo pipefail
 probe=$1
 imgview=${2:+$(realpath "$2")}
-command -v Xvfb >/dev/null && command -v import >/dev/null || exit 77
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+command -v import >/dev/null || exit 77
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+xvfb_start 1920x1080
 # window name, frame file
 same_as_frame() {
   import -window "$1" "$work/shot.png"
