@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/frame_files.h"
-#include "platform/last_text_screen.h"
+#include "platform/console_transcript.h"
 #include "platform/settings.h"
 #include "platform/signal_cleanup.h"
 #include "platform/targa_board.h"
@@ -66,21 +66,16 @@ std::unique_ptr<Presenter> choose_presenter(bool& takes_events) {
   return nullptr;
 }
 
-bool adapter_in_use() { return video_bios_mode_set_by_program(); }
+bool adapter_in_use() { return video_bios_console_on_screen(); }
 bool board_in_use() { return targa_board_state().started; }
 
-void note_text() {
-  if (adapter_in_use()) last_text_screen_note();
-}
-
-// At exit: the screen ends, then what the last text screen said follows on
-// the normal screen.
+// At exit: the screen ends, then what the console wrote follows on the
+// normal screen.
 void screen_end() {
   screen_shutdown();
-  if (!adapter_in_use()) return;
   std::fflush(stdout);
-  last_text_screen_note();
-  last_text_screen_write();
+  console_transcript_look();
+  console_transcript_write();
 }
 
 // Hooked before any presenter adds its own signal action, so the text comes
@@ -90,7 +85,7 @@ void hook_the_end() {
   if (hooked) return;
   hooked = true;
   std::atexit(screen_end);
-  signal_cleanup_add(last_text_screen_write);
+  signal_cleanup_add(console_transcript_write);
 }
 
 // True once the screen is in use; starts it on the first call after a
@@ -164,7 +159,7 @@ void write_frame() {
 
 void screen_poll() {
   if (!in_use()) return;
-  note_text();
+  console_transcript_look();
   Screen& s = screen();
   if (s.presenter) s.presenter->pump();
   Clock::time_point now = Clock::now();
@@ -175,7 +170,7 @@ void screen_poll() {
 
 void screen_wait_point() {
   if (!in_use()) return;
-  note_text();
+  console_transcript_look();
   if (screen().presenter) screen().presenter->pump();
   present();
   write_frame();
@@ -183,8 +178,10 @@ void screen_wait_point() {
 
 bool screen_has_events() { return in_use() && screen().takes_events; }
 
+bool screen_shows_console() { return in_use() && screen().presenter != nullptr; }
+
 void screen_before_mode_set() {
-  note_text();
+  console_transcript_screen_cleared();
   hook_the_end();
 }
 
@@ -200,7 +197,7 @@ void screen_reset() {
   screen_shutdown();
   screen() = Screen{};
   frame_files_reset();
-  last_text_screen_reset();
+  console_transcript_reset();
 }
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 # IMGMENU and IMGVIEW at real terminals (tmux) of 80, 130 and 200 columns:
 # the menu's rows whole (as its frame file has them) beside the TARGA board's
 # monitor or above it; after item 100 the normal screen is back with the
-# menu's last screen on it, "EXIT DEMO" included; after `imgview notes.txt`
+# rows the menu wrote on it, "EXIT DEMO" included; after `imgview notes.txt`
 # its error stays there too.
 set -euo pipefail
 menu=$(realpath "$1")
