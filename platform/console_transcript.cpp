@@ -64,13 +64,14 @@ const VideoMode* text_mode() {
 
 std::string page_row(const VideoMode& m, size_t row) {
   uint16_t columns = bda_word(kBdaColumns);
-  std::string cells(columns, ' ');
-  for (uint16_t column = 0; column < columns; ++column) {
-    auto offset = static_cast<uint16_t>(bda_word(kBdaPageStart) + 2 * (row * columns + column));
-    if (uint8_t ch = address_peek(m.segment, offset); ch != 0) cells[column] = static_cast<char>(ch);
-  }
-  cells.erase(cells.find_last_not_of(' ') + 1);
-  return cells;
+  std::vector<uint8_t> cells(2u * columns);
+  address_copy_out(m.segment, static_cast<uint16_t>(bda_word(kBdaPageStart) + row * cells.size()), cells.data(),
+                   static_cast<uint32_t>(cells.size()));
+  std::string text(columns, ' ');
+  for (size_t column = 0; column < columns; ++column)
+    if (cells[2 * column] != 0) text[column] = static_cast<char>(cells[2 * column]);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
 // The rows that pass, in the order the console wrote on them, a line each.
