@@ -43,6 +43,10 @@ using Loader = ErrorCode (*)(const char*, BitMap&, int, StorePrefs, int, int);
 
 class ReadersTest : public MachineTest {
  protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    compress_source_reset();  // an earlier run may have left a caller's record there
+  }
   void TearDown() override {
     bitmap_free(bm_);
     bitmap_free(codec_source_bitmap);

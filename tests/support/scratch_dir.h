@@ -1,11 +1,15 @@
-// A fresh directory for one test, removed with everything in it afterwards.
+// A fresh directory for one test, removed with everything in it afterwards
+// by the process that made it (a forked child that exits leaves it alone).
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
 class ScratchDir {
  public:
-  ScratchDir();
+  // Named prefix-XXXXXX in the temporary directory (TMPDIR, else /tmp).
+  explicit ScratchDir(const std::string& prefix = "imgtest");
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
@@ -17,6 +21,7 @@ class ScratchDir {
 
  private:
   std::filesystem::path path_;
+  pid_t owner_;
 };
 
 // A file in a directory of this test process's own, so that tests running in

@@ -39,6 +39,10 @@ Bytes pack_codes(const std::vector<std::pair<uint16_t, int>>& codes) {
 
 class TiffReader : public MachineTest {
  protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    compress_source_reset();  // an earlier run may have left a caller's record there
+  }
   void TearDown() override {
     reader_display_reset();
     bitmap_free(bm_);
