@@ -71,13 +71,13 @@ TEST_F(TempFiles, UnusableTmpFallsBackToTheCurrentDirectory) {
   std::filesystem::current_path(cwd.path());
   std::string name;
   int fd = platform::temp_file_create(name);
+  const bool made_here = std::filesystem::exists(cwd.path() / std::filesystem::path(name).filename());
+  platform::temp_file_delete(name);  // a relative name: gone before another directory is current
   std::filesystem::current_path(old);
   ASSERT_GE(fd, 0);
   close(fd);
   EXPECT_EQ(std::filesystem::path(name).parent_path(), ".");
-  EXPECT_TRUE(std::filesystem::exists(cwd.path() / std::filesystem::path(name).filename()));
-  std::filesystem::remove(cwd.path() / std::filesystem::path(name).filename());
-  platform::temp_file_delete(name);
+  EXPECT_TRUE(made_here);
 }
 
 // A child process of its own makes a temporary file, or a new file beside
