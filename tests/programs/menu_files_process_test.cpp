@@ -82,7 +82,8 @@ TEST_F(MenuFiles, TheSystemsOwnCompressedFilesAreNamed) {
 }
 
 TEST_F(MenuFiles, UnrecognisedFilesRingTheBell) {
-  ASSERT_TRUE(make("echo not an image > notes.txt && ppmtopgm src.ppm | pgmtopbm | pnmtotiff -g3 > fax.tif 2>/dev/null"));
+  ASSERT_TRUE(
+      make("echo not an image > notes.txt && ppmtopgm src.ppm | pgmtopbm | pnmtotiff -g3 > fax.tif 2>/dev/null"));
   for (const char* name : {"notes.txt", "fax.tif", "missing.tga"}) {
     SCOPED_TRACE(name);
     const MenuRun run = run_menu(dir_, menu_answers({"45", name}) + kMenuNextKey + kMenuExit);

@@ -107,7 +107,8 @@ TEST_F(MenuTargaBoard, FilesOfEveryFormatShowAsPillowDecodesThem) {
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.bells(), 0u);
     peers::Rgb board;
-    ASSERT_TRUE(board_when(run, std::string(v.name) + " successfully loaded to TARGA. Press any key to continue.", &board));
+    ASSERT_TRUE(
+        board_when(run, std::string(v.name) + " successfully loaded to TARGA. Press any key to continue.", &board));
     ASSERT_EQ(board.width, 512);
     ASSERT_EQ(board.height, 480);
     const peers::Rgb corner = board_area(board, 0, 0, kWidth, kHeight);
