@@ -13,6 +13,10 @@ namespace {
 
 class CompressSource : public MachineTest {
  protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    compress_source_reset();  // an earlier run may have left a caller's record there
+  }
   void TearDown() override {
     compress_source_reset();
     MachineTest::TearDown();
