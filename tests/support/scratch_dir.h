@@ -21,7 +21,7 @@ class ScratchDir {
 
  private:
   std::filesystem::path path_;
-  pid_t owner_;
+  pid_t owner_;  // the process that made it; a forked child that exits leaves it
 };
 
 // A file in a directory of this test process's own, so that tests running in
