@@ -6,6 +6,7 @@ FUZZ     := build-fuzz
 BENCHDIR := build-bench
 FUZZ_SECONDS ?= 120
 FUZZ_RUNS    ?= 2000
+SHUFFLE_SEED ?=
 CMAKE_GEN := -G Ninja
 
 .PHONY: all deps build asan fuzz-build test unit demo fuzz bench clean
@@ -30,6 +31,7 @@ fuzz-build: deps
 test: build asan fuzz-build
 	@echo "== tests"
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	@bash scripts/run_shuffled.sh $(BUILD) $(SHUFFLE_SEED)
 	@echo "== unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure
