@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 #include "platform/settings.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -34,9 +36,19 @@ WorkerPool::~WorkerPool() {
   for (std::thread& t : threads_) t.join();
 }
 
-void WorkerPool::reserve(unsigned workers) {
+unsigned WorkerPool::reserve(unsigned workers) {
+  try {
+    threads_.reserve(workers);  // a started thread always finds its place
+  } catch (const std::bad_alloc&) {
+    return size();
+  }
   // Between batches: a new worker waits for the next one.
-  while (threads_.size() < workers) threads_.emplace_back([this, seen = batch_.value.load()] { work(seen); });
+  while (threads_.size() < workers) {
+    std::thread t;
+    if (!platform::thread_start(t, [this, seen = batch_.value.load()] { work(seen); })) break;
+    threads_.push_back(std::move(t));
+  }
+  return size();
 }
 
 uint32_t WorkerPool::claim(uint32_t batch) {

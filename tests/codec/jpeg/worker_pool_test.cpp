@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/threads.h"
+
 namespace {
 
 struct Record {
@@ -70,6 +72,31 @@ TEST(WorkerPool, BackToBackBatchesAllEnd) {
     std::_Exit(1);  // the driver is stuck for good; it cannot be joined
   }
   driver.join();
+}
+
+// A worker the host will not start leaves the batches to the threads there
+// are, down to the caller alone; a later reserve tries again.
+TEST(WorkerPool, RefusedWorkersLeaveTheTasksToThoseThereAre) {
+  struct Case {
+    unsigned wanted;
+    uint64_t refused;  // the start that fails
+    unsigned started;
+  };
+  for (const Case c : {Case{3, 1, 0}, Case{7, 3, 2}, Case{7, 7, 6}}) {
+    WorkerPool pool;
+    platform::thread_fail_nth(c.refused);
+    EXPECT_EQ(pool.reserve(c.wanted), c.started);
+    platform::thread_fail_nth(0);
+    EXPECT_EQ(pool.size(), c.started);
+    Record r(37);
+    r.published.store(37);
+    pool.begin(37, count_run, &r);
+    pool.publish(37);
+    pool.wait(36);
+    pool.end();
+    for (uint32_t t = 0; t < 37; ++t) ASSERT_EQ(r.runs[t].load(), 1) << c.started << " workers, task " << t;
+    EXPECT_EQ(pool.reserve(c.wanted), c.wanted);
+  }
 }
 
 TEST(WorkerPool, ThreadsWantedComeFromTheSetting) {

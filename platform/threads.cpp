@@ -1,0 +1,41 @@
+#include "platform/threads.h"
+
+#include <atomic>
+#include <new>
+#include <system_error>
+
+#include "platform/settings.h"
+
+namespace platform {
+namespace {
+
+std::atomic<uint64_t>& fail_countdown() {
+  static std::atomic<uint64_t> countdown{static_cast<uint64_t>(setting_number("THREAD_FAIL_AT", 0))};
+  return countdown;
+}
+
+// Counts one start down; true when it is the one to fail.
+bool refused_by_switch() {
+  std::atomic<uint64_t>& c = fail_countdown();
+  uint64_t n = c.load();
+  while (n != 0 && !c.compare_exchange_weak(n, n - 1)) {
+  }
+  return n == 1;
+}
+
+}  // namespace
+
+bool thread_start(std::thread& t, std::function<void()> body) {
+  if (refused_by_switch()) return false;
+  try {
+    t = std::thread(std::move(body));
+    return true;
+  } catch (const std::system_error&) {  // no thread to be had
+  } catch (const std::bad_alloc&) {     // no memory for its start
+  }
+  return false;
+}
+
+void thread_fail_nth(uint64_t n) { fail_countdown().store(n); }
+
+}  // namespace platform
