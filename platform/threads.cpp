@@ -1,5 +1,7 @@
 #include "platform/threads.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <new>
 #include <system_error>
@@ -23,12 +25,21 @@ bool refused_by_switch() {
   return n == 1;
 }
 
+std::atomic<bool> in_forked_child{false};
+
+// Marks the children of forks that come after the first thread start.
+void watch_forks() {
+  static const bool watched = pthread_atfork(nullptr, nullptr, [] { in_forked_child.store(true); }) == 0;
+  static_cast<void>(watched);
+}
+
 }  // namespace
 
 bool thread_start(std::thread& t, std::function<void()> body) {
-  if (refused_by_switch()) return false;
+  if (in_forked_child.load() || refused_by_switch()) return false;
   try {
     t = std::thread(std::move(body));
+    watch_forks();
     return true;
   } catch (const std::system_error&) {  // no thread to be had
   } catch (const std::bad_alloc&) {     // no memory for its start

@@ -8,8 +8,11 @@
 
 namespace platform {
 
-// Runs body on a new thread held in t; false, with t left as it was, when
-// the host or the failure switch refuses one.
+// Runs body on a new thread held in t (which holds none); false, with t
+// left as it was, when the host or the failure switch refuses one, and in
+// a child forked after a thread was started: only the forking thread lives
+// on there, and what a new thread needs may have been half changed by the
+// others at the fork.
 bool thread_start(std::thread& t, std::function<void()> body);
 
 // The Nth thread start from now (1 = the next) fails; 0 turns the switch off.

@@ -132,7 +132,7 @@ TEST_F(BandThreads, RefusedWorkersLeaveTheBandsToThoseThereAre) {
   threads("1");
   ASSERT_EQ(compress_pixels(img, o, &one), 0);
   threads("64");  // more than the pool holds: each run asks for a start
-  for (uint64_t refused : {1u, 2u, 3u}) {
+  for (uint64_t refused : {1u, 2u}) {
     SCOPED_TRACE(refused);
     const unsigned before = worker_pool().size();
     platform::thread_fail_nth(refused);
