@@ -47,6 +47,8 @@ bool thread_start(std::thread& t, std::function<void()> body) {
   return false;
 }
 
+bool thread_in_forked_child() { return in_forked_child.load(); }
+
 void thread_fail_nth(uint64_t n) { fail_countdown().store(n); }
 
 }  // namespace platform

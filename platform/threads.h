@@ -15,6 +15,10 @@ namespace platform {
 // others at the fork.
 bool thread_start(std::thread& t, std::function<void()> body);
 
+// True in a child forked after a thread was started here: of the parent's
+// threads only the forking one came along.
+bool thread_in_forked_child();
+
 // The Nth thread start from now (1 = the next) fails; 0 turns the switch off.
 // Read from IMGPC_THREAD_FAIL_AT at start.
 void thread_fail_nth(uint64_t n);

@@ -40,8 +40,8 @@ void DecodeAhead::start(uint32_t mcus, uint16_t blocks, DecodeFn decode, const v
   active_ = true;
   pool_.begin(1, &DecodeAhead::produce, this);
   pool_.publish(1);
-  // A worker takes the task at once; where none does (a forked child has
-  // none running), the calling thread decodes the scan as with one thread.
+  // A worker takes the task at once; where none does in time (every one
+  // is held up), the calling thread decodes the scan as with one thread.
   const auto until = std::chrono::steady_clock::now() + kTakeUp;
   while (!started_.load()) {
     if (std::chrono::steady_clock::now() > until) {

@@ -31,12 +31,20 @@ unsigned worker_threads_wanted() {
 }
 
 WorkerPool::~WorkerPool() {
+  if (platform::thread_in_forked_child()) {
+    // Only the workers' records came along with the fork: they can be
+    // neither joined nor dropped, and are kept as they are.
+    static auto* records = new std::vector<std::thread>;
+    for (std::thread& t : threads_) records->push_back(std::move(t));
+    return;
+  }
   stop_.store(true);
   spin_signal_change(batch_, batch_.value.load() + 1);
   for (std::thread& t : threads_) t.join();
 }
 
 unsigned WorkerPool::reserve(unsigned workers) {
+  if (platform::thread_in_forked_child()) return 0;  // the workers stayed with the parent
   try {
     threads_.reserve(workers);  // a started thread always finds its place
   } catch (const std::bad_alloc&) {

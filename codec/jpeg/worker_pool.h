@@ -30,7 +30,8 @@ class WorkerPool {
   ~WorkerPool();
 
   // Tries for at least this many workers besides the calling thread, and
-  // stops at the first the host refuses: how many there are now.
+  // stops at the first the host refuses: how many there are now (none in a
+  // forked child, where the workers did not come along).
   unsigned reserve(unsigned workers);
   unsigned size() const { return static_cast<unsigned>(threads_.size()); }
 

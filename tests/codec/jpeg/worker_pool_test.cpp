@@ -3,10 +3,13 @@
 #include "codec/jpeg/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -97,6 +100,29 @@ TEST(WorkerPool, RefusedWorkersLeaveTheTasksToThoseThereAre) {
     for (uint32_t t = 0; t < 37; ++t) ASSERT_EQ(r.runs[t].load(), 1) << c.started << " workers, task " << t;
     EXPECT_EQ(pool.reserve(c.wanted), c.wanted);
   }
+}
+
+// A forked child has none of the workers, only their records: it asks for
+// none, runs its batches alone and drops the pool without touching them.
+TEST(WorkerPool, AForkedChildRunsItsBatchesAlone) {
+  auto pool = std::make_unique<WorkerPool>();
+  ASSERT_EQ(pool->reserve(7), 7u);
+  const pid_t child = fork();
+  if (child == 0) {
+    Record r(37);
+    r.published.store(37);
+    const bool none = pool->reserve(7) == 0;
+    pool->begin(37, count_run, &r);
+    pool->publish(37);
+    pool->end();
+    bool once = true;
+    for (const std::atomic<int>& n : r.runs) once = once && n.load() == 1;
+    pool.reset();
+    _exit(none && once ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(WorkerPool, ThreadsWantedComeFromTheSetting) {
