@@ -32,10 +32,9 @@ unsigned worker_threads_wanted() {
 
 WorkerPool::~WorkerPool() {
   if (platform::thread_in_forked_child()) {
-    // Only the workers' records came along with the fork: they can be
-    // neither joined nor dropped, and are kept as they are.
-    static auto* records = new std::vector<std::thread>;
-    for (std::thread& t : threads_) records->push_back(std::move(t));
+    // Only the workers' records came along with the fork, naming threads
+    // that are not there to join: each becomes the record of no thread.
+    for (std::thread& t : threads_) new (&t) std::thread();
     return;
   }
   stop_.store(true);

@@ -107,10 +107,12 @@ TEST(WorkerPool, RefusedWorkersLeaveTheTasksToThoseThereAre) {
 TEST(WorkerPool, AForkedChildRunsItsBatchesAlone) {
   auto pool = std::make_unique<WorkerPool>();
   ASSERT_EQ(pool->reserve(7), 7u);
+  Record r(37);
+  r.published.store(37);
+  // Workers at rest hold no lock of the allocator that the child would wait for.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const pid_t child = fork();
   if (child == 0) {
-    Record r(37);
-    r.published.store(37);
     const bool none = pool->reserve(7) == 0;
     pool->begin(37, count_run, &r);
     pool->publish(37);
