@@ -98,4 +98,18 @@ TEST_F(ThreadLimitsProcess, UnderAnAddressSpaceLimitTheBytesOfOneThread) {
   }
 }
 
+// A limit that leaves no room for the stand-in PC's own device memories,
+// which IMGPACK's memory probe starts: the program says so and writes nothing.
+TEST_F(ThreadLimitsProcess, WithoutRoomForTheMachineTheProgramSaysSo) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer does not run under a limit on the address space";
+  for (const Road& road : {kRoads[0]}) {
+    ProcessRun finished;
+    const failures::Files after = run(road, "ulimit -v 6000 &&", &finished);
+    EXPECT_EQ(finished.status, 120) << road.name << ": " << finished.output;
+    EXPECT_NE(finished.output.find("stand-in PC: not enough memory for its devices"), std::string::npos)
+        << road.name << ": " << finished.output;
+    EXPECT_TRUE(after.empty()) << road.name;
+  }
+}
+
 }  // namespace
