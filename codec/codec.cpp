@@ -2,6 +2,7 @@
 
 #include "codec/drivers/decompress_doors.h"
 #include "codec/drivers/vga_output.h"
+#include "formats/compress_source.h"
 
 void codec_reset() {
   coding_tables_reset();
@@ -15,4 +16,5 @@ void codec_reset() {
   jfif_reader = JfifReaderState{};
   codec_vga_reset();
   decompress_doors_reset();
+  compress_source_reset();
 }

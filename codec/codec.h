@@ -21,5 +21,6 @@
 #include "codec/jpeg/strip_planner.h"
 #include "codec/jpeg/worker_pool.h"
 
-// Tests: every program-wide record of the codec back to its start, blocks released.
+// Tests: every program-wide record of the codec back to its start, blocks
+// released; the compressor's source record is forgotten, not released.
 void codec_reset();

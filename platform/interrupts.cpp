@@ -1,6 +1,8 @@
 #include "platform/interrupts.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
 #include <array>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "platform/address_space.h"
 #include "platform/ems_manager.h"
 #include "platform/port_bus.h"
+#include "platform/program_exit.h"
 #include "platform/targa_board.h"
 #include "platform/video_machine.h"
 #include "platform/xms_manager.h"
@@ -47,10 +50,17 @@ void start_devices() {
   InterruptState& s = state();
   s.started = true;
   interrupt_hook(0x21, dos_services);
-  ems_manager_install();
-  xms_manager_install();
-  video_machine_install();
-  targa_board_install();
+  // The devices' memories are the process's own: without room for them
+  // there is no machine to run on, which is said, not aborted.
+  try {
+    ems_manager_install();
+    xms_manager_install();
+    video_machine_install();
+    targa_board_install();
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "stand-in PC: not enough memory for its devices (video memory, the TARGA board)\n");
+    dos_exit(120);
+  }
 }
 
 }  // namespace

@@ -325,8 +325,10 @@ ErrorCode DecompressRun::prepare_target() {
     for (uint32_t i = 0; i < rows; ++i) work_rows_.push_back(work_.data() + i * row_bytes_);
   }
   // With threads to spare, a band's rows are written while the next is
-  // decoded; three blocks of rows in flight keep the writer busy.
-  if (rows_to_tga() && worker_threads_wanted() > 1) behind_.start(out_, std::clamp<uint16_t>(blocks_, 2, 3));
+  // decoded; three blocks of rows in flight keep the writer busy. Without
+  // the thread they are written here.
+  if (rows_to_tga() && worker_threads_wanted() > 1)
+    static_cast<void>(behind_.start(out_, std::clamp<uint16_t>(blocks_, 2, 3)));
   if ((d.to_bitmap || d.to_vga) && palette_applies()) {
     const int16_t kind = d.components == 1 ? CODEC_VGA_GREY : CODEC_VGA_COLOR;
     const ErrorCode rc = codec_vga_open(palette_.data(), kind, d.vga_out_kind, codec_screen.pos_x, codec_screen.pos_y,
@@ -360,7 +362,8 @@ ErrorCode DecompressRun::deliver_to_tga(uint8_t* const* rows, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i)
       for (uint32_t x = 3; x < row_bytes_; x += 4) rows[i][x] = 0;
   }
-  if (behind_.running()) return behind_.put(rows, count, row_bytes_) ? ERR_OK : ERR_WRITE;
+  if (behind_.running() && behind_.put(rows, count, row_bytes_)) return ERR_OK;
+  if (behind_.failed()) return ERR_WRITE;
   if (rows_contiguous(rows, count, row_bytes_)) {
     const uint32_t all = row_bytes_ * count;
     return codec_write_block(nullptr, rows[0], static_cast<uint16_t>(row_bytes_), count, out_) == all ? ERR_OK

@@ -1,15 +1,23 @@
 #include "codec/drivers/write_behind.h"
 
 #include <cstring>
+#include <new>
 
 #include "codec/drivers/codec_driver_state.h"
+#include "platform/threads.h"
 
-void WriteBehind::start(int handle, uint32_t slots) {
+bool WriteBehind::start(int handle, uint32_t slots) {
   handle_ = handle;
-  slots_.assign(slots < 1 ? 1 : slots, Slot{});
   queued_ = written_ = 0;
   stop_ = failed_ = false;
-  thread_ = std::thread([this] { work(); });
+  try {
+    slots_.assign(slots < 1 ? 1 : slots, Slot{});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (platform::thread_start(thread_, [this] { work(); })) return true;
+  slots_.clear();
+  return false;
 }
 
 bool WriteBehind::put(uint8_t* const* rows, uint16_t count, uint32_t row_bytes) {
@@ -19,7 +27,12 @@ bool WriteBehind::put(uint8_t* const* rows, uint16_t count, uint32_t row_bytes) 
   Slot& s = slots_[queued_ % slots_.size()];
   lock.unlock();
   // The thread does not touch a free slot.
-  s.bytes.resize(size_t{row_bytes} * count);
+  try {
+    s.bytes.resize(size_t{row_bytes} * count);
+  } catch (const std::bad_alloc&) {
+    static_cast<void>(finish());  // failed() tells whether a queued write failed
+    return false;
+  }
   s.row_bytes = row_bytes;
   s.count = count;
   s.whole = true;
@@ -60,6 +73,11 @@ void WriteBehind::work() {
     failed_ = !ok;
     changed_.notify_all();
   }
+}
+
+bool WriteBehind::failed() {
+  std::lock_guard lock(mutex_);
+  return failed_;
 }
 
 bool WriteBehind::finish() {

@@ -16,12 +16,17 @@ class WriteBehind {
   WriteBehind& operator=(const WriteBehind&) = delete;
   ~WriteBehind() { static_cast<void>(finish()); }
 
-  // Writes to the open file handle through a ring of `slots` slots.
-  void start(int handle, uint32_t slots);
+  // Writes to the open file handle through a ring of `slots` slots, on a
+  // thread of its own: false, and nothing running, when the host gives none.
+  bool start(int handle, uint32_t slots);
   bool running() const { return thread_.joinable(); }
   // Queues count rows of row_bytes: one write of them all when they lie one
-  // after another, else a write a row. False once a write has failed.
+  // after another, else a write a row. False when they are not queued: once
+  // a write has failed, and where no memory holds their copy; the thread
+  // has then ended after the writes queued before, and the rows are the
+  // caller's to write unless failed() says a write failed.
   bool put(uint8_t* const* rows, uint16_t count, uint32_t row_bytes);
+  bool failed();
   // Waits for the queued writes and ends the thread: false if one failed.
   bool finish();
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
-#include "codec/jpeg/worker_pool.h"
 #include "core/errors.h"
 
 namespace {
@@ -19,16 +19,18 @@ constexpr uint32_t kOver = 0x80000000u;
 
 void DecodeAhead::start(uint32_t mcus, uint16_t blocks, DecodeFn decode, const void* context) {
   stop();
-  if (no_worker_) return;
+  if (no_worker_ || pool_.reserve(1) == 0) return;
+  const size_t chunk_entries = size_t{kChunkMcus} * blocks * HUFF_SPARSE_BLOCK_ENTRIES;
+  if (ring_entries_ < kRing * chunk_entries) {
+    ring_.reset(new (std::nothrow) SparseCoefficient[kRing * chunk_entries]);
+    ring_entries_ = ring_ ? kRing * chunk_entries : 0;
+    if (!ring_) return;
+  }
   mcus_ = std::min(mcus, kOver - 1);
   blocks_ = blocks;
   decode_ = decode;
   context_ = context;
-  chunk_entries_ = size_t{kChunkMcus} * blocks * HUFF_SPARSE_BLOCK_ENTRIES;
-  if (ring_entries_ < kRing * chunk_entries_) {
-    ring_entries_ = kRing * chunk_entries_;
-    ring_.reset(new SparseCoefficient[ring_entries_]);
-  }
+  chunk_entries_ = chunk_entries;
   taken_ = available_ = 0;
   reading_ = nullptr;
   decoded_.value.store(0);
@@ -36,17 +38,15 @@ void DecodeAhead::start(uint32_t mcus, uint16_t blocks, DecodeFn decode, const v
   failure_ = 0;
   started_.store(false);
   active_ = true;
-  WorkerPool& pool = worker_pool();
-  pool.reserve(1);
-  pool.begin(1, &DecodeAhead::produce, this);
-  pool.publish(1);
-  // A worker takes the task at once; where none does (a forked child has
-  // none running), the calling thread decodes the scan as with one thread.
+  pool_.begin(1, &DecodeAhead::produce, this);
+  pool_.publish(1);
+  // A worker takes the task at once; where none does in time (every one
+  // is held up), the calling thread decodes the scan as with one thread.
   const auto until = std::chrono::steady_clock::now() + kTakeUp;
   while (!started_.load()) {
     if (std::chrono::steady_clock::now() > until) {
       // Not asked again: the runs to come would wait as long.
-      if (pool.withdraw()) {
+      if (pool_.withdraw()) {
         no_worker_ = true;
         end();
       }
@@ -99,7 +99,7 @@ CodecStatus DecodeAhead::take(JpegBlock* blocks) {
 }
 
 void DecodeAhead::end() {
-  worker_pool().end();
+  pool_.end();
   active_ = false;
 }
 

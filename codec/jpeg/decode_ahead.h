@@ -11,6 +11,7 @@
 
 #include "codec/jpeg/huffman_decoder.h"
 #include "codec/jpeg/spin_signal.h"
+#include "codec/jpeg/worker_pool.h"
 
 class DecodeAhead {
  public:
@@ -18,14 +19,15 @@ class DecodeAhead {
   // them; *decoded counts the MCUs done before a failure.
   using DecodeFn = CodecStatus (*)(const void* context, SparseCoefficient*& out, uint16_t count, uint16_t* decoded);
 
-  DecodeAhead() = default;
+  explicit DecodeAhead(WorkerPool& pool) : pool_(pool) {}
   DecodeAhead(const DecodeAhead&) = delete;
   DecodeAhead& operator=(const DecodeAhead&) = delete;
   ~DecodeAhead() { stop(); }
 
   // Starts decoding `mcus` MCUs of `blocks` blocks on a worker; decode and
   // context must stay valid until the run ends. Without a worker that
-  // takes the run up, nothing starts: the caller decodes as with one thread.
+  // takes the run up, or memory for the ring, nothing starts: the caller
+  // decodes as with one thread.
   void start(uint32_t mcus, uint16_t blocks, DecodeFn decode, const void* context);
   bool active() const { return active_; }
   // The next MCU's blocks, or the failure that decoding it met. The run ends
@@ -43,6 +45,7 @@ class DecodeAhead {
   static constexpr uint32_t kChunkMcus = 16;
   static constexpr uint32_t kRing = 32;
 
+  WorkerPool& pool_;
   bool active_ = false;
   bool no_worker_ = false;  // a worker once failed to take a run up
   uint32_t mcus_ = 0;

@@ -318,17 +318,26 @@ CodecStatus splice_chunk(EncodeWork& w, uint32_t chunk) {
   return 0;
 }
 
+// Up to `wanted` workers; when the host starts fewer, the rest of the run
+// asks for no more. The chunks and their splice do not depend on how many
+// there are: the bytes stay those of one thread.
+unsigned available_workers(unsigned wanted) {
+  const unsigned workers = std::min(wanted, worker_pool().reserve(wanted));
+  if (workers < wanted) band_threads = workers + 1;
+  return workers;
+}
+
 // Nothing when the band unit is not for the workers (nothing is done then).
 std::optional<CodecStatus> encode_band_on_workers(const BandPixels& b) {
   const uint32_t across = jpeg_scan_params.mcus_across, chunks = (across + kChunkMcus - 1) / kChunkMcus;
   const uint32_t mcu_bytes = uint32_t{mcu_blocks()} * HUFF_MAX_BLOCK_BYTES;
   // Room for twice the average a block of a fine photograph takes, and one MCU at its largest.
   const uint32_t slot_bytes = kChunkMcus * mcu_blocks() * 64 + mcu_bytes;
-  const unsigned workers = band_threads - 1;
-  const uint32_t ring = ring_size(chunks, slot_bytes, workers);
+  // No thread is started for a band that would not use it.
+  if (ring_size(chunks, slot_bytes, band_threads - 1) == 0) return std::nullopt;
+  const uint32_t ring = ring_size(chunks, slot_bytes, available_workers(band_threads - 1));
   if (ring == 0) return std::nullopt;
   WorkerPool& pool = worker_pool();
-  pool.reserve(workers);
   auto* slots = static_cast<uint8_t*>(jpeg_alloc(ring * slot_bytes));
   if (slots == nullptr) return std::nullopt;
   EncodeWork w;
@@ -402,10 +411,8 @@ CodecStatus decode_mcus(const McuCoding& m, Out& out, uint16_t count, uint16_t* 
 McuCoding ahead_coding;
 
 DecodeAhead& decode_ahead() {
-  // Made first, the pool is destroyed after the run below has stopped.
-  static WorkerPool& pool = worker_pool();
-  static DecodeAhead ahead;
-  static_cast<void>(pool);
+  // The pool, made first, is destroyed after the run has stopped.
+  static DecodeAhead ahead(worker_pool());
   return ahead;
 }
 
@@ -419,6 +426,9 @@ void start_decoding_ahead(const McuCoding& m) {
   if (ahead.active() || band_threads < 2 || jpeg_scan.calls_left < 2) return;
   ahead_coding = m;
   ahead.start(uint32_t{jpeg_scan.calls_left} * jpeg_scan_params.mcus_across, m.blocks, decode_ahead_mcus, &ahead_coding);
+  // Without a worker, or memory for its lists, the rest of the run stays on
+  // this thread: the next scans would fare alike.
+  if (!ahead.active()) band_threads = 1;
 }
 
 // The next `count` MCUs into the batch, from the run ahead while it lasts:

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 #include "platform/settings.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -29,14 +31,31 @@ unsigned worker_threads_wanted() {
 }
 
 WorkerPool::~WorkerPool() {
+  if (platform::thread_in_forked_child()) {
+    // Only the workers' records came along with the fork, naming threads
+    // that are not there to join: each becomes the record of no thread.
+    for (std::thread& t : threads_) new (&t) std::thread();
+    return;
+  }
   stop_.store(true);
   spin_signal_change(batch_, batch_.value.load() + 1);
   for (std::thread& t : threads_) t.join();
 }
 
-void WorkerPool::reserve(unsigned workers) {
+unsigned WorkerPool::reserve(unsigned workers) {
+  if (platform::thread_in_forked_child()) return 0;  // the workers stayed with the parent
+  try {
+    threads_.reserve(workers);  // a started thread always finds its place
+  } catch (const std::bad_alloc&) {
+    return size();
+  }
   // Between batches: a new worker waits for the next one.
-  while (threads_.size() < workers) threads_.emplace_back([this, seen = batch_.value.load()] { work(seen); });
+  while (threads_.size() < workers) {
+    std::thread t;
+    if (!platform::thread_start(t, [this, seen = batch_.value.load()] { work(seen); })) break;
+    threads_.push_back(std::move(t));
+  }
+  return size();
 }
 
 uint32_t WorkerPool::claim(uint32_t batch) {

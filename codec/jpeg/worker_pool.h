@@ -3,7 +3,8 @@
 // caller has published it (its input is ready), and the caller can wait for
 // any one task, running unclaimed ones meanwhile, so that a worker the system
 // does not schedule holds up no more than the task it has begun. The threads
-// are started when first needed and kept for later runs.
+// are started when first needed and kept for later runs; where the host
+// refuses one, the batches run on those there are, down to the caller alone.
 #pragma once
 #include <array>
 #include <atomic>
@@ -28,8 +29,10 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
   ~WorkerPool();
 
-  // At least this many workers besides the calling thread.
-  void reserve(unsigned workers);
+  // Tries for at least this many workers besides the calling thread, and
+  // stops at the first the host refuses: how many there are now (none in a
+  // forked child, where the workers did not come along).
+  unsigned reserve(unsigned workers);
   unsigned size() const { return static_cast<unsigned>(threads_.size()); }
 
   // One batch at a time, driven by one thread; count <= kMaxTasks.

@@ -338,9 +338,9 @@ TEST_F(Storage, EveryFailedAllocationLeavesNothingBehind) {
 TEST_F(Storage, TemporaryFileThatCannotTakeItsLengthIsDeleted) {
   struct rlimit old;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = {4096, old.rlim_max};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto old_handler = signal(SIGXFSZ, SIG_IGN);  // set after the last check that could end the test
   BitMap bm;
   bitmap_init(bm, 1000, 100, 8);
   int rc = bitmap_allocate(bm, STORE_DISK_ONLY);

@@ -43,12 +43,6 @@ using Loader = ErrorCode (*)(const char*, BitMap&, int, StorePrefs, int, int);
 
 class ReadersTest : public MachineTest {
  protected:
-  // The compressor's source may still hold a record another test shared
-  // with it and released: it is forgotten, not released here.
-  void SetUp() override {
-    MachineTest::SetUp();
-    compress_source_reset();
-  }
   void TearDown() override {
     bitmap_free(bm_);
     bitmap_free(codec_source_bitmap);

@@ -71,31 +71,34 @@ TEST_F(TempFiles, UnusableTmpFallsBackToTheCurrentDirectory) {
   std::filesystem::current_path(cwd.path());
   std::string name;
   int fd = platform::temp_file_create(name);
+  const bool made_here = std::filesystem::exists(cwd.path() / std::filesystem::path(name).filename());
+  platform::temp_file_delete(name);  // a relative name: gone before another directory is current
   std::filesystem::current_path(old);
   ASSERT_GE(fd, 0);
   close(fd);
   EXPECT_EQ(std::filesystem::path(name).parent_path(), ".");
-  EXPECT_TRUE(std::filesystem::exists(cwd.path() / std::filesystem::path(name).filename()));
-  std::filesystem::remove(cwd.path() / std::filesystem::path(name).filename());
-  platform::temp_file_delete(name);
+  EXPECT_TRUE(made_here);
 }
 
-// A child process makes a temporary file, or a new file beside dir/OUT.TGA,
-// and ends by exit or by the signal; the file must be gone.
+// A child process of its own makes a temporary file, or a new file beside
+// dir/OUT.TGA, and ends by exit or by the signal; the file must be gone.
 std::string file_left_by_child(int sig, const std::string& beside_dir = "") {
   int fds[2];
   if (pipe(fds) != 0) return "pipe failed";
+  const std::string sig_text = std::to_string(sig);
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    std::string name;
-    int fd = beside_dir.empty() ? platform::temp_file_create(name)
-                                : platform::temp_file_create_beside(beside_dir + "/OUT.TGA", 0644, name);
-    if (fd < 0) _exit(3);
-    name += '\n';
-    if (write(fds[1], name.data(), name.size()) < 0) _exit(4);
-    if (sig != 0) raise(sig);
-    exit(0);  // runs the exit-time clean-up
+    if (dup2(fds[1], STDOUT_FILENO) < 0) _exit(126);
+    // The child starts as from a shell, not with what this process ignores or blocks.
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const char* args[] = {TEMP_FILE_CHILD_PATH, sig_text.c_str(), beside_dir.empty() ? nullptr : beside_dir.c_str(),
+                          nullptr};
+    execv(args[0], const_cast<char* const*>(args));
+    _exit(127);
   }
   close(fds[1]);
   char buf[4096];
@@ -104,6 +107,7 @@ std::string file_left_by_child(int sig, const std::string& beside_dir = "") {
   int status = 0;
   waitpid(pid, &status, 0);
   if (sig != 0 && !(WIFSIGNALED(status) && WTERMSIG(status) == sig)) return "child not ended by the signal";
+  if (sig == 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return "child did not exit with 0";
   if (n <= 1) return "no name from child";
   return std::string(buf, static_cast<size_t>(n) - 1);
 }

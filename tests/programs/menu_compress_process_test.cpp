@@ -13,12 +13,12 @@ class MenuCompress : public MenuProcessTest {
  protected:
   void SetUp() override {
     write_source(83, 57);
-    make("ppmtotga -rgb src.ppm > pic.tga && ppmtopcx src.ppm > pic.pcx"
-         " && pnmquant 256 src.ppm | pamtogif > pic.gif && pnmtotiff src.ppm > pic.tif && ppmtobmp src.ppm > pic.bmp");
+    ASSERT_TRUE(make("ppmtotga -rgb src.ppm > pic.tga && ppmtopcx src.ppm > pic.pcx"
+         " && pnmquant 256 src.ppm | pamtogif > pic.gif && pnmtotiff src.ppm > pic.tif && ppmtobmp src.ppm > pic.bmp"));
   }
   // IMGPACK's file for the source and options.
-  std::string imgpack(const std::string& source, const std::string& options) {
-    return utility_file(IMGPACK_PATH, source + " want.cmp " + options, "WANT.CMP");
+  ::testing::AssertionResult imgpack(const std::string& source, const std::string& options, std::string* bytes) {
+    return utility_file(IMGPACK_PATH, source + " want.cmp " + options, "WANT.CMP", bytes);
   }
 };
 
@@ -56,7 +56,9 @@ TEST_F(MenuCompress, FilesEqualImgpacksWithTheMatchingOptions) {
     EXPECT_EQ(run.bells(), 0u);
     const std::string made = file_bytes<std::string>(dir_.path() / "out.cmp");
     EXPECT_FALSE(made.empty());
-    EXPECT_TRUE(made == imgpack(c.source, c.options));
+    std::string want;
+    ASSERT_TRUE(imgpack(c.source, c.options, &want));
+    EXPECT_TRUE(made == want);
     std::filesystem::remove(dir_.path() / "out.cmp");
   }
 }
@@ -71,7 +73,9 @@ TEST_F(MenuCompress, ThePaletteQuestionComesBackUntil0Or1) {
     const char* prompt =
         std::string(item) == "34" ? "Save VGA palette? 0 - No, 1 - YES: 5" : "Save VGA palette? te? 0 - No, 1 - YES: 5";
     EXPECT_TRUE(run.shows(prompt));
-    EXPECT_TRUE(file_bytes<std::string>(dir_.path() / "out.cmp") == imgpack(source, "/KP /PQ1"));
+    std::string want;
+    ASSERT_TRUE(imgpack(source, "/KP /PQ1", &want));
+    EXPECT_TRUE(file_bytes<std::string>(dir_.path() / "out.cmp") == want);
   }
 }
 
@@ -98,7 +102,7 @@ TEST_F(MenuCompress, ABadQfactorStopsBeforeAnythingIsWritten) {
     EXPECT_EQ(run.status, 0) << run.errors;
     const MenuRun::Screen* message = run.screen_with(c.text);
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->rows[24], c.text);
+    EXPECT_EQ(message->row(24), c.text);
     EXPECT_EQ(run.bells(), c.bells);
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.cmp"));
   }
@@ -109,7 +113,9 @@ TEST_F(MenuCompress, TheCurrentImageCompressesAsItsFileDoes) {
   const MenuRun jfif = run_menu(dir_, load + menu_answers({"12", "out.cmp", "1", "75"}) + kMenuNextKey + kMenuExit);
   EXPECT_EQ(jfif.status, 0) << jfif.errors;
   EXPECT_TRUE(jfif.shows("BitMap compressed. Press any key to continue."));
-  EXPECT_TRUE(file_bytes<std::string>(dir_.path() / "out.cmp") == imgpack("pic.tga", "/JFIF /75"));
+  std::string want;
+  ASSERT_TRUE(imgpack("pic.tga", "/JFIF /75", &want));
+  EXPECT_TRUE(file_bytes<std::string>(dir_.path() / "out.cmp") == want);
 
   // The Qfactor is judged at once: no palette question follows it.
   const MenuRun bad = run_menu(dir_, load + menu_answers({"12", "bad.cmp", "0", "abc"}) + kMenuNextKey + kMenuExit);

@@ -14,11 +14,11 @@ class MenuDecompress : public MenuProcessTest {
   void SetUp() override {
     write_source(77, 51);
     // IMGPACK ends with status 18 and upper-cases the target names.
-    make("ppmtotga -rgb src.ppm > pic.tga && '" IMGPACK_PATH "' pic.tga kp.cmp /KP >/dev/null; '" IMGPACK_PATH
-         "' pic.tga j.jpg /JFIF >/dev/null; test -f KP.CMP -a -f J.JPG");
+    ASSERT_TRUE(make("ppmtotga -rgb src.ppm > pic.tga && '" IMGPACK_PATH "' pic.tga kp.cmp /KP >/dev/null; '"
+                     IMGPACK_PATH "' pic.tga j.jpg /JFIF >/dev/null; test -f KP.CMP -a -f J.JPG"));
   }
-  std::string imgunpack(const std::string& source, const std::string& option) {
-    return utility_file(IMGUNPACK_PATH, source + " want " + option, "WANT");
+  ::testing::AssertionResult imgunpack(const std::string& source, const std::string& option, std::string* bytes) {
+    return utility_file(IMGUNPACK_PATH, source + " want " + option, "WANT", bytes);
   }
 };
 
@@ -41,12 +41,14 @@ TEST_F(MenuDecompress, FilesEqualImgunpacksWithTheMatchingOption) {
       if (c.kind) answers.push_back(c.kind);
       const MenuRun run = run_menu(dir_, menu_answers(answers) + kMenuNextKey + kMenuExit);
       EXPECT_EQ(run.status, 0) << run.errors;
-      EXPECT_TRUE(run.shows(std::string(source) + " ")) << run.screens.back().text();
-      EXPECT_TRUE(run.shows(" to out.img (")) << run.screens.back().text();
+      EXPECT_TRUE(run.shows(std::string(source) + " ")) << run.last_text();
+      EXPECT_TRUE(run.shows(" to out.img (")) << run.last_text();
       EXPECT_EQ(run.bells(), 0u);
       const std::string made = file_bytes<std::string>(dir_.path() / "out.img");
       EXPECT_FALSE(made.empty());
-      EXPECT_TRUE(made == imgunpack(source, c.option));
+      std::string want;
+      ASSERT_TRUE(imgunpack(source, c.option, &want));
+      EXPECT_TRUE(made == want);
       std::filesystem::remove(dir_.path() / "out.img");
     }
   }
@@ -90,7 +92,7 @@ TEST_F(MenuDecompress, KindsTheItemOrTheLibraryRefuse) {
     SCOPED_TRACE(c.text);
     const MenuRun run = run_menu(dir_, c.keys + kMenuNextKey + kMenuExit);
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_TRUE(run.shows(c.text)) << run.screens.back().text();
+    EXPECT_TRUE(run.shows(c.text)) << run.last_text();
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.img"));
     EXPECT_TRUE(file_bytes<std::string>(dir_.path() / "KP.CMP") == source);
   }

@@ -50,7 +50,7 @@ TEST_F(MenuFiles, FileInformationMatchesIdentify) {
   };
   for (const Identified& f : files) {
     SCOPED_TRACE(f.name);
-    make(std::string(f.command) + " 2>/dev/null");
+    ASSERT_TRUE(make(std::string(f.command) + " 2>/dev/null"));
     EXPECT_EQ(identify(f.name), std::string(f.identify_format) + " 90 55");
     const MenuRun run = run_menu(dir_, menu_answers({"45", f.name}) + kMenuNextKey + kMenuExit);
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -63,14 +63,14 @@ TEST_F(MenuFiles, FileInformationMatchesIdentify) {
                                            "",
                                            "",
                                            "Press any key to continue."};
-    for (size_t row = 0; row < want.size(); ++row) EXPECT_EQ(screen->rows[row], want[row]) << row;
+    for (size_t row = 0; row < want.size(); ++row) EXPECT_EQ(screen->row(row), want[row]) << row;
     EXPECT_EQ(run.bells(), 0u);
   }
 }
 
 TEST_F(MenuFiles, TheSystemsOwnCompressedFilesAreNamed) {
-  make("ppmtotga -rgb src.ppm > a.tga; '" IMGPACK_PATH "' a.tga k.cmp /K; '" IMGPACK_PATH
-       "' a.tga jt.tif /JTIF; true >/dev/null");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > a.tga; '" IMGPACK_PATH "' a.tga k.cmp /K; '" IMGPACK_PATH
+       "' a.tga jt.tif /JTIF; true >/dev/null"));
   // identify reads the JPEG-in-TIFF file as a TIFF of the same size.
   EXPECT_EQ(identify("JT.TIF"), "TIFF 90 55");
   for (const auto& [name, kind] : {std::pair<std::string, std::string>{"K.CMP", "a KORV compressed file format"},
@@ -82,14 +82,15 @@ TEST_F(MenuFiles, TheSystemsOwnCompressedFilesAreNamed) {
 }
 
 TEST_F(MenuFiles, UnrecognisedFilesRingTheBell) {
-  make("echo not an image > notes.txt && ppmtopgm src.ppm | pgmtopbm | pnmtotiff -g3 > fax.tif 2>/dev/null");
+  ASSERT_TRUE(
+      make("echo not an image > notes.txt && ppmtopgm src.ppm | pgmtopbm | pnmtotiff -g3 > fax.tif 2>/dev/null"));
   for (const char* name : {"notes.txt", "fax.tif", "missing.tga"}) {
     SCOPED_TRACE(name);
     const MenuRun run = run_menu(dir_, menu_answers({"45", name}) + kMenuNextKey + kMenuExit);
     const std::string text = "Error: " + std::string(name) + " Unrecognized file format.  Press any key to continue.";
     const MenuRun::Screen* message = run.screen_with(text);
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->rows[24], text);
+    EXPECT_EQ(message->row(24), text);
     EXPECT_EQ(run.bells(), 1u);
   }
 }
@@ -100,7 +101,7 @@ struct Conversion {
 };
 
 TEST_F(MenuFiles, ConvertedFilesAreTheSourceAsPeersReadIt) {
-  make("ppmtotga -rgb src.ppm > a.tga && pnmquant 200 src.ppm | pamtogif > m.gif 2>/dev/null");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > a.tga && pnmquant 200 src.ppm | pamtogif > m.gif 2>/dev/null"));
   const Conversion cases[] = {
       {"a.tga", {"o.tif", "3", "0", "0", "24"}},   {"a.tga", {"o.bmp", "6", "0", "0", "24"}},
       {"a.tga", {"o2.bmp", "14", "0", "0", "24"}}, {"a.tga", {"o.tga", "4", "0", "0", "32"}},
@@ -115,14 +116,17 @@ TEST_F(MenuFiles, ConvertedFilesAreTheSourceAsPeersReadIt) {
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.shows("File: " + std::string(c.source) + " converted to " + c.answers[0] + " successfully."));
     EXPECT_EQ(run.bells(), 0u);
-    EXPECT_TRUE(same_picture(decoded(c.answers[0]), decoded(c.source)));
+    peers::Rgb source;
+    ASSERT_TRUE(decode(c.source, &source));
+    EXPECT_TRUE(decodes_as(c.answers[0], source));
   }
   EXPECT_TRUE(peers::run("file '" + dir_.file("o2.bmp") + "' | grep -q 'OS/2'"));
 
   const MenuRun resized =
       run_menu(dir_, menu_answers({"46", "a.tga", "small.tga", "4", "45", "20", "24"}) + kMenuNextKey + kMenuExit);
   EXPECT_TRUE(resized.shows("File: a.tga converted to small.tga successfully."));
-  const peers::Rgb small = decoded("small.tga");
+  peers::Rgb small;
+  ASSERT_TRUE(decode("small.tga", &small));
   EXPECT_EQ(small.width, 45);
   EXPECT_EQ(small.height, 20);
 }
@@ -133,7 +137,7 @@ struct Refusal {
 };
 
 TEST_F(MenuFiles, ConversionsThatAreRefused) {
-  make("ppmtotga -rgb src.ppm > a.tga && echo not an image > notes.txt");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > a.tga && echo not an image > notes.txt"));
   const std::string source = file_bytes<std::string>(dir_.path() / "a.tga");
   const Refusal cases[] = {
       {{"notes.txt"}, "Error: notes.txt Unknown file format.  Press any key to continue."},
@@ -160,7 +164,7 @@ TEST_F(MenuFiles, ConversionsThatAreRefused) {
     EXPECT_EQ(run.status, 0) << run.errors;
     const MenuRun::Screen* message = run.screen_with(c.text);
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->rows[24], c.text);
+    EXPECT_EQ(message->row(24), c.text);
     EXPECT_EQ(run.bells(), 1u);
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out.img"));
     EXPECT_TRUE(file_bytes<std::string>(dir_.path() / "a.tga") == source);

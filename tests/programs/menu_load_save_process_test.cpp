@@ -43,13 +43,15 @@ TEST_F(MenuLoadSave, ALoadSavedAt24BitsKeepsTheSourcePixels) {
   };
   for (const Source& s : sources) {
     SCOPED_TRACE(s.name);
-    make(s.command);
+    ASSERT_TRUE(make(s.command));
     const MenuRun result = run({{s.item, s.name}, {"2", "out.tga", "24"}});
     EXPECT_EQ(result.status, 0) << result.errors;
-    EXPECT_TRUE(result.shows(std::string(s.name) + " loaded to")) << result.screens.back().text();
+    EXPECT_TRUE(result.shows(std::string(s.name) + " loaded to")) << result.last_text();
     EXPECT_TRUE(result.shows("out.tga saved OK.  Press any key to continue."));
     EXPECT_EQ(result.bells(), 0u);
-    EXPECT_TRUE(same_picture(decoded("out.tga"), decoded(s.name)));
+    peers::Rgb source;
+    ASSERT_TRUE(decode(s.name, &source));
+    EXPECT_TRUE(decodes_as("out.tga", source));
     std::filesystem::remove(dir_.path() / "out.tga");
   }
 }
@@ -59,8 +61,10 @@ struct Save {
 };
 
 TEST_F(MenuLoadSave, EverySaveItemWritesWhatPeersRead) {
-  make("pnmquant 200 src.ppm | pamtogif > eight.gif && ppmtotga -rgb src.ppm > full.tga");
-  const peers::Rgb eight = decoded("eight.gif"), full = decoded("full.tga");
+  ASSERT_TRUE(make("pnmquant 200 src.ppm | pamtogif > eight.gif && ppmtotga -rgb src.ppm > full.tga"));
+  peers::Rgb eight, full;
+  ASSERT_TRUE(decode("eight.gif", &eight));
+  ASSERT_TRUE(decode("full.tga", &full));
   struct Case {
     const char* source_item;
     const char* source;
@@ -83,14 +87,14 @@ TEST_F(MenuLoadSave, EverySaveItemWritesWhatPeersRead) {
     const MenuRun result = run({{c.source_item, c.source}, c.save});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_TRUE(result.shows(c.save[1] + " saved OK.  Press any key to continue."));
-    EXPECT_TRUE(same_picture(decoded(c.save[1]), c.expected));
+    EXPECT_TRUE(decodes_as(c.save[1], c.expected));
   }
   // OS/2 headers: the 12-byte kind.
   EXPECT_TRUE(peers::run("file '" + dir_.file("pm.bmp") + "' | grep -q 'OS/2'"));
 }
 
 TEST_F(MenuLoadSave, AFailedLoadLeavesNoImageAndAFailedSaveTellsItsCode) {
-  make("ppmtotga -rgb src.ppm > full.tga");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > full.tga"));
   const MenuRun result = run({{"1", "full.tga"}, {"1", "missing.tga"}, {"2"}});
   EXPECT_EQ(result.status, 0) << result.errors;
   EXPECT_TRUE(result.shows("Error: -10 loading TGA to BitMap. Press any key to continue."));
@@ -98,12 +102,12 @@ TEST_F(MenuLoadSave, AFailedLoadLeavesNoImageAndAFailedSaveTellsItsCode) {
   EXPECT_EQ(result.bells(), 2u);
 
   const MenuRun save = run({{"1", "full.tga"}, {"4", "out.pcx", "2"}});
-  EXPECT_TRUE(save.shows("Error: -13 saving BitMap to PCX. Press any key to continue.")) << save.screens.back().text();
+  EXPECT_TRUE(save.shows("Error: -13 saving BitMap to PCX. Press any key to continue.")) << save.last_text();
   EXPECT_EQ(save.bells(), 1u);
 }
 
 TEST_F(MenuLoadSave, ArrowAndFunctionKeysTypeNothingIntoAName) {
-  make("ppmtotga -rgb src.ppm > full.tga");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > full.tga"));
   // Their scan codes were H, K, ; and S: "HKfull.tga;S".
   const MenuRun run = run_menu(dir_, menu_answers({"1", "{Up}{Left}full.tga{F1}{Del}"}) + kMenuNextKey + kMenuExit);
   EXPECT_EQ(run.status, 0) << run.errors;
@@ -112,27 +116,29 @@ TEST_F(MenuLoadSave, ArrowAndFunctionKeysTypeNothingIntoAName) {
 }
 
 TEST_F(MenuLoadSave, ABmpKindOtherThan0Or1StopsTheSave) {
-  make("ppmtotga -rgb src.ppm > full.tga");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > full.tga"));
   // The refusal waits for one key of its own, then the item's wait follows.
   const MenuRun result = run_menu(dir_, menu_answers({"1", "full.tga"}) + kMenuNextKey +
                                             menu_answers({"10", "a.bmp", "24", "2"}) + "x" + kMenuNextKey + kMenuExit);
   EXPECT_EQ(result.status, 0) << result.errors;
   const MenuRun::Screen* refusal = result.screen_with("2 not a valid option");
   ASSERT_NE(refusal, nullptr);
-  EXPECT_EQ(refusal->rows[24], "2 not a valid option");
+  EXPECT_EQ(refusal->row(24), "2 not a valid option");
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "a.bmp"));
 }
 
 TEST_F(MenuLoadSave, ACompressedFileLoadsAsItsDecompressorDecodesIt) {
   // The batch programs end with status 18 and upper-case their names.
-  make("ppmtotga -rgb src.ppm > full.tga; for o in K JFIF; do '" IMGPACK_PATH "' full.tga $o.cmp /$o; '" IMGUNPACK_PATH
-       "' $o.CMP $o.tga /TGA24; done >/dev/null; true");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > full.tga; for o in K JFIF; do '" IMGPACK_PATH "' full.tga $o.cmp /$o; '"
+                   IMGUNPACK_PATH "' $o.CMP $o.tga /TGA24; done >/dev/null; true"));
   for (const char* name : {"K", "JFIF"}) {
     SCOPED_TRACE(name);
     const MenuRun result = run({{"11", std::string(name) + ".CMP"}, {"2", "out.tga", "24"}});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_TRUE(result.shows("Image decompressed to a BitMap. Press any key to continue."));
-    EXPECT_TRUE(same_picture(decoded("out.tga"), decoded(std::string(name) + ".TGA")));
+    peers::Rgb unpacked;
+    ASSERT_TRUE(decode(std::string(name) + ".TGA", &unpacked));
+    EXPECT_TRUE(decodes_as("out.tga", unpacked));
   }
   const MenuRun broken = run({{"11", "full.tga"}});
   EXPECT_TRUE(broken.shows("Decompressing to the BitMap. Press any key to continue."));

@@ -45,12 +45,13 @@ TEST(MenuProcess, TheFirstScreenIsTheMenuAndItem100Exits) {
   const MenuRun::Screen& first = run.screens.front();
   EXPECT_EQ(first.head, "mode 03h page 0 cursor 39,24");
   ASSERT_EQ(first.rows.size(), 25u);
-  for (size_t row = 0; row < kMenuRows.size(); ++row) EXPECT_EQ(first.rows[row], kMenuRows[row]) << row;
-  EXPECT_EQ(first.rows[24], "Enter your selection, or 100 to exit:");
+  for (size_t row = 0; row < kMenuRows.size(); ++row) EXPECT_EQ(first.row(row), kMenuRows[row]) << row;
+  EXPECT_EQ(first.row(24), "Enter your selection, or 100 to exit:");
   // The last frame, at exit: the text scrolled up by its line feeds.
   const MenuRun::Screen& last = run.screens.back();
-  EXPECT_EQ(last.rows[21], "EXIT DEMO");
-  EXPECT_EQ(last.rows[24], "");
+  ASSERT_EQ(last.rows.size(), 25u);
+  EXPECT_EQ(last.row(21), "EXIT DEMO");
+  EXPECT_EQ(last.row(24), "");
   EXPECT_EQ(run.bells(), 0u);
   // Standard output is a pipe: every row the program wrote stays there once, those its line feeds
   // scrolled off the top included, and the answer on the input line before the program blanked it.
@@ -69,10 +70,11 @@ TEST(MenuProcess, WrongSelectionsRingTheBell) {
     EXPECT_EQ(run.status, 0) << run.errors;
     const MenuRun::Screen* message = run.screen_with("Wrong selection!");
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->rows[24], "Wrong selection!  Press any key to continue.");
+    EXPECT_EQ(message->row(24), "Wrong selection!  Press any key to continue.");
     EXPECT_EQ(run.bells(), 1u);
     // The menu is back for the next choice.
-    EXPECT_EQ(run.screens[run.screens.size() - 2].rows[24], "Enter your selection, or 100 to exit:  100");
+    ASSERT_GE(run.screens.size(), 2u);
+    EXPECT_EQ(run.screens[run.screens.size() - 2].row(24), "Enter your selection, or 100 to exit:  100");
   }
 }
 
@@ -100,7 +102,7 @@ TEST(MenuProcess, ImageItemsRefuseToRunWithoutAnImage) {
     EXPECT_EQ(run.status, 0) << run.errors;
     const MenuRun::Screen* message = run.screen_with(g.text);
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->rows[24], g.text);
+    EXPECT_EQ(message->row(24), g.text);
     EXPECT_EQ(run.bells(), 1u);
   }
 }

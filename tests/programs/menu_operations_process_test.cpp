@@ -17,7 +17,7 @@ class MenuOperations : public MenuProcessTest {
   void SetUp() override {
     source_ = peers::test_picture(100, 50);
     ASSERT_TRUE(peers::write_ppm(dir_.file("src.ppm"), source_));
-    make("ppmtotga -rgb src.ppm > pic.tga");
+    ASSERT_TRUE(make("ppmtotga -rgb src.ppm > pic.tga"));
   }
   // Load, one item with its answers, save at 24 bits; the session must end with item 100.
   MenuRun operate(const std::string& load_item, const std::string& source, const std::vector<std::string>& operation,
@@ -46,10 +46,12 @@ TEST_F(MenuOperations, FlipAndReverseMatchImageMagick) {
   };
   for (const Mirror& m : sources) {
     SCOPED_TRACE(m.source);
-    make(m.command);
+    ASSERT_TRUE(make(m.command));
     // ImageMagick mirrors the source as Pillow decodes it (it reads TGA rows
     // upside down and 1-bit PCX colours inverted).
-    ASSERT_TRUE(peers::write_ppm(dir_.file("ref.ppm"), decoded(m.source)));
+    peers::Rgb source;
+    ASSERT_TRUE(decode(m.source, &source));
+    ASSERT_TRUE(peers::write_ppm(dir_.file("ref.ppm"), source));
     for (const auto& [item, option, text] :
          {std::array<std::string, 3>{"13", "-flip", "Image fliped. Press any key to continue."},
           std::array<std::string, 3>{"14", "-flop", "Image reversed. Press any key to continue."}}) {
@@ -57,8 +59,10 @@ TEST_F(MenuOperations, FlipAndReverseMatchImageMagick) {
       const MenuRun run = operate(m.load_item, m.source, {item});
       EXPECT_EQ(run.status, 0) << run.errors;
       EXPECT_TRUE(run.shows(text));
-      make("/usr/bin/convert ref.ppm " + option + " want.png");
-      EXPECT_TRUE(same_picture(decoded("out.tga"), decoded("want.png")));
+      ASSERT_TRUE(make("/usr/bin/convert ref.ppm " + option + " want.png"));
+      peers::Rgb want;
+      ASSERT_TRUE(decode("want.png", &want));
+      EXPECT_TRUE(decodes_as("out.tga", want));
     }
   }
 }
@@ -83,17 +87,19 @@ peers::Rgb brightened(const peers::Rgb& image, int delta) {
 }
 
 TEST_F(MenuOperations, BrightnessFollowsTheLuminanceRule) {
-  make("pnmquant 256 src.ppm | pamtogif > pic.gif");
+  ASSERT_TRUE(make("pnmquant 256 src.ppm | pamtogif > pic.gif"));
   for (int delta : {400, -123, 3}) {
     SCOPED_TRACE(delta);
     const MenuRun run = operate("1", "pic.tga", {"50", std::to_string(delta)});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.shows("Change Intensity Successful!"));
-    EXPECT_TRUE(same_picture(decoded("out.tga"), brightened(source_, delta)));
+    EXPECT_TRUE(decodes_as("out.tga", brightened(source_, delta)));
     // An 8-bit image changes its palette only.
     const MenuRun eight = operate("5", "pic.gif", {"50", std::to_string(delta)});
     EXPECT_EQ(eight.status, 0) << eight.errors;
-    EXPECT_TRUE(same_picture(decoded("out.tga"), brightened(decoded("pic.gif"), delta)));
+    peers::Rgb gif;
+    ASSERT_TRUE(decode("pic.gif", &gif));
+    EXPECT_TRUE(decodes_as("out.tga", brightened(gif, delta)));
   }
 }
 
@@ -101,7 +107,8 @@ TEST_F(MenuOperations, ClearLeavesABlackImageOfTheSameSize) {
   const MenuRun run = operate("1", "pic.tga", {"18"});
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(run.shows("BitMap cleared and filled with zeros OK. Press any key to continue."));
-  const peers::Rgb out = decoded("out.tga");
+  peers::Rgb out;
+  ASSERT_TRUE(decode("out.tga", &out));
   EXPECT_EQ(out.width, 100);
   EXPECT_EQ(out.height, 50);
   EXPECT_TRUE(std::all_of(out.pixels.begin(), out.pixels.end(), [](uint8_t v) { return v == 0; }));
@@ -123,11 +130,12 @@ TEST_F(MenuOperations, ResizeDoublesEveryPixelOrKeepsEverySecondOne) {
   const MenuRun twice = operate("1", "pic.tga", {"15", "200", "100"});
   EXPECT_EQ(twice.status, 0) << twice.errors;
   EXPECT_TRUE(twice.shows("BitMap resized in NewBitMap."));
-  EXPECT_TRUE(same_picture(decoded("out.tga"), sampled(source_, 200, 100, 2, 2, 0, 0, false)));
+  EXPECT_TRUE(decodes_as("out.tga", sampled(source_, 200, 100, 2, 2, 0, 0, false)));
 
   const MenuRun half = operate("1", "pic.tga", {"15", "50", "25"});
   EXPECT_EQ(half.status, 0) << half.errors;
-  const peers::Rgb out = decoded("out.tga");
+  peers::Rgb out;
+  ASSERT_TRUE(decode("out.tga", &out));
   bool kept = false;
   for (int dy = 0; dy < 2; ++dy)
     for (int dx = 0; dx < 2; ++dx) kept = kept || same_picture(out, sampled(source_, 50, 25, 2, 2, dx, dy, true));
@@ -141,11 +149,11 @@ TEST_F(MenuOperations, AFailedResizeKeepsTheImage) {
                                           kMenuNextKey + kMenuExit);
   EXPECT_TRUE(none.shows("Error: -1 Alloctating a new bitmap for resizing. Press any key to continue."));
   EXPECT_EQ(none.bells(), 1u);
-  EXPECT_TRUE(same_picture(decoded("out.tga"), source_));
+  EXPECT_TRUE(decodes_as("out.tga", source_));
   const MenuRun nothing = operate("1", "pic.tga", {"15", "1", "50"});
   EXPECT_TRUE(nothing.shows("Error: -11 Resizing the BitMap. Press any key to continue."));
   EXPECT_EQ(nothing.bells(), 1u);
-  EXPECT_TRUE(same_picture(decoded("out.tga"), source_));
+  EXPECT_TRUE(decodes_as("out.tga", source_));
 }
 
 // Rotation as the library defines it: each new pixel takes the source pixel
@@ -185,8 +193,7 @@ TEST_F(MenuOperations, RotationByWholeDegrees) {
     const MenuRun run = operate("1", "pic.tga", {"16", std::to_string(degrees), std::to_string(enlarge)});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(run.shows("Bitmap Rotated! Press any key to continue."));
-    const peers::Rgb out = decoded("out.tga");
-    EXPECT_TRUE(same_picture(out, rotated(source_, degrees, enlarge != 0))) << out.width << " x " << out.height;
+    EXPECT_TRUE(decodes_as("out.tga", rotated(source_, degrees, enlarge != 0)));
   }
   // 100 x 50 turned by 90 degrees with enlarging stands upright.
   EXPECT_EQ(rotated(source_, 90, true).width, 50);
@@ -201,7 +208,8 @@ TEST_F(MenuOperations, ReductionTo256Colours) {
     for (size_t i = 0; i < image.pixels.size(); ++i) total += std::abs(image.pixels[i] - source_.pixels[i]);
     return total / static_cast<double>(image.pixels.size());
   };
-  const peers::Rgb out = decoded("out.tga");
+  peers::Rgb out;
+  ASSERT_TRUE(decode("out.tga", &out));
   std::vector<uint32_t> colours;
   for (size_t i = 0; i < out.pixels.size(); i += 3)
     colours.push_back(uint32_t{out.pixels[i]} << 16 | out.pixels[i + 1] << 8 | out.pixels[i + 2]);
@@ -209,10 +217,13 @@ TEST_F(MenuOperations, ReductionTo256Colours) {
   EXPECT_LE(std::unique(colours.begin(), colours.end()) - colours.begin(), 256);
   ASSERT_EQ(out.pixels.size(), source_.pixels.size());
   // Against netpbm's median cut on the same picture (9.8 against 8.2 when written).
-  make("pnmquant 256 src.ppm > quant.ppm 2>/dev/null");
-  EXPECT_LT(mean_error(out), 1.25 * mean_error(decoded("quant.ppm")));
+  ASSERT_TRUE(make("pnmquant 256 src.ppm > quant.ppm 2>/dev/null"));
+  peers::Rgb quantised;
+  ASSERT_TRUE(decode("quant.ppm", &quantised));
+  ASSERT_EQ(quantised.pixels.size(), source_.pixels.size());
+  EXPECT_LT(mean_error(out), 1.25 * mean_error(quantised));
 
-  make("pnmquant 256 src.ppm | pamtogif > pic.gif");
+  ASSERT_TRUE(make("pnmquant 256 src.ppm | pamtogif > pic.gif"));
   const MenuRun eight =
       run_menu(dir_, menu_answers({"5", "pic.gif"}) + kMenuNextKey + menu_answers({"17"}) + kMenuNextKey + kMenuExit);
   EXPECT_TRUE(eight.shows("Cannot optimize a 8 bits/pixel BitMap. Press any key to continue."));
@@ -245,7 +256,7 @@ TEST_F(MenuOperations, RotateAndBrightnessReportAFailedAllocation) {
       EXPECT_NE(reported, run.shows(success));
       if (!reported) continue;
       EXPECT_EQ(run.bells(), 1u);
-      EXPECT_TRUE(same_picture(decoded("out.tga"), source_));  // as it was loaded
+      EXPECT_TRUE(decodes_as("out.tga", source_));  // as it was loaded
     }
     EXPECT_TRUE(reported);
   }

@@ -20,6 +20,8 @@ struct MenuRun {
     int number = 0;  // of the frame file
     std::string head;
     std::vector<std::string> rows;
+    // Row n, or an empty row where the frame holds fewer.
+    std::string row(size_t n) const { return n < rows.size() ? rows[n] : ""; }
     // The rows padded to 80 columns and joined, so a text that wrapped reads whole.
     std::string text() const;
   };
@@ -29,6 +31,8 @@ struct MenuRun {
   // The first screen holding the text (across wrapped rows); null when none.
   const Screen* screen_with(const std::string& text) const;
   bool shows(const std::string& text) const { return screen_with(text) != nullptr; }
+  // The last screen's text, for a failure's message; empty when there is none.
+  std::string last_text() const { return screens.empty() ? "" : screens.back().text(); }
 
   // The frame files of graphics screens (NNNN.png without a text frame), in order.
   std::vector<std::string> pictures;

@@ -36,7 +36,7 @@ TEST(MenuTargaProcess, WithoutABoardTheStartWarnsAndTheBoardItemsRefuse) {
         << start.output;
     EXPECT_TRUE(start.output.ends_with("\nEXIT DEMO\n\n\n")) << start.output;
     ASSERT_FALSE(start.screens.empty());
-    EXPECT_EQ(start.screens.front().rows[24], "Enter your selection, or 100 to exit:");
+    EXPECT_EQ(start.screens.front().row(24), "Enter your selection, or 100 to exit:");
     EXPECT_TRUE(start.shows("EXIT DEMO"));
   }
 
@@ -56,7 +56,7 @@ TEST(MenuTargaProcess, WithoutABoardTheStartWarnsAndTheBoardItemsRefuse) {
     EXPECT_EQ(run.status, 0) << run.errors;
     const MenuRun::Screen* message = run.screen_with(text);
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->rows[24], text);
+    EXPECT_EQ(message->row(24), text);
     EXPECT_EQ(run.bells(), 2u);
   }
   // The unlisted item 99 runs without a board: a key ends its wait, then the item's.
@@ -75,14 +75,15 @@ struct BoardView {
 class MenuTargaBoard : public MenuProcessTest {
  protected:
   void SetUp() override { write_source(kWidth, kHeight); }
-  // The board's picture at the wait that shows the text.
-  peers::Rgb board_when(const MenuRun& run, const std::string& text) {
+  // The board's whole picture at the wait that shows the text.
+  ::testing::AssertionResult board_when(const MenuRun& run, const std::string& text, peers::Rgb* board) {
     const MenuRun::Screen* screen = run.screen_with(text);
-    EXPECT_NE(screen, nullptr) << text;
-    if (screen == nullptr) return {};
+    if (screen == nullptr) return ::testing::AssertionFailure() << "no screen shows " << text;
     const std::string picture = run.board_picture_at(*screen);
-    EXPECT_FALSE(picture.empty());
-    return picture.empty() ? peers::Rgb{} : decoded(picture);
+    if (picture.empty()) return ::testing::AssertionFailure() << "no board picture by the screen of " << text;
+    if (::testing::AssertionResult decoded = decode(picture, board); !decoded) return decoded;
+    if (board->width == 512 && board->height == 480) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << picture << " is " << board->width << " x " << board->height;
   }
   static constexpr int kWidth = 120, kHeight = 90;
 };
@@ -98,27 +99,29 @@ TEST_F(MenuTargaBoard, FilesOfEveryFormatShowAsPillowDecodesThem) {
   };
   for (const BoardView& v : views) {
     SCOPED_TRACE(v.name);
-    make(v.command);
+    ASSERT_TRUE(make(v.command));
     const MenuRun run =
         run_menu(dir_, menu_answers({v.item, v.name, "0", "0", "0", "0"}) + kMenuNextKey + kMenuExit, kTrueColourBoard);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.bells(), 0u);
-    const peers::Rgb board =
-        board_when(run, std::string(v.name) + " successfully loaded to TARGA. Press any key to continue.");
+    peers::Rgb board;
+    ASSERT_TRUE(
+        board_when(run, std::string(v.name) + " successfully loaded to TARGA. Press any key to continue.", &board));
     ASSERT_EQ(board.width, 512);
     ASSERT_EQ(board.height, 480);
     const peers::Rgb corner = board_area(board, 0, 0, kWidth, kHeight);
-    EXPECT_TRUE(same_picture(corner, decoded(dir_.file(v.name))));
+    EXPECT_TRUE(decodes_as(dir_.file(v.name), corner));
     EXPECT_EQ(lit_samples(board), lit_samples(corner));  // nothing else on the board
   }
 }
 
 TEST_F(MenuTargaBoard, PositionAndSizeOfAView) {
-  make("ppmtotga -rgb src.ppm > a.tga");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > a.tga"));
   const MenuRun run = run_menu(dir_, menu_answers({"22", "a.tga", "10", "20", "60", "45"}) + kMenuNextKey + kMenuExit,
                                kTrueColourBoard);
   EXPECT_EQ(run.status, 0) << run.errors;
-  const peers::Rgb board = board_when(run, "a.tga successfully loaded to TARGA.");
+  peers::Rgb board;
+  ASSERT_TRUE(board_when(run, "a.tga successfully loaded to TARGA.", &board));
   // x from the left, y up from the bottom, then width and height: nothing lies outside.
   const peers::Rgb placed = board_area(board, 10, 20, 60, 45);
   EXPECT_EQ(lit_samples(board), lit_samples(placed));
@@ -129,8 +132,8 @@ TEST_F(MenuTargaBoard, PositionAndSizeOfAView) {
 // scaled, or decoded straight to the board: the part on the board is the
 // picture's bottom-left as the peers decode it, and nothing else is lit.
 TEST_F(MenuTargaBoard, APicturePlacedPastTheEdgesShowsItsPartOnTheBoard) {
-  make("ppmtotga -rgb src.ppm > a.tga && pnmenlarge 2 src.ppm > big.ppm && "
-       "cjpeg -quality 95 -sample 1x1 src.ppm > a.jpg && djpeg -pnm a.jpg > djpeg.ppm");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > a.tga && pnmenlarge 2 src.ppm > big.ppm && "
+       "cjpeg -quality 95 -sample 1x1 src.ppm > a.jpg && djpeg -pnm a.jpg > djpeg.ppm"));
   struct Placed {
     const char* what;
     std::vector<std::string> answers;
@@ -151,10 +154,11 @@ TEST_F(MenuTargaBoard, APicturePlacedPastTheEdgesShowsItsPartOnTheBoard) {
     SCOPED_TRACE(c.what);
     const MenuRun run = run_menu(dir_, menu_answers(c.answers) + kMenuNextKey + kMenuExit, kTrueColourBoard);
     EXPECT_EQ(run.status, 0) << run.errors;
-    const peers::Rgb board = board_when(run, c.shown_text);
+    peers::Rgb board, peer;
+    ASSERT_TRUE(board_when(run, c.shown_text, &board));
     ASSERT_EQ(board.height, 480);
     const peers::Rgb part = board_area(board, c.x, c.y, c.w, c.h);
-    const peers::Rgb peer = decoded(c.peer);
+    ASSERT_TRUE(decode(c.peer, &peer));
     const peers::Rgb want = peers::crop(peer, 0, peer.height - c.h, c.w, c.h);
     if (c.codec)
       EXPECT_GT(peers::psnr(part, want), 40.0);
@@ -165,7 +169,7 @@ TEST_F(MenuTargaBoard, APicturePlacedPastTheEdgesShowsItsPartOnTheBoard) {
 }
 
 TEST_F(MenuTargaBoard, TheCurrentImageOnTheBoard) {
-  make("ppmtotga -rgb src.ppm > a.tga");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > a.tga"));
   const MenuRun none = run_menu(dir_, menu_answers({"20"}) + kMenuNextKey + kMenuExit, kTrueColourBoard);
   EXPECT_TRUE(none.shows("Error: No image in the BitMap allocated. Press any key to continue."));
   EXPECT_EQ(none.bells(), 1u);
@@ -176,22 +180,25 @@ TEST_F(MenuTargaBoard, TheCurrentImageOnTheBoard) {
                                    menu_answers({"20"}) + kMenuNextKey + kMenuExit,
                                kTrueColourBoard);
   EXPECT_EQ(run.status, 0) << run.errors;
-  make("/usr/bin/convert src.ppm -flop flop.png");
-  const peers::Rgb board = board_when(run, "BitMap viewed to TARGA successfully.  Press any key to continue.");
-  EXPECT_TRUE(same_picture(board_area(board, 0, 0, kWidth, kHeight), decoded(dir_.file("flop.png"))));
+  ASSERT_TRUE(make("/usr/bin/convert src.ppm -flop flop.png"));
+  peers::Rgb board;
+  ASSERT_TRUE(board_when(run, "BitMap viewed to TARGA successfully.  Press any key to continue.", &board));
+  EXPECT_TRUE(decodes_as(dir_.file("flop.png"), board_area(board, 0, 0, kWidth, kHeight)));
 }
 
 // A JFIF file decoded straight to the board lies in its bottom-left corner
 // as djpeg decodes it, and nothing else is lit.
 TEST_F(MenuTargaBoard, CompressedFilesDecodeStraightToTheBoard) {
-  make("cjpeg -quality 95 -sample 1x1 src.ppm > a.jpg && djpeg -pnm a.jpg > djpeg.ppm");
+  ASSERT_TRUE(make("cjpeg -quality 95 -sample 1x1 src.ppm > a.jpg && djpeg -pnm a.jpg > djpeg.ppm"));
   const MenuRun run =
       run_menu(dir_, menu_answers({"32", "a.jpg", "0", "0"}) + kMenuNextKey + kMenuExit, kTrueColourBoard);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.bells(), 0u);
-  const peers::Rgb board = board_when(run, "Decompress a.jpg to TARGA screen. Press any key to continue.");
+  peers::Rgb board, djpeg;
+  ASSERT_TRUE(board_when(run, "Decompress a.jpg to TARGA screen. Press any key to continue.", &board));
+  ASSERT_TRUE(decode("djpeg.ppm", &djpeg));
   const peers::Rgb corner = board_area(board, 0, 0, kWidth, kHeight);
-  EXPECT_GT(peers::psnr(corner, decoded("djpeg.ppm")), 40.0);
+  EXPECT_GT(peers::psnr(corner, djpeg), 40.0);
   EXPECT_EQ(lit_samples(board), lit_samples(corner));
 
   const MenuRun missing =
@@ -201,14 +208,15 @@ TEST_F(MenuTargaBoard, CompressedFilesDecodeStraightToTheBoard) {
 }
 
 TEST_F(MenuTargaBoard, TheBoardsPictureIsCompressed) {
-  make("ppmtotga -rgb src.ppm > a.tga");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > a.tga"));
   const MenuRun run = run_menu(dir_,
                                menu_answers({"22", "a.tga", "0", "0", "0", "0"}) + kMenuNextKey +
                                    menu_answers({"44", "board.jpg", "1", "5"}) + kMenuNextKey + kMenuExit,
                                kTrueColourBoard);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(run.shows("File: board.jpg TARGA screen compressed. Press any key to continue."));
-  const peers::Rgb board = board_when(run, "File: board.jpg TARGA screen compressed.");
+  peers::Rgb board;
+  ASSERT_TRUE(board_when(run, "File: board.jpg TARGA screen compressed.", &board));
   peers::Rgb jpeg;
   ASSERT_TRUE(peers::run("djpeg -pnm '" + dir_.file("board.jpg") + "' > '" + dir_.file("board.ppm") + "'"));
   ASSERT_TRUE(peers::read_pnm(dir_.file("board.ppm"), &jpeg));

@@ -41,9 +41,9 @@ class MenuVga : public MenuProcessTest {
  protected:
   void SetUp() override { write_source(kWidth, kHeight); }
   // The one graphics screen of a session.
-  peers::Rgb picture(const MenuRun& run) {
-    EXPECT_EQ(run.pictures.size(), 1u);
-    return run.pictures.empty() ? peers::Rgb{} : decoded(run.pictures.front());
+  ::testing::AssertionResult picture(const MenuRun& run, peers::Rgb* screen) {
+    if (run.pictures.size() != 1) return ::testing::AssertionFailure() << run.pictures.size() << " graphics screens";
+    return decode(run.pictures.front(), screen);
   }
   static constexpr int kWidth = 110, kHeight = 70;
 };
@@ -67,40 +67,46 @@ TEST_F(MenuVga, FilesOfEveryFormatShowAsPillowDecodesThem) {
   };
   for (const ScreenView& v : views) {
     SCOPED_TRACE(v.name);
-    make(std::string(v.command) + " 2>/dev/null");
+    ASSERT_TRUE(make(std::string(v.command) + " 2>/dev/null"));
     const MenuRun run =
         run_menu(dir_, menu_answers({v.item, v.name, "0", "0", "0", "0"}) + kMenuNextKey + kMenuExit, v.machine);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.bells(), 0u);
-    const peers::Rgb screen = picture(run);
+    peers::Rgb screen, peer;
+    ASSERT_TRUE(picture(run, &screen));
+    ASSERT_TRUE(decode(dir_.file(v.name), &peer));
     bool rest_plain = false;
     const peers::Rgb shown = screen_corner(screen, kWidth, kHeight, &rest_plain);
-    const peers::Rgb peer = decoded(dir_.file(v.name));
     EXPECT_TRUE(rest_plain);
     EXPECT_TRUE(v.six_bit ? same_picture(six_bits(shown), six_bits(peer)) : same_picture(shown, peer));
     // The menu is back after the wait.
-    EXPECT_EQ(run.screens.back().rows[21], "EXIT DEMO");
+    ASSERT_FALSE(run.screens.empty());
+    EXPECT_EQ(run.screens.back().row(21), "EXIT DEMO");
   }
 }
 
 // A JFIF file decoded straight to the screen shows what djpeg decodes; one
 // that is not there is refused as no compressed file, and told on the menu.
 TEST_F(MenuVga, CompressedFilesDecodeStraightToTheScreen) {
-  make("cjpeg -quality 95 -sample 1x1 src.ppm > a.jpg && djpeg -pnm a.jpg > djpeg.ppm");
+  ASSERT_TRUE(make("cjpeg -quality 95 -sample 1x1 src.ppm > a.jpg && djpeg -pnm a.jpg > djpeg.ppm"));
   const MenuRun run = run_menu(dir_, menu_answers({"33", "a.jpg", "0", "0"}) + kMenuNextKey + kMenuExit, kTrueColour);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.bells(), 0u);
+  peers::Rgb screen, djpeg;
+  ASSERT_TRUE(picture(run, &screen));
+  ASSERT_TRUE(decode("djpeg.ppm", &djpeg));
   bool rest_plain = false;
-  const peers::Rgb shown = screen_corner(picture(run), kWidth, kHeight, &rest_plain);
+  const peers::Rgb shown = screen_corner(screen, kWidth, kHeight, &rest_plain);
   EXPECT_TRUE(rest_plain);
-  EXPECT_GT(peers::psnr(shown, decoded("djpeg.ppm")), 40.0);
-  EXPECT_EQ(run.screens.back().rows[21], "EXIT DEMO");
+  EXPECT_GT(peers::psnr(shown, djpeg), 40.0);
+  ASSERT_FALSE(run.screens.empty());
+  EXPECT_EQ(run.screens.back().row(21), "EXIT DEMO");
 
   const MenuRun missing = run_menu(dir_, menu_answers({"33", "none.jpg", "0", "0"}) + kMenuNextKey + kMenuExit);
   const char* failure = "Error: -9 Decompressing to VGA. Press any key to continue.";
   const MenuRun::Screen* message = missing.screen_with(failure);
   ASSERT_NE(message, nullptr);
-  EXPECT_EQ(message->rows[24], failure);
+  EXPECT_EQ(message->row(24), failure);
   EXPECT_EQ(missing.bells(), 1u);
 }
 
@@ -110,7 +116,7 @@ struct Refusal {
 };
 
 TEST_F(MenuVga, FileChecksAndFailures) {
-  make("ppmtopcx src.ppm > a.pcx 2>/dev/null && ppmtotga -rgb src.ppm > a.tga");
+  ASSERT_TRUE(make("ppmtopcx src.ppm > a.pcx 2>/dev/null && ppmtotga -rgb src.ppm > a.tga"));
   const Refusal cases[] = {
       {{"23", "missing.tga"}, "Error: missing.tga not a supported file format. Press any key to continue."},
       {{"29", "missing.tif"}, "Error: missing.tif not a supported file format. Press any key to continue."},
@@ -127,27 +133,29 @@ TEST_F(MenuVga, FileChecksAndFailures) {
     EXPECT_EQ(run.status, 0) << run.errors;
     const MenuRun::Screen* message = run.screen_with(c.text);
     ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->rows[24].ends_with(c.text)) << message->rows[24];
+    EXPECT_TRUE(message->row(24).ends_with(c.text)) << message->row(24);
     EXPECT_EQ(run.bells(), 1u);
   }
 }
 
 TEST_F(MenuVga, TheCurrentImageOnTheScreen) {
-  make("ppmtotga -rgb src.ppm > a.tga");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > a.tga"));
   const std::string load = menu_answers({"1", "a.tga"}) + kMenuNextKey;
   const MenuRun run = run_menu(dir_, load + menu_answers({"21", "0", "0"}) + kMenuNextKey + kMenuExit, kTrueColour);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.bells(), 0u);
+  peers::Rgb screen;
+  ASSERT_TRUE(picture(run, &screen));
   bool rest_plain = false;
-  EXPECT_TRUE(same_picture(screen_corner(picture(run), kWidth, kHeight, &rest_plain), decoded(dir_.file("a.tga"))));
+  EXPECT_TRUE(decodes_as(dir_.file("a.tga"), screen_corner(screen, kWidth, kHeight, &rest_plain)));
 
   // On a display of 256 colours the deep image is explained, until it is reduced.
   const MenuRun deep = run_menu(dir_, load + menu_answers({"21", "0", "0"}) + kMenuNextKey + kMenuExit, kEightBit);
   const MenuRun::Screen* text = deep.screen_with("containing more that 256 colors.");
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->rows[0], "This is a 24 bit/pixel image containing more that 256 colors.");
-  EXPECT_EQ(text->rows[1], "A VGA/SuperVGA card can only handle up to 256 colors.");
-  EXPECT_EQ(text->rows[6], "Press any key to continue.");
+  EXPECT_EQ(text->row(0), "This is a 24 bit/pixel image containing more that 256 colors.");
+  EXPECT_EQ(text->row(1), "A VGA/SuperVGA card can only handle up to 256 colors.");
+  EXPECT_EQ(text->row(6), "Press any key to continue.");
   EXPECT_EQ(deep.bells(), 1u);
   EXPECT_TRUE(deep.pictures.empty());
   const MenuRun reduced = run_menu(
@@ -162,8 +170,8 @@ TEST_F(MenuVga, TheCurrentImageOnTheScreen) {
   const MenuRun::Screen* message = nothing.screen_with(failure);
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->head.substr(0, 8), "mode 03h");
-  EXPECT_EQ(message->rows[24], failure);
-  EXPECT_EQ(message->rows[0], " 1- Load TGA file to BitMap.             2- Save BitMap as TGA file.");
+  EXPECT_EQ(message->row(24), failure);
+  EXPECT_EQ(message->row(0), " 1- Load TGA file to BitMap.             2- Save BitMap as TGA file.");
   EXPECT_EQ(nothing.bells(), 1u);
 }
 
@@ -183,7 +191,7 @@ TEST_F(MenuVga, AdapterInformation) {
     EXPECT_EQ(run.status, 0) << run.errors;
     const MenuRun::Screen* screen = run.screen_with("Press any key to continue.");
     ASSERT_NE(screen, nullptr);
-    for (size_t i = 0; i < a.lines.size(); ++i) EXPECT_TRUE(screen->rows[2 + i].starts_with(a.lines[i])) << i;
+    for (size_t i = 0; i < a.lines.size(); ++i) EXPECT_TRUE(screen->row(2 + i).starts_with(a.lines[i])) << i;
   }
 }
 
@@ -192,8 +200,8 @@ TEST_F(MenuVga, AdapterInformation) {
 // where it used to show nothing, and item 47 says what the adapter is. On
 // the machine without a screen the console is standard output.
 TEST_F(MenuVga, WithoutAVgaTheViewsFailAndItem47SaysSo) {
-  make("ppmtotga -rgb src.ppm > a.tga && cjpeg src.ppm > a.jpg && ppmquant 256 src.ppm 2>/dev/null | "
-       "ppmtopcx -8bit > a.pcx 2>/dev/null");
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > a.tga && cjpeg src.ppm > a.jpg && ppmquant 256 src.ppm 2>/dev/null | "
+       "ppmtopcx -8bit > a.pcx 2>/dev/null"));
   const std::string keys = menu_answers({"23", "a.tga", "0", "0", "0", "0"}) + kMenuNextKey +
                            menu_answers({"33", "a.jpg", "0", "0"}) + kMenuNextKey + menu_answers({"1", "a.tga"}) +
                            kMenuNextKey + menu_answers({"21", "0", "0"}) + kMenuNextKey +
@@ -256,18 +264,20 @@ TEST_F(MenuVga, ResolutionAndMemorySettingsHoldForLaterItems) {
 }
 
 TEST_F(MenuVga, TheCapturedScreenIsWhatTheScreenShowed) {
-  make("pnmquant 256 src.ppm 2>/dev/null | ppmtopcx -8bit > a.pcx 2>/dev/null && echo older > screen.pcx");
+  ASSERT_TRUE(make("pnmquant 256 src.ppm 2>/dev/null | ppmtopcx -8bit > a.pcx 2>/dev/null && echo older > screen.pcx"));
   const MenuRun run =
       run_menu(dir_, menu_answers({"51", "a.pcx", "0", "0", "0", "0"}) + kMenuNextKey + kMenuExit, kEightBit);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.bells(), 0u);
-  const peers::Rgb screen = picture(run), captured = decoded(dir_.file("screen.pcx"));
+  peers::Rgb screen, captured;
+  ASSERT_TRUE(picture(run, &screen));
+  ASSERT_TRUE(decode(dir_.file("screen.pcx"), &captured));
   EXPECT_EQ(captured.width, screen.width);
   EXPECT_EQ(captured.height, screen.height);
   EXPECT_TRUE(same_picture(six_bits(captured), six_bits(screen)));
 
   // Each step's failure is told: the load, the view (a deep picture on 256 colours), the save.
-  make("ppmtopcx -24bit src.ppm > deep.pcx 2>/dev/null");
+  ASSERT_TRUE(make("ppmtopcx -24bit src.ppm > deep.pcx 2>/dev/null"));
   const std::pair<std::string, std::string> failures[] = {
       {"none.pcx", "Error: -10 loading PCX to BitMap. Press any key to continue."},
       {"deep.pcx", "Error: -17 viewing the BitMap on VGA. Press any key to continue."},
@@ -277,7 +287,7 @@ TEST_F(MenuVga, TheCapturedScreenIsWhatTheScreenShowed) {
         run_menu(dir_, menu_answers({"51", name, "0", "0", "0", "0"}) + kMenuNextKey + kMenuExit, kEightBit);
     const MenuRun::Screen* message = failed.screen_with(text);
     ASSERT_NE(message, nullptr) << name;
-    EXPECT_EQ(message->rows[24], text);
+    EXPECT_EQ(message->row(24), text);
     EXPECT_EQ(failed.bells(), 1u);
   }
   std::filesystem::remove(dir_.path() / "screen.pcx");

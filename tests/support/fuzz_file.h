@@ -1,4 +1,5 @@
-// The fuzzer's input as a file on disk (readers take paths), removed afterwards.
+// The fuzzer's input as a file on disk (readers take paths), removed
+// afterwards; its directory, one a process, goes when the process ends.
 #pragma once
 #include <unistd.h>
 
@@ -6,11 +7,13 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 class FuzzFile {
  public:
   FuzzFile(const uint8_t* data, size_t size) {
-    static const std::string dir = make_dir();
-    path_ = dir + "/input";
+    static const ScratchDir dir("imgfuzz");
+    path_ = dir.file("input");
     if (FILE* f = std::fopen(path_.c_str(), "wb")) {
       if (size) std::fwrite(data, 1, size, f);
       std::fclose(f);
@@ -20,10 +23,5 @@ class FuzzFile {
   const std::string& path() const { return path_; }
 
  private:
-  static std::string make_dir() {
-    char templ[] = "/tmp/imgfuzz-XXXXXX";
-    const char* dir = mkdtemp(templ);
-    return dir ? dir : "/tmp";
-  }
   std::string path_;
 };

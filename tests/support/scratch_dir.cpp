@@ -5,9 +5,9 @@
 
 #include <fstream>
 
-ScratchDir::ScratchDir() : owner_(getpid()) {
-  std::string templ = (std::filesystem::temp_directory_path() / "imgtest-XXXXXX").string();
-  path_ = mkdtemp(templ.data());
+ScratchDir::ScratchDir(const std::string& prefix) : owner_(getpid()) {
+  std::string templ = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(templ.data()) != nullptr) path_ = templ;  // else empty: the test's files fail to open
 }
 
 ScratchDir::~ScratchDir() {

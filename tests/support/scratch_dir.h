@@ -8,7 +8,8 @@
 
 class ScratchDir {
  public:
-  ScratchDir();
+  // Named prefix-XXXXXX in the temporary directory (TMPDIR, else /tmp).
+  explicit ScratchDir(const std::string& prefix = "imgtest");
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

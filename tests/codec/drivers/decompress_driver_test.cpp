@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -398,11 +399,13 @@ class DecodeThreads : public DecompressDriver {
     bool operator==(const Result&) const = default;
   };
   // A peer's JFIF file of a picture wide enough for many chunks of MCUs a band.
-  std::string peer_file(const std::string& name, const std::string& options) {
-    const std::string ppm = dir_.file("in.ppm"), jpg = dir_.file(name);
-    EXPECT_TRUE(peers::write_ppm(ppm, peers::test_picture(1003, 45)));
-    EXPECT_TRUE(peers::run("cjpeg -quality 90 " + options + " " + ppm + " > " + jpg));
-    return jpg;
+  ::testing::AssertionResult peer_file(const std::string& name, const std::string& options, std::string* jpg) {
+    const std::string ppm = dir_.file("in.ppm");
+    *jpg = dir_.file(name);
+    if (peers::write_ppm(ppm, peers::test_picture(1003, 45)) &&
+        peers::run("cjpeg -quality 90 " + options + " " + ppm + " > " + *jpg))
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cjpeg " << options << " made no " << name;
   }
   Result decode(const std::string& src, const char* threads, uint64_t fail_at = 0) {
     setenv("IMGPC_THREADS", threads, 1);
@@ -417,14 +420,17 @@ class DecodeThreads : public DecompressDriver {
 };
 
 TEST_F(DecodeThreads, SameFilesAndCodesOnEveryThreadCount) {
-  std::vector<std::pair<std::string, std::string>> files = {
-      {"1x1", peer_file("a.jpg", "-sample 1x1")},
-      {"2x1", peer_file("b.jpg", "-sample 2x1")},
-      {"2x2", peer_file("c.jpg", "-sample 2x2")},
-      {"grey", peer_file("d.jpg", "-grayscale")},
-      {"2x2, a restart every 5 MCUs", peer_file("e.jpg", "-sample 2x2 -restart 5B")},
-      {"1x1, a restart every row", peer_file("f.jpg", "-sample 1x1 -restart 1")},
-  };
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& [name, file, options] : {std::array<const char*, 3>{"1x1", "a.jpg", "-sample 1x1"},
+                                            {"2x1", "b.jpg", "-sample 2x1"},
+                                            {"2x2", "c.jpg", "-sample 2x2"},
+                                            {"grey", "d.jpg", "-grayscale"},
+                                            {"2x2, a restart every 5 MCUs", "e.jpg", "-sample 2x2 -restart 5B"},
+                                            {"1x1, a restart every row", "f.jpg", "-sample 1x1 -restart 1"}}) {
+    std::string path;
+    ASSERT_TRUE(peer_file(file, options, &path));
+    files.emplace_back(name, path);
+  }
   // Our own containers: a KORV file, and a JTIF file of tiles, each tile a scan of its own.
   Pixels img = synthetic(1003, 45, 3);
   files.push_back({"KORV", dir_.write("g.cmp", bytes_of(korv_file(img, false, true)))});
@@ -452,7 +458,8 @@ TEST_F(DecodeThreads, SameFilesAndCodesOnEveryThreadCount) {
 // A forked child has none of the parent's workers: it decodes on its own
 // thread, to the same bytes, instead of waiting for one.
 TEST_F(DecodeThreads, AForkedChildDecodesWithoutTheWorkers) {
-  const std::string src = peer_file("a.jpg", "-sample 1x1");
+  std::string src;
+  ASSERT_TRUE(peer_file("a.jpg", "-sample 1x1", &src));
   const Result one = decode(src, "1");
   ASSERT_TRUE(decode(src, "8") == one);  // the workers are running now
   const pid_t child = fork();
@@ -464,7 +471,8 @@ TEST_F(DecodeThreads, AForkedChildDecodesWithoutTheWorkers) {
 }
 
 TEST_F(DecodeThreads, EveryFailedAllocationEndsAlike) {
-  const std::string src = peer_file("a.jpg", "-sample 2x2");
+  std::string src;
+  ASSERT_TRUE(peer_file("a.jpg", "-sample 2x2", &src));
   int failed = 0;
   for (uint64_t n = 1; n <= 80; ++n) {
     SCOPED_TRACE(n);

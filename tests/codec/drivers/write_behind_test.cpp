@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/threads.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
 
@@ -54,6 +55,45 @@ TEST(WriteBehind, AFailedWriteStopsTheRest) {
   EXPECT_TRUE(refused);
   EXPECT_FALSE(w.finish());
   ::close(fd);
+}
+
+// Without the thread nothing runs and nothing is queued: the caller writes.
+TEST(WriteBehind, NoThreadNoWriter) {
+  WriteBehind w;
+  platform::thread_fail_nth(1);
+  EXPECT_FALSE(w.start(1, 2));
+  EXPECT_FALSE(w.running());
+  EXPECT_FALSE(w.failed());
+  EXPECT_TRUE(w.finish());
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Rows whose copy finds no memory: the rows queued before are written, the
+// thread ends, and the rows are the caller's, with no failure to report.
+TEST(WriteBehind, RowsWithoutRoomForTheirCopyAreLeftToTheCaller) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers end the process at an allocation this large";
+  ScratchDir dir;
+  const std::string path = dir.file("rows");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GT(fd, 0);
+  std::vector<uint8_t> row(5, 9);
+  uint8_t* rows[] = {row.data()};
+  WriteBehind w;
+  ASSERT_TRUE(w.start(fd, 2));
+  ASSERT_TRUE(w.put(rows, 1, 5));
+  EXPECT_FALSE(w.put(rows, 0xFFFF, 0xFFFFFFFFu));  // 256 TB: more than the address space
+  EXPECT_FALSE(w.running());
+  EXPECT_FALSE(w.failed());
+  EXPECT_TRUE(w.finish());
+  ::close(fd);
+  EXPECT_EQ(file_bytes(path), row);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // empty ones are mid-grey, and the tile's segment ends on the last call.
 #include <gtest/gtest.h>
 
+#include "platform/threads.h"
 #include "tests/codec/codec_run.h"
 
 namespace {
@@ -118,6 +119,28 @@ TEST_F(BandThreads, CodingMatchesOneThread) {
     ASSERT_EQ(compress_pixels(c.img, o, &many), 0);
     EXPECT_GE(worker_pool().size(), 7u);  // the bands went to the workers
     ASSERT_EQ(many, one);
+  }
+}
+
+// Workers the system will not start: the run goes on with those there are,
+// asks for no more, and codes the bytes of one thread.
+TEST_F(BandThreads, RefusedWorkersLeaveTheBandsToThoseThereAre) {
+  Pixels img = synthetic(1021, 40, 3);
+  RunOptions o;
+  o.out_capacity = 1500;
+  std::vector<uint8_t> one;
+  threads("1");
+  ASSERT_EQ(compress_pixels(img, o, &one), 0);
+  threads("64");  // more than the pool holds: each run asks for a start
+  for (uint64_t refused : {1u, 2u}) {
+    SCOPED_TRACE(refused);
+    const unsigned before = worker_pool().size();
+    platform::thread_fail_nth(refused);
+    std::vector<uint8_t> some;
+    ASSERT_EQ(compress_pixels(img, o, &some), 0);
+    platform::thread_fail_nth(0);
+    EXPECT_EQ(worker_pool().size(), before + refused - 1);
+    EXPECT_EQ(some, one);
   }
 }
 

@@ -3,12 +3,17 @@
 #include "codec/jpeg/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#include "platform/threads.h"
 
 namespace {
 
@@ -70,6 +75,56 @@ TEST(WorkerPool, BackToBackBatchesAllEnd) {
     std::_Exit(1);  // the driver is stuck for good; it cannot be joined
   }
   driver.join();
+}
+
+// A worker the host will not start leaves the batches to the threads there
+// are, down to the caller alone; a later reserve tries again.
+TEST(WorkerPool, RefusedWorkersLeaveTheTasksToThoseThereAre) {
+  struct Case {
+    unsigned wanted;
+    uint64_t refused;  // the start that fails
+    unsigned started;
+  };
+  for (const Case c : {Case{3, 1, 0}, Case{7, 3, 2}, Case{7, 7, 6}}) {
+    WorkerPool pool;
+    platform::thread_fail_nth(c.refused);
+    EXPECT_EQ(pool.reserve(c.wanted), c.started);
+    platform::thread_fail_nth(0);
+    EXPECT_EQ(pool.size(), c.started);
+    Record r(37);
+    r.published.store(37);
+    pool.begin(37, count_run, &r);
+    pool.publish(37);
+    pool.wait(36);
+    pool.end();
+    for (uint32_t t = 0; t < 37; ++t) ASSERT_EQ(r.runs[t].load(), 1) << c.started << " workers, task " << t;
+    EXPECT_EQ(pool.reserve(c.wanted), c.wanted);
+  }
+}
+
+// A forked child has none of the workers, only their records: it asks for
+// none, runs its batches alone and drops the pool without touching them.
+TEST(WorkerPool, AForkedChildRunsItsBatchesAlone) {
+  auto pool = std::make_unique<WorkerPool>();
+  ASSERT_EQ(pool->reserve(7), 7u);
+  Record r(37);
+  r.published.store(37);
+  // Workers at rest hold no lock of the allocator that the child would wait for.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool none = pool->reserve(7) == 0;
+    pool->begin(37, count_run, &r);
+    pool->publish(37);
+    pool->end();
+    bool once = true;
+    for (const std::atomic<int>& n : r.runs) once = once && n.load() == 1;
+    pool.reset();
+    _exit(none && once ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(WorkerPool, ThreadsWantedComeFromTheSetting) {

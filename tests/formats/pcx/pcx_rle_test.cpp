@@ -35,6 +35,7 @@ class PcxRleDecode : public ::testing::Test {
     pcx_rle_read_end();
     file_io_reset();
     pcx_stream_reset();
+    platform::heap_reset();
   }
   int open(const std::string& coded) {
     handle_ = file_open(dir_.write("f", coded), FILE_READ_ONLY, FILE_PERM_READ);
