@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/console_transcript.h"
+#include "platform/held_console_text.h"
+#include "platform/last_text_screen.h"
 #include "platform/screen.h"
 #include "platform/video_bios.h"
 
@@ -40,7 +41,7 @@ void emit(const char* text, size_t length, bool formatted) {
       if (formatted && text[i] == '\n') video_bios_teletype('\r', 0x07);
       video_bios_teletype(static_cast<uint8_t>(text[i]), 0x07);
     }
-    console_transcript_look();  // so that a signal right after it still finds the text
+    last_text_screen_note();  // so that a signal right after it still finds it
   } else if (screen_shows_console()) {
     std::string words;
     for (size_t i = 0; i < length; ++i)
@@ -48,7 +49,7 @@ void emit(const char* text, size_t length, bool formatted) {
         write_stdout(&text[i], 1);
       else
         words += text[i];
-    console_transcript_add(words.data(), words.size());
+    held_console_text_add(words.data(), words.size());
   } else {
     write_stdout(text, length);
   }

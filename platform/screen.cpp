@@ -11,7 +11,8 @@
 #include <utility>
 
 #include "platform/frame_files.h"
-#include "platform/console_transcript.h"
+#include "platform/held_console_text.h"
+#include "platform/last_text_screen.h"
 #include "platform/settings.h"
 #include "platform/signal_cleanup.h"
 #include "platform/targa_board.h"
@@ -69,13 +70,23 @@ std::unique_ptr<Presenter> choose_presenter(bool& takes_events) {
 bool adapter_in_use() { return video_bios_console_on_screen(); }
 bool board_in_use() { return targa_board_state().started; }
 
-// At exit: the screen ends, then what the console wrote follows on the
-// normal screen.
+void note_text() {
+  if (adapter_in_use()) last_text_screen_note();
+}
+
+// Async-signal-safe, so a signal's clean-up can write it too.
+void write_what_stays() {
+  held_console_text_write();
+  last_text_screen_write();
+}
+
+// At exit: the screen ends, then what the last text screen said (or the text
+// no screen showed) follows on the normal screen.
 void screen_end() {
   screen_shutdown();
   std::fflush(stdout);
-  console_transcript_look();
-  console_transcript_write();
+  note_text();
+  write_what_stays();
 }
 
 // Hooked before any presenter adds its own signal action, so the text comes
@@ -85,7 +96,7 @@ void hook_the_end() {
   if (hooked) return;
   hooked = true;
   std::atexit(screen_end);
-  signal_cleanup_add(console_transcript_write);
+  signal_cleanup_add(write_what_stays);
 }
 
 // True once the screen is in use; starts it on the first call after a
@@ -159,7 +170,7 @@ void write_frame() {
 
 void screen_poll() {
   if (!in_use()) return;
-  console_transcript_look();
+  note_text();
   Screen& s = screen();
   if (s.presenter) s.presenter->pump();
   Clock::time_point now = Clock::now();
@@ -170,7 +181,7 @@ void screen_poll() {
 
 void screen_wait_point() {
   if (!in_use()) return;
-  console_transcript_look();
+  note_text();
   if (screen().presenter) screen().presenter->pump();
   present();
   write_frame();
@@ -181,7 +192,7 @@ bool screen_has_events() { return in_use() && screen().takes_events; }
 bool screen_shows_console() { return in_use() && screen().presenter != nullptr; }
 
 void screen_before_mode_set() {
-  console_transcript_screen_cleared();
+  note_text();
   hook_the_end();
 }
 
@@ -197,7 +208,8 @@ void screen_reset() {
   screen_shutdown();
   screen() = Screen{};
   frame_files_reset();
-  console_transcript_reset();
+  last_text_screen_reset();
+  held_console_text_reset();
 }
 
 }  // namespace platform

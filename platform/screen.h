@@ -4,9 +4,9 @@
 // one, else none) and to the frame files of IMGPC_FRAMES. Nothing happens
 // until a program has set a video mode or started the TARGA board, so batch
 // programs keep their plain standard output. Pictures are rendered only when
-// the adapter changed. Once a program ends, what the console wrote on the
-// screen follows on standard output (console_transcript.h), whatever the
-// presenter.
+// the adapter changed. Once a program ends, what its last text screen said
+// (last_text_screen.h), or the text that no screen showed
+// (held_console_text.h), follows on standard output, whatever the presenter.
 #pragma once
 #include <cstdint>
 
@@ -25,10 +25,10 @@ bool screen_has_events();
 // for standard output may be hidden behind it.
 bool screen_shows_console();
 // Before a program sets a video mode, which clears the text screen: the
-// text the console wrote on it is kept to stay readable after the program ends.
+// text it held is kept to stay readable after the program ends.
 void screen_before_mode_set();
 // Ends the screen: the last frame, the presenter closed. At exit this runs
-// too, and then what the console wrote follows on standard output.
+// too, and then the last text screen is written to standard output.
 void screen_shutdown();
 
 void screen_reset();  // tests: presenter closed, frames numbered from 1, settings read again, no text kept

@@ -1,16 +1,14 @@
 // Int 10h function 0Eh: a character at the cursor of the active page, the
 // cursor moved on, the page scrolled up at its last row. Graphics modes take
-// 8 x 16 character cells; planar and CGA graphics show no characters. What
-// it writes in a text mode stays readable (console_transcript.h).
+// 8 x 16 character cells; planar and CGA graphics show no characters.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/address_space.h"
-#include "platform/bios_data_area.h"
 #include "platform/console_font.h"
-#include "platform/console_transcript.h"
+#include "platform/bios_data_area.h"
 #include "platform/vga.h"
 #include "platform/video_bios.h"
 
@@ -79,7 +77,6 @@ void scroll_packed_page(const VideoMode& m, uint8_t rows) {
 void video_bios_teletype(uint8_t ch, uint8_t colour) {
   const VideoMode* m = vga().mode;
   if (m == nullptr) return;
-  console_transcript_look();
   uint8_t page = bda_byte(kBdaActivePage);
   Cursor c = cursor_of(page);
   uint8_t columns = static_cast<uint8_t>(bda_word(kBdaColumns));
@@ -92,16 +89,12 @@ void video_bios_teletype(uint8_t ch, uint8_t colour) {
     case 0x08:
       if (c.column > 0) --c.column;
       break;
-    case 0x0A:
-      console_transcript_wrote(c.row);  // the row the line feed ends
-      ++c.row;
-      break;
+    case 0x0A: ++c.row; break;
     case 0x0D: c.column = 0; break;
     default:
-      if (is_text(*m)) {
+      if (is_text(*m))
         address_poke(m->segment, cell_offset(c.column, c.row), ch);
-        console_transcript_wrote(c.row);
-      } else if (m->kind == ModeKind::kPacked8)
+      else if (m->kind == ModeKind::kPacked8)
         draw_glyph(*m, ch, colour, c);
       if (++c.column >= columns) {
         c.column = 0;
@@ -111,10 +104,9 @@ void video_bios_teletype(uint8_t ch, uint8_t colour) {
   }
   if (c.row >= rows) {
     c.row = static_cast<uint8_t>(rows - 1);
-    if (is_text(*m)) {
+    if (is_text(*m))
       scroll_text_page(*m, address_peek(m->segment, static_cast<uint16_t>(cell_offset(c.column, c.row) + 1)));
-      console_transcript_scrolled();
-    } else if (m->kind == ModeKind::kPacked8)
+    else if (m->kind == ModeKind::kPacked8)
       scroll_packed_page(*m, rows);
   }
   video_bios_set_cursor(page, c.column, c.row);

@@ -2,7 +2,8 @@
 # IMGVIEW /TA in the window (Xvfb): it sets no mode before its first file,
 # yet each file's line shows in the window while the board's window shows
 # the file (a screenshot equal to that wait's frame file, which holds the
-# line), and afterwards every line is on standard output once, in order.
+# line), and afterwards the last text screen, the last file's lines, is on
+# standard output once.
 # Skipped (77) without Xvfb or ImageMagick's import.
 set -euo pipefail
 view=$(realpath "$1")
@@ -31,5 +32,6 @@ done
 status=0
 wait "$pid" || status=$?
 [ "$status" = 18 ]
-[ "$(grep '^Viewing image file' out.txt)" = "$(for name in a b c; do echo "Viewing image file $name.tga to TARGA screen"; done)" ]
-echo "after the run: every line once on standard output"
+printf '\nDOS - File to screen software deompression utility Version 4.0\nViewing image file c.tga to TARGA screen\n' |
+  cmp - out.txt
+echo "after the run: the last file's lines once on standard output"

@@ -53,11 +53,10 @@ TEST(MenuProcess, TheFirstScreenIsTheMenuAndItem100Exits) {
   EXPECT_EQ(last.row(21), "EXIT DEMO");
   EXPECT_EQ(last.row(24), "");
   EXPECT_EQ(run.bells(), 0u);
-  // Standard output is a pipe: every row the program wrote stays there once, those its line feeds
-  // scrolled off the top included, and the answer on the input line before the program blanked it.
+  // Standard output is a pipe: the last screen's rows up to the cursor's stay there, as on DOS.
   std::string stays;
-  for (const char* row : kMenuRows) stays += std::string(row) + "\n";
-  EXPECT_EQ(run.output, stays + "Enter your selection, or 100 to exit:  100\n\nEXIT DEMO\n\n\n");
+  for (size_t row = 4; row < kMenuRows.size(); ++row) stays += std::string(kMenuRows[row]) + "\n";
+  EXPECT_EQ(run.output, stays + "\nEXIT DEMO\n\n\n");
 }
 
 TEST(MenuProcess, WrongSelectionsRingTheBell) {

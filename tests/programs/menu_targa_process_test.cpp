@@ -29,10 +29,10 @@ TEST(MenuTargaProcess, WithoutABoardTheStartWarnsAndTheBoardItemsRefuse) {
     // The start's own key wait takes the first key.
     const MenuRun start = run_menu(dir, "x" + kMenuExit, no_board);
     EXPECT_EQ(start.status, 0) << start.errors;
-    // Printed before the program set a mode, the warning stays on standard output once, the menu after it.
+    // Printed before the program set a mode, the warning stays on standard output once, the last screen after it.
     EXPECT_TRUE(start.output.starts_with("TARGA board initialization error or TARGA not present!\n"
                                          "Do not atempt to use any of the TARGA functions!\n\n"
-                                         "Press any key to continue.\n\a 1- Load TGA file to BitMap."))
+                                         "Press any key to continue.\n\a 9- Load BMP file to BitMap."))
         << start.output;
     EXPECT_TRUE(start.output.ends_with("\nEXIT DEMO\n\n\n")) << start.output;
     ASSERT_FALSE(start.screens.empty());

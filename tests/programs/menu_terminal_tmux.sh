@@ -2,7 +2,7 @@
 # IMGMENU at a real terminal (tmux): the menu shows in the pane; C-c while
 # it waits with an image held in a temporary file gives the terminal its mode
 # back (stty shows echo and icanon), leaves no temporary file, and leaves the
-# words the program wrote on the normal screen.
+# last screen's words on the normal screen.
 set -euo pipefail
 menu=$1
 . "$(dirname "${BASH_SOURCE[0]}")/../screen/tmux_session.sh"
@@ -34,4 +34,4 @@ echo "after C-c: $left temporary file(s)"
 [ "$left" -eq 0 ]
 pane | grep -q "^pic.tga loaded to the BitMap. Press any key to continue.$"
 pane | grep -q "^50- Change BitMap brightness\.  *51- Capture VGA to BitMap\.$"
-echo "after C-c: the words the program wrote on the normal screen"
+echo "after C-c: the last screen on the normal screen"

@@ -178,8 +178,8 @@ TEST_F(ViewProcess, EveryFormatOneFrameAPicture) {
 }
 
 // A view that fails shows its message on the text screen, where it can be
-// read; once the program has ended, what each screen said stays on standard
-// output (a pipe here), once.
+// read; once the program has ended, the last one stays on standard output
+// (a pipe here), as it stays on a DOS screen.
 TEST_F(ViewProcess, AFailedViewsMessageIsOnTheTextScreen) {
   dir_.write("pictures/cut.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01", 12));
   dir_.write("pictures/notes.txt", "not a picture\n");
@@ -191,7 +191,7 @@ TEST_F(ViewProcess, AFailedViewsMessageIsOnTheTextScreen) {
   const std::string screen = file_bytes<std::string>(frames + "/0001.txt");
   EXPECT_NE(screen.find("\nERROR -34 VIEWING IMAGE FILE cut.jpg\n"), std::string::npos) << screen;
   const std::string title = "\nDOS - File to screen software deompression utility Version 4.0\n";
-  EXPECT_EQ(f.output, title + "Viewing image file cut.jpg to VGA screen\n" + title + "ERROR -34 VIEWING IMAGE FILE cut.jpg\n");
+  EXPECT_EQ(f.output, title + "ERROR -34 VIEWING IMAGE FILE cut.jpg\n");
   const ProcessRun text = imgview(dir_.file("pictures"), {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none"}, {"notes.txt"});
   EXPECT_EQ(text.status, 18);
   EXPECT_EQ(text.output,
