@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/held_console_text.h"
 #include "platform/last_text_screen.h"
+#include "platform/screen.h"
 #include "platform/video_bios.h"
 
 namespace platform {
@@ -16,20 +18,40 @@ std::optional<std::string>& capture() {
   return text;
 }
 
-// Once a program has set a video mode the screen is the console: text goes
-// through the BIOS teletype, a line feed of formatted output as CR LF.
+// The screen is the console once a program has set a video mode, and as
+// soon as a presenter shows the screen (a program that only started the
+// TARGA board): standard output may be hidden behind the presenter.
+bool screen_is_console() {
+  return video_bios_console_on_screen() || (screen_shows_console() && video_bios_take_console());
+}
+
+void write_stdout(const char* text, size_t length) {
+  std::fwrite(text, 1, length, stdout);
+  std::fflush(stdout);
+}
+
+// On the screen, text goes through the BIOS teletype, a line feed of
+// formatted output as CR LF. A presenter with no adapter to show it on keeps
+// the text to follow at the end; only the bells ring at once.
 void emit(const char* text, size_t length, bool formatted) {
   if (capture()) {
     capture()->append(text, length);
-  } else if (video_bios_mode_set_by_program()) {
+  } else if (screen_is_console()) {
     for (size_t i = 0; i < length; ++i) {
       if (formatted && text[i] == '\n') video_bios_teletype('\r', 0x07);
       video_bios_teletype(static_cast<uint8_t>(text[i]), 0x07);
     }
     last_text_screen_note();  // so that a signal right after it still finds it
+  } else if (screen_shows_console()) {
+    std::string words;
+    for (size_t i = 0; i < length; ++i)
+      if (text[i] == '\a')
+        write_stdout(&text[i], 1);
+      else
+        words += text[i];
+    held_console_text_add(words.data(), words.size());
   } else {
-    std::fwrite(text, 1, length, stdout);
-    std::fflush(stdout);
+    write_stdout(text, length);
   }
 }
 }  // namespace

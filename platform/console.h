@@ -1,6 +1,6 @@
 // DOS console output of the stand-in PC: standard output until a program
-// sets a video mode, the screen (through the BIOS teletype) from then on, or
-// a capture for tests.
+// sets a video mode or a presenter shows the screen, the screen (through the
+// BIOS teletype) from then on, or a capture for tests.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -4,7 +4,8 @@
 // back (at exit, and on SIGINT, SIGTERM and SIGHUP). A text screen that is
 // blank up to its cursor, or a graphics mode, keeps the text screen before
 // it. Only what the screen showed is kept: output from before a program set
-// a video mode went to standard output itself.
+// a video mode, or before a presenter showed the screen, went to standard
+// output itself.
 #pragma once
 #include <string>
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/frame_files.h"
+#include "platform/held_console_text.h"
 #include "platform/last_text_screen.h"
 #include "platform/settings.h"
 #include "platform/signal_cleanup.h"
@@ -66,21 +67,26 @@ std::unique_ptr<Presenter> choose_presenter(bool& takes_events) {
   return nullptr;
 }
 
-bool adapter_in_use() { return video_bios_mode_set_by_program(); }
+bool adapter_in_use() { return video_bios_console_on_screen(); }
 bool board_in_use() { return targa_board_state().started; }
 
 void note_text() {
   if (adapter_in_use()) last_text_screen_note();
 }
 
-// At exit: the screen ends, then what the last text screen said follows on
-// the normal screen.
+// Async-signal-safe, so a signal's clean-up can write it too.
+void write_what_stays() {
+  held_console_text_write();
+  last_text_screen_write();
+}
+
+// At exit: the screen ends, then what the last text screen said (or the text
+// no screen showed) follows on the normal screen.
 void screen_end() {
   screen_shutdown();
-  if (!adapter_in_use()) return;
   std::fflush(stdout);
-  last_text_screen_note();
-  last_text_screen_write();
+  note_text();
+  write_what_stays();
 }
 
 // Hooked before any presenter adds its own signal action, so the text comes
@@ -90,7 +96,7 @@ void hook_the_end() {
   if (hooked) return;
   hooked = true;
   std::atexit(screen_end);
-  signal_cleanup_add(last_text_screen_write);
+  signal_cleanup_add(write_what_stays);
 }
 
 // True once the screen is in use; starts it on the first call after a
@@ -183,6 +189,8 @@ void screen_wait_point() {
 
 bool screen_has_events() { return in_use() && screen().takes_events; }
 
+bool screen_shows_console() { return in_use() && screen().presenter != nullptr; }
+
 void screen_before_mode_set() {
   note_text();
   hook_the_end();
@@ -201,6 +209,7 @@ void screen_reset() {
   screen() = Screen{};
   frame_files_reset();
   last_text_screen_reset();
+  held_console_text_reset();
 }
 
 }  // namespace platform

@@ -2,10 +2,11 @@
 // IMGPC_SCREEN (window, terminal or none; by default the window where a
 // graphical display is reachable, else the terminal when standard output is
 // one, else none) and to the frame files of IMGPC_FRAMES. Nothing happens
-// until a program has set a video mode, so batch programs keep their plain
-// standard output. Pictures are rendered only when the adapter changed.
-// Once a program ends, what its last text screen said follows on standard
-// output (last_text_screen.h), whatever the presenter.
+// until a program has set a video mode or started the TARGA board, so batch
+// programs keep their plain standard output. Pictures are rendered only when
+// the adapter changed. Once a program ends, what its last text screen said
+// (last_text_screen.h), or the text that no screen showed
+// (held_console_text.h), follows on standard output, whatever the presenter.
 #pragma once
 #include <cstdint>
 
@@ -20,6 +21,9 @@ void screen_wait_point();
 // True when a presenter takes host events (window keys) that a key wait must
 // pump while it sleeps.
 bool screen_has_events();
+// True when a presenter shows the screen: the console's text must go there,
+// for standard output may be hidden behind it.
+bool screen_shows_console();
 // Before a program sets a video mode, which clears the text screen: the
 // text it held is kept to stay readable after the program ends.
 void screen_before_mode_set();

@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-bool mode_set_by_program = false;
+bool console_on_screen = false;  // see video_bios_console_on_screen
 
 bool is_mono(const VideoMode& m) { return m.segment == 0xB000; }
 bool ega_up() { return vga().adapter == VideoAdapter::kEga || vga().adapter == VideoAdapter::kVga; }
@@ -184,17 +184,23 @@ bool video_mode_fits(const VideoMode& mode) {
 
 bool video_bios_set_mode(uint8_t number, bool keep_memory) {
   screen_before_mode_set();
-  mode_set_by_program = true;
+  console_on_screen = true;
   return set_mode(number, keep_memory);
 }
 
 void video_bios_set_mode_to(const VideoMode& mode, bool keep_memory) {
   screen_before_mode_set();
-  mode_set_by_program = true;
+  console_on_screen = true;
   set_mode_to(mode, keep_memory);
 }
 
-bool video_bios_mode_set_by_program() { return mode_set_by_program; }
+bool video_bios_console_on_screen() { return console_on_screen; }
+
+bool video_bios_take_console() {
+  if (vga().mode == nullptr) return false;
+  console_on_screen = true;
+  return true;
+}
 
 void video_bios_set_cursor(uint8_t page, uint8_t column, uint8_t row) {
   if (page > 7) return;
@@ -236,7 +242,7 @@ bool video_bios(Registers& r) {
 }
 
 void video_bios_install() {
-  mode_set_by_program = false;
+  console_on_screen = false;
   if (vga().adapter == VideoAdapter::kNone) return;
   interrupt_hook(0x10, video_bios);
   bool mono = vga().adapter == VideoAdapter::kMda;

@@ -31,9 +31,13 @@ bool video_bios_set_mode(uint8_t number, bool keep_memory);
 // does not reach), kept by the caller for as long as it is on; the caller
 // has checked that it fits.
 void video_bios_set_mode_to(const VideoMode& mode, bool keep_memory);
-// True once a program has set a mode (the power-on mode does not count):
-// from then on DOS console output goes to the screen.
-bool video_bios_mode_set_by_program();
+// True once a program has set a mode (the power-on mode does not count), or
+// once the console took the screen: from then on DOS console output goes to
+// the screen, and the screen shows.
+bool video_bios_console_on_screen();
+// The console takes the screen in the mode it is in, uncleared (a presenter
+// shows the screen of a program that set no mode); false without an adapter.
+bool video_bios_take_console();
 
 // Int 10h function 0Eh on the active page; colour is the foreground of
 // graphics modes.

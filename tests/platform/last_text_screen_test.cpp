@@ -11,6 +11,7 @@
 #include "display/console_wait.h"
 #include "platform/address_space.h"
 #include "platform/console.h"
+#include "platform/held_console_text.h"
 #include "platform/screen.h"
 #include "tests/platform/video_fixture.h"
 
@@ -91,26 +92,48 @@ TEST_F(LastTextScreenKept, TheLastTextScreenThatSaidAnything) {
   EXPECT_EQ(last_text_screen_kept(), "Bye\n");
 }
 
-// The text is written once, past the C library's buffer, however often the
-// end comes (exit after a signal's clean-up, say).
+// What stays is written once, past the C library's buffer, however often
+// the end comes (exit after a signal's clean-up, say): the last text screen,
+// or the text no screen showed, as it came.
 TEST_F(LastTextScreenKept, WrittenToStandardOutputOnce) {
-  int10(0x0003);
-  dos_print("Last words");
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  std::fflush(stdout);
-  int saved = dup(STDOUT_FILENO);
-  dup2(pipe_ends[1], STDOUT_FILENO);
-  last_text_screen_write();
-  last_text_screen_write();
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  close(pipe_ends[1]);
-  std::string written;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) written.append(buffer, static_cast<size_t>(n));
-  close(pipe_ends[0]);
-  EXPECT_EQ(written, "Last words\n");
+  struct Case {
+    const char* what;
+    void (*keep)();
+    void (*write)();
+    std::string stays;
+  } cases[] = {
+      {"the last text screen",
+       [] {
+         int10(0x0003);
+         dos_print("Last words");
+       },
+       last_text_screen_write, "Last words\n"},
+      {"the text no screen showed",
+       [] {
+         held_console_text_add("one\n", 4);
+         held_console_text_add("two", 3);
+       },
+       held_console_text_write, "one\ntwo"},
+  };
+  for (const Case& c : cases) {
+    screen_reset();
+    c.keep();
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    dup2(pipe_ends[1], STDOUT_FILENO);
+    c.write();
+    c.write();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(pipe_ends[1]);
+    std::string written;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) written.append(buffer, static_cast<size_t>(n));
+    close(pipe_ends[0]);
+    EXPECT_EQ(written, c.stays) << c.what;
+  }
 }
 
 }  // namespace

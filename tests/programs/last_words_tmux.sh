@@ -23,7 +23,9 @@ for columns in 80 130 200; do
     "cd $work && clear && echo before && IMGPC_SCREEN=terminal IMGPC_FRAMES=$work/f$columns $menu" Enter
   wait_for "Enter your selection, or 100 to exit:"
   pane | head -25 | cut -c1-80 | sed 's/ *$//' >"$work/pane.txt"
-  tail -n +2 "$work/f$columns/0001.txt" | diff - "$work/pane.txt"
+  frame=$work/f$columns/0001.txt  # written just after the pane shows the menu: its head line and 25 rows
+  for _ in $(seq 50); do [ "$(cat "$frame" 2>/dev/null | wc -l)" -ge 26 ] && break; sleep 0.1; done
+  tail -n +2 "$frame" | diff - "$work/pane.txt"
   board=$(pane | grep -o '▀' | wc -l)
   echo "$columns columns: the menu's 25 rows whole, the board in $board half-block cells"
   [ "$columns" = 80 ] || [ "$board" -ge 500 ]
@@ -33,7 +35,7 @@ for columns in 80 130 200; do
   pane >"$work/after.txt"
   grep -q "^before$" "$work/after.txt"
   grep -q "^50- Change BitMap brightness\.  *51- Capture VGA to BitMap\.$" "$work/after.txt"
-  ! grep -q '▀' "$work/after.txt"
+  if grep -q '▀' "$work/after.txt"; then echo "$columns columns: the board stays on the normal screen"; exit 1; fi
   echo "$columns columns: after item 100 the normal screen, with the menu's last rows and EXIT DEMO"
 
   tmux -L "$sock" send-keys -t "$session" "clear && IMGPC_SCREEN=terminal $view notes.txt" Enter
