@@ -10,18 +10,11 @@
 #include "tests/support/failure_causes.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/process_run.h"
+#include "tests/support/sanitizers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 struct Road {
   const char* name;

@@ -10,6 +10,7 @@
 
 #include "platform/threads.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -67,18 +68,10 @@ TEST(WriteBehind, NoThreadNoWriter) {
   EXPECT_TRUE(w.finish());
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Rows whose copy finds no memory: the rows queued before are written, the
 // thread ends, and the rows are the caller's, with no failure to report.
 TEST(WriteBehind, RowsWithoutRoomForTheirCopyAreLeftToTheCaller) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers end the process at an allocation this large";
+  if (kAddressSanitizer || kThreadSanitizer) GTEST_SKIP() << "the sanitizers end the process at an allocation this large";
   ScratchDir dir;
   const std::string path = dir.file("rows");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
