@@ -1,5 +1,7 @@
 #include "display/svga_bank.h"
 
+#include <initializer_list>
+
 #include "display/svga_extensions.h"
 #include "display/vga_ports.h"
 #include "platform/address_space.h"
@@ -21,7 +23,7 @@ void set_misc_bit5(unsigned bit) {
 // The Everex BIOS's own routine: in the first option-ROM segment that has
 // something at its offset, else in the system ROM.
 uint16_t everex_routine_segment(uint16_t offset) {
-  for (uint16_t segment : {0xC000, 0xD000, 0xE000})
+  for (uint16_t segment : std::initializer_list<uint16_t>{0xC000, 0xD000, 0xE000})
     if (platform::address_peek16(segment, offset) != 0xFFFF) return segment;
   return 0xF000;
 }

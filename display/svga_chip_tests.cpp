@@ -1,6 +1,7 @@
 #include "display/svga_chip_tests.h"
 
 #include <array>
+#include <initializer_list>
 
 #include "display/vga_bios.h"
 #include "display/vga_detect.h"
@@ -128,7 +129,8 @@ uint16_t vga_detect_chip13() {
 
 uint16_t vga_detect_oak() {
   bool found = vga_indexed_reg_writable(0x3DE, 0x11, 0xFF);
-  for (uint16_t segment : {0xC000, 0xD000, 0xE000, 0xF000}) found = found || oak_rom_text(segment);
+  for (uint16_t segment : std::initializer_list<uint16_t>{0xC000, 0xD000, 0xE000, 0xF000})
+    found = found || oak_rom_text(segment);
   if (!found) return 0;
   return (vga_read_indexed(0x3DE, 0x0D) & 0x80) != 0 ? SVGA_CHIP_OAK : 0;
 }

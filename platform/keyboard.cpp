@@ -243,7 +243,7 @@ uint8_t dos_console_read() {
     return scan;
   }
   uint16_t key = bios_key_read();
-  uint8_t ch = key & 0xFF;
+  uint8_t ch = static_cast<uint8_t>(key & 0xFF);
   if (ch == 0) s.pending_scan = key >> 8;
   return ch;
 }

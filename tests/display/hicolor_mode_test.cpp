@@ -211,7 +211,7 @@ TEST_F(HicolorMode, ASierraCallThatDoesNotTakeIsNoMode) {
 
 TEST_F(HicolorMode, OnlyIndexesTwoAndThreeAreServed) {
   use_board({"ati", "", "", "hicolor"});
-  for (int16_t index : {0, 1, 4, 5, -1}) EXPECT_EQ(hicolor_set_mode(index), -1) << index;
+  for (int16_t index : std::initializer_list<int16_t>{0, 1, 4, 5, -1}) EXPECT_EQ(hicolor_set_mode(index), -1) << index;
   EXPECT_EQ(vga().mode->number, 0x03);
 }
 
@@ -227,7 +227,7 @@ TEST_F(HicolorMode, TheEverexQueryAnswersTheBoardsIdentification) {
 // A failed attempt leaves the resolution index alone, so a later choice of
 // another index still takes effect; an index outside 0-5 asks for 2.
 TEST_F(HicolorMode, AFailedAttemptKeepsTheIndex) {
-  for (int16_t index : {0, 1, 3, 4}) {
+  for (int16_t index : std::initializer_list<int16_t>{0, 1, 3, 4}) {
     use_board({"ati"});
     vga_max_resolution = index;
     vga_display_bpp = 16;

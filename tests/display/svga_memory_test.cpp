@@ -37,7 +37,7 @@ TEST_F(SvgaMemory, TheBanksReachWhatTheBoardHoldsAndItsRegistersAddress) {
       {"chip17", SVGA_CHIP_17, 1024},
   };
   for (const Family& f : families) {
-    for (uint16_t kb : {256, 512, 1024, 2048}) {
+    for (uint16_t kb : std::initializer_list<uint16_t>{256, 512, 1024, 2048}) {
       SCOPED_TRACE(std::string(f.name) + " " + std::to_string(kb));
       use_board({f.name, std::to_string(kb).c_str()});
       EXPECT_EQ(svga_memory_kb(f.chip), std::min(kb, f.reach_kb));

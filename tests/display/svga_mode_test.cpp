@@ -132,7 +132,7 @@ std::string SvgaMode::choice_table() {
   for (const char* board : {"vga", "ega"}) table += limits_row(board, 256, 4);
   for (const char* board : kFamilies)
     for (int kb : {256, 1024})
-      for (int16_t index : {0, 2, 4}) table += limits_row(board, kb, index);
+      for (int16_t index : std::initializer_list<int16_t>{0, 2, 4}) table += limits_row(board, kb, index);
   return table;
 }
 
@@ -166,7 +166,7 @@ namespace {
 TEST_F(SvgaMode, TheLimitsAndThePickedModeAreTheModeSet) {
   for (const char* board : kFamilies) {
     for (const char* kb : {"256", "512", "1024"}) {
-      for (int16_t index : {0, 2, 3, 4, 5}) {
+      for (int16_t index : std::initializer_list<int16_t>{0, 2, 3, 4, 5}) {
         SCOPED_TRACE(std::string(board) + " " + kb + " @" + std::to_string(index));
         use_board({board, kb});
         vga_max_resolution = index;

@@ -31,7 +31,7 @@ TEST_F(VgaBios, PaletteRoundTripKeepsTheTopSixBits) {
 }
 
 TEST_F(VgaBios, SixteenColourModesReadTheEntriesThePaletteRegistersName) {
-  for (uint16_t mode : {0x10, 0x12}) {
+  for (uint16_t mode : std::initializer_list<uint16_t>{0x10, 0x12}) {
     vga_set_bios_mode(mode);
     auto in = random_palette(mode);
     vga_load_palette(in.data());

@@ -239,6 +239,6 @@ TEST_F(BoardViewsInterop, FilesAsLargeAsTheScreenShowWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BoardViewsInterop, EveryBoard, ::testing::ValuesIn(kBoards),
-                         [](const ::testing::TestParamInfo<Board>& info) { return test_name(info.param); });
+                         [](const ::testing::TestParamInfo<Board>& p) { return test_name(p.param); });
 
 }  // namespace

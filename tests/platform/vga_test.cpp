@@ -56,13 +56,13 @@ TEST_F(VgaDevice, IndexesAPlainVgaLacksReadFFAndDropWrites) {
     write_attribute(static_cast<uint8_t>(i), 0x2A);
     EXPECT_EQ(read_attribute(static_cast<uint8_t>(i)), i < kVgaAttributeCount ? 0x2A : 0xFF) << i;
   }
-  for (uint16_t port : {0x3CD, 0x3DE, 0x3DF, 0x46E8, 0x104})  // chip-specific ports
+  for (uint16_t port : std::initializer_list<uint16_t>{0x3CD, 0x3DE, 0x3DF, 0x46E8, 0x104})  // chip-specific ports
     EXPECT_EQ(port_in(port), 0xFF) << std::hex << port;
 }
 
 TEST_F(VgaDevice, DacKeepsSixBitsAndAutoIncrements) {
   port_out(0x3C8, 254);
-  for (uint8_t v : {0xFF, 0x40, 0x01, 0x3F, 0x80, 0x7E, 0x11}) port_out(0x3C9, v);
+  for (uint8_t v : std::initializer_list<uint8_t>{0xFF, 0x40, 0x01, 0x3F, 0x80, 0x7E, 0x11}) port_out(0x3C9, v);
   EXPECT_EQ(port_in(0x3C8), 0);  // 254, 255, then wrapped past the last entry
   port_out(0x3C7, 254);
   EXPECT_EQ(port_in(0x3C7), 0x03);

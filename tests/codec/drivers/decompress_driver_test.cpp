@@ -144,7 +144,7 @@ TEST_F(DecompressDriver, TgaOutputKeepsEachFilesRowOrder) {
 // last one twice; wide rows (decoded one row at a time) too.
 TEST_F(DecompressDriver, HalfHeightKorvDoublesItsRows) {
   ScratchDir dir;
-  for (uint16_t width : {40, 3000}) {
+  for (uint16_t width : std::initializer_list<uint16_t>{40, 3000}) {
     Pixels img = synthetic(width, 24, 3);
     const std::string half = dir.write("half.cmp", bytes_of(korv_file(img, true, true)));
     const std::string full = dir.write("full.cmp", bytes_of(korv_file(img, false, true)));

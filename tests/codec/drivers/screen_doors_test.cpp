@@ -237,7 +237,7 @@ TEST_F(ScreenDoors, ATallPaletteKorvShowsItsBottomLines) {
 // sampling (MCUs 8 x 8, 16 x 8, 16 x 16), as the board's scaled view of its
 // BitMap decode.
 TEST_F(ScreenDoors, TheBoardReducesEverySampling) {
-  for (int16_t qfactor : {2, 20, 60}) {
+  for (int16_t qfactor : std::initializer_list<int16_t>{2, 20, 60}) {
     SCOPED_TRACE(qfactor);
     start(kSuperVga8, "16");
     const std::string big = file("big.cmp", 1024, 768, COMPRESS_FORMAT_KORV, qfactor);
