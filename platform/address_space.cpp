@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/interrupts.h"
 #include "platform/program_exit.h"
 #include "platform/settings.h"
 
@@ -106,7 +105,6 @@ void claim(const Window& w) {
 
 // The bytes behind a linear address and how many follow in one piece.
 uint8_t* resolve(uint32_t linear, Access access, uint32_t& contiguous) {
-  machine_start();
   AddressSpace& s = space();
   linear &= kSpaceSize - 1;
   uint32_t plain = kSpaceSize - linear;  // how far plain memory may answer

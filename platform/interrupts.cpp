@@ -1,19 +1,11 @@
 #include "platform/interrupts.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <new>
 #include <array>
 #include <utility>
 #include <vector>
 
 #include "platform/address_space.h"
-#include "platform/ems_manager.h"
-#include "platform/port_bus.h"
-#include "platform/program_exit.h"
-#include "platform/targa_board.h"
-#include "platform/video_machine.h"
-#include "platform/xms_manager.h"
 
 namespace platform {
 namespace {
@@ -27,7 +19,6 @@ struct FarEntry {
 struct InterruptState {
   std::array<std::vector<InterruptHandler>, 256> handlers;
   std::vector<FarEntry> far_entries;
-  bool started = false;
   bool tracing = false;
   std::vector<InterruptCall> trace;
 };
@@ -37,36 +28,14 @@ InterruptState& state() {
   return *s;
 }
 
-// DOS function 35h: the vector's segment:offset in ES:BX.
-bool dos_services(Registers& r) {
+}  // namespace
+
+bool dos_get_vector(Registers& r) {
   if (reg_high(r.ax) != 0x35) return false;
   uint16_t slot = static_cast<uint16_t>(reg_low(r.ax) * 4);
   r.bx = address_peek16(0, slot);
   r.es = address_peek16(0, static_cast<uint16_t>(slot + 2));
   return true;
-}
-
-void start_devices() {
-  InterruptState& s = state();
-  s.started = true;
-  interrupt_hook(0x21, dos_services);
-  // The devices' memories are the process's own: without room for them
-  // there is no machine to run on, which is said, not aborted.
-  try {
-    ems_manager_install();
-    xms_manager_install();
-    video_machine_install();
-    targa_board_install();
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "stand-in PC: not enough memory for its devices (video memory, the TARGA board)\n");
-    dos_exit(120);
-  }
-}
-
-}  // namespace
-
-void machine_start() {
-  if (!state().started) start_devices();
 }
 
 void interrupt_hook(uint8_t vector, InterruptHandler handler) {
@@ -85,7 +54,6 @@ void interrupt_set_vector(uint8_t vector, uint16_t segment, uint16_t offset) {
 }
 
 void interrupt_call(uint8_t vector, Registers& regs) {
-  machine_start();
   if (state().tracing) state().trace.push_back({vector, regs.ax, regs.bx, regs.cx, regs.dx});
   for (InterruptHandler handler : state().handlers[vector])
     if (handler(regs)) return;
@@ -124,22 +92,16 @@ void far_entry_unregister(uint16_t segment, uint16_t offset) {
 }
 
 void far_call(uint16_t segment, uint16_t offset, Registers& regs) {
-  machine_start();
   for (const FarEntry& e : state().far_entries)
     if (e.segment == segment && e.offset == offset) return e.entry(regs);
 }
 
-void machine_reset() {
+void interrupts_reset() {
   InterruptState& s = state();
-  ems_manager_reset();
-  xms_manager_reset();
   for (auto& list : s.handlers) list.clear();
   s.far_entries.clear();
   s.tracing = false;
   s.trace.clear();
-  address_space_reset();
-  port_bus_reset();
-  start_devices();
 }
 
 }  // namespace platform

@@ -51,10 +51,11 @@ void far_entry_register(uint16_t segment, uint16_t offset, FarEntryFn entry);
 void far_entry_unregister(uint16_t segment, uint16_t offset);
 void far_call(uint16_t segment, uint16_t offset, Registers& regs);
 
-// The devices come up from the settings at the first interrupt, port access
-// or address-space access; this brings them up at once.
-void machine_start();
-// Tests: the address space, the port bus and every device set up afresh from the settings.
-void machine_reset();
+// DOS function 35h: the vector's segment:offset in ES:BX, read from the
+// vector table; the machine hooks it on int 21h.
+bool dos_get_vector(Registers& regs);
+
+// No handler on any vector, no far entry point, no trace.
+void interrupts_reset();
 
 }  // namespace platform

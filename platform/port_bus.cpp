@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/interrupts.h"
-
 namespace platform {
 namespace {
 
@@ -39,13 +37,11 @@ void rebuild_owners() {
 }
 
 uint8_t raw_in(uint16_t port) {
-  machine_start();
   uint16_t i = bus().owner[port];
   return i == kUnclaimed ? 0xFF : bus().claims[i].in(port);
 }
 
 void raw_out(uint16_t port, uint8_t value) {
-  machine_start();
   uint16_t i = bus().owner[port];
   if (i != kUnclaimed) bus().claims[i].out(port, value);
 }

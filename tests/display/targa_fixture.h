@@ -10,6 +10,7 @@
 
 #include "display/targa_driver.h"
 #include "platform/interrupts.h"
+#include "platform/machine.h"
 #include "platform/targa_board.h"
 
 // Board memory of pixel (x, line), as many bytes as the board keeps.
@@ -25,7 +26,7 @@ class TargaTest : public ::testing::Test {
   void TearDown() override {
     for (const char* name : {"TARGA", "TARGASET", "IMGPC_TARGA"}) unsetenv(name);
     targa_driver_reset();
-    platform::machine_reset();
+    platform::machine_start();
   }
 
   // A fresh machine with this board; TARGA and TARGASET unset.
@@ -33,7 +34,7 @@ class TargaTest : public ::testing::Test {
     setenv("IMGPC_TARGA", setting.c_str(), 1);
     unsetenv("TARGA");
     unsetenv("TARGASET");
-    platform::machine_reset();
+    platform::machine_start();
     targa_driver_reset();
   }
   static void set_env(const char* name, const char* value) { setenv(name, value, 1); }

@@ -11,6 +11,7 @@
 
 #include "platform/ems_manager.h"
 #include "platform/interrupts.h"
+#include "platform/machine.h"
 #include "platform/program_exit.h"
 #include "platform/targa_board.h"
 
@@ -37,11 +38,11 @@ class AddressClaims : public ::testing::Test {
   void TearDown() override {
     for (const char* name : {"IMGPC_TARGA", "IMGPC_EMS_KB"}) unsetenv(name);
     dos_set_exit_hook(nullptr);
-    machine_reset();
+    machine_start();
   }
   static void use_board(const char* setting) {
     setenv("IMGPC_TARGA", setting, 1);
-    machine_reset();
+    machine_start();
   }
   static uint16_t ems_call(uint16_t ax, uint16_t bx = 0, uint16_t dx = 0) {
     Registers r = interrupt_call_with(0x67, ax, bx, 0, dx);

@@ -8,6 +8,7 @@
 
 #include "platform/address_space.h"
 #include "platform/bios_data_area.h"
+#include "platform/machine.h"
 #include "platform/port_bus.h"
 #include "platform/screen_renderer.h"
 #include "platform/vga.h"
@@ -121,17 +122,17 @@ TEST_F(HicolorDac, TheRendererShowsDirectColourPixelsAcrossBanks) {
 TEST_F(HicolorDac, TheDefaultMachineHasAHicolorDac) {
   unsetenv("IMGPC_VIDEO");
   unsetenv("IMGPC_VIDEO_VARIANT");
-  machine_reset();
+  machine_start();
   ASSERT_NE(vga().family, nullptr);
   EXPECT_STREQ(vga().family->name, "paradise");
   EXPECT_EQ(vga().memory.size(), 1024u * 1024);
   int10(0x0072);
   EXPECT_EQ(vga().mode->kind, ModeKind::kDirect24);
   setenv("IMGPC_VIDEO_VARIANT", "", 1);
-  machine_reset();
+  machine_start();
   EXPECT_NE(hicolor_dac_mode(0x72), nullptr);  // an empty setting is no setting
   setenv("IMGPC_VIDEO", "paradise", 1);
-  machine_reset();
+  machine_start();
   EXPECT_EQ(hicolor_dac_mode(0x72), nullptr);
 }
 

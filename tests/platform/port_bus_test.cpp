@@ -1,3 +1,4 @@
+#include "platform/machine.h"
 #include "platform/port_bus.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,11 @@ uint8_t answer_other(uint16_t) { return 0x42; }
 class PortBus : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine_reset();
+    machine_start();
     port_bus_reset();
     writes.clear();
   }
-  void TearDown() override { machine_reset(); }
+  void TearDown() override { machine_start(); }
 };
 
 TEST_F(PortBus, UnclaimedPortsReadFFAndDropWrites) {

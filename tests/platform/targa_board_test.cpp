@@ -1,3 +1,4 @@
+#include "platform/machine.h"
 #include "platform/targa_board.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,11 @@ class TargaBoardDevice : public ::testing::Test {
   void TearDown() override {
     unsetenv("IMGPC_TARGA");
     dos_set_exit_hook(nullptr);
-    machine_reset();
+    machine_start();
   }
   static void use(const char* setting) {
     setenv("IMGPC_TARGA", setting, 1);
-    machine_reset();
+    machine_start();
   }
   static void set_video_mode(uint8_t mode) {
     Registers r;
@@ -152,7 +153,7 @@ TEST_F(TargaBoardDevice, SettingChoosesTheBoardOrNone) {
   for (const char* bad : {"12", "16,225", "16,300", "16,220,A800", "16,220,7000", "16,220,A000,1"}) {
     setenv("IMGPC_TARGA", bad, 1);
     try {
-      machine_reset();
+      machine_start();
       ADD_FAILURE() << bad << " was taken";
     } catch (const Exited& e) {
       EXPECT_EQ(e.code, 120) << bad;

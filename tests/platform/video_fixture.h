@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/interrupts.h"
+#include "platform/machine.h"
 
 class VideoTest : public ::testing::Test {
  protected:
@@ -14,7 +15,7 @@ class VideoTest : public ::testing::Test {
   void TearDown() override {
     unsetenv("IMGPC_VIDEO");
     unsetenv("IMGPC_VIDEO_KB");
-    platform::machine_reset();
+    platform::machine_start();
   }
 
   static void use_machine(const std::string& name, const std::string& kb = "") {
@@ -23,7 +24,7 @@ class VideoTest : public ::testing::Test {
       unsetenv("IMGPC_VIDEO_KB");
     else
       setenv("IMGPC_VIDEO_KB", kb.c_str(), 1);
-    platform::machine_reset();
+    platform::machine_start();
   }
 
   static platform::Registers int10(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {

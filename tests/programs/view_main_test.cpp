@@ -1,3 +1,4 @@
+#include "platform/machine.h"
 #include "programs/utilities/view_main.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +45,13 @@ class ViewMain : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     unsetenv("IMGPC_VIDEO");
-    platform::machine_reset();
+    platform::machine_start();
     forget_display();
   }
   void TearDown() override {
     ProgramTest::TearDown();
     codec_reset();
-    platform::machine_reset();
+    platform::machine_start();
     forget_display();
   }
   static void forget_display() {

@@ -1,3 +1,4 @@
+#include "platform/machine.h"
 #include "programs/utilities/view_options.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST_F(ViewOptions, TheScreenOptionsActAtOnce) {
 
 TEST_F(ViewOptions, ABoardThatDoesNotAnswerEndsTheProgram) {
   setenv("IMGPC_TARGA", "none", 1);
-  platform::machine_reset();
+  platform::machine_start();
   platform::dos_set_exit_hook([](int code) { throw Exited{code}; });
   platform::console_capture_begin();
   try {

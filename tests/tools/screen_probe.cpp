@@ -19,6 +19,7 @@
 #include "platform/address_space.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int hicolor_screen() {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  platform::machine_start();
   int16_t seconds = static_cast<int16_t>(argc > 2 ? std::atoi(argv[2]) : 0);
   if (std::strcmp(argv[1], "text") == 0) {
     text_screen();
