@@ -31,8 +31,8 @@ struct AtiState {
 AtiState& ati() { return svga_state<AtiState>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
-    svga_mode(0x61, 640, 400), svga_mode(0x62, 640, 480), svga_mode(0x63, 800, 600), svga_mode(0x64, 1024, 768)};
-constexpr std::array<VideoMode, 2> kHicolorModes = {hicolor_mode(0x72, 640, 480), hicolor_mode(0x73, 800, 600)};
+    packed8_mode(0x61, 640, 400), packed8_mode(0x62, 640, 480), packed8_mode(0x63, 800, 600), packed8_mode(0x64, 1024, 768)};
+constexpr std::array<VideoMode, 2> kHicolorModes = {direct15_mode(0x72, 640, 480), direct15_mode(0x73, 800, 600)};
 
 uint8_t extended_in(uint16_t port) {
   if (port == kExtendedPort) return ati().index;

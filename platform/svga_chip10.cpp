@@ -14,7 +14,7 @@ uint8_t& bank_register() {
   return value;
 }
 
-constexpr std::array<VideoMode, 1> kModes = {svga_mode(0x2E, 640, 480)};
+constexpr std::array<VideoMode, 1> kModes = {packed8_mode(0x2E, 640, 480)};
 
 bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
   if (file != VgaRegisterFile::kGraphics || index != 0x45) return false;

@@ -18,7 +18,7 @@ struct Chip13State {
 Chip13State& chip13() { return svga_state<Chip13State>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
-    svga_mode(0x5C, 800, 600), svga_mode(0x5D, 640, 400), svga_mode(0x5E, 640, 400), svga_mode(0x5F, 640, 480)};
+    packed8_mode(0x5C, 800, 600), packed8_mode(0x5D, 640, 400), packed8_mode(0x5E, 640, 400), packed8_mode(0x5F, 640, 480)};
 
 bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
   const Chip13State& c = chip13();

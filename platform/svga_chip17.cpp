@@ -21,7 +21,7 @@ struct Chip17State {
 Chip17State& chip17() { return svga_state<Chip17State>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
-    svga_mode(0x5C, 640, 400), svga_mode(0x5D, 640, 480), svga_mode(0x5E, 800, 600), svga_mode(0x62, 1024, 768)};
+    packed8_mode(0x5C, 640, 400), packed8_mode(0x5D, 640, 480), packed8_mode(0x5E, 800, 600), packed8_mode(0x62, 1024, 768)};
 
 bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
   if (file == VgaRegisterFile::kCrtc && index == 0x1F) value = kIdentification;

@@ -21,7 +21,7 @@ struct Chip7State {
 Chip7State& chip7() { return svga_state<Chip7State>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
-    svga_mode(0x60, 640, 400), svga_mode(0x61, 640, 480), svga_mode(0x62, 800, 600), svga_mode(0x63, 1024, 768)};
+    packed8_mode(0x60, 640, 400), packed8_mode(0x61, 640, 480), packed8_mode(0x62, 800, 600), packed8_mode(0x63, 1024, 768)};
 
 void show_bank(uint8_t misc_output) {
   uint32_t bank = (chip7().bank_port & 3u) << 1 | (misc_output >> 5 & 1u);

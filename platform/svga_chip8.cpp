@@ -17,7 +17,7 @@ struct Chip8State {
 Chip8State& chip8() { return svga_state<Chip8State>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
-    svga_mode(0x60, 640, 400), svga_mode(0x61, 640, 480), svga_mode(0x62, 800, 600), svga_mode(0x63, 1024, 768)};
+    packed8_mode(0x60, 640, 400), packed8_mode(0x61, 640, 480), packed8_mode(0x62, 800, 600), packed8_mode(0x63, 1024, 768)};
 
 bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
   if (file != VgaRegisterFile::kGraphics) return false;

@@ -27,8 +27,8 @@ struct ChipsTechState {
 
 ChipsTechState& chips() { return svga_state<ChipsTechState>(); }
 
-constexpr std::array<VideoMode, 4> kModes = {svga_mode(0x78, 640, 400), svga_mode(0x79, 640, 480),
-                                             svga_mode(0x7A, 640, 480), svga_mode(0x7B, 800, 600)};
+constexpr std::array<VideoMode, 4> kModes = {packed8_mode(0x78, 640, 400), packed8_mode(0x79, 640, 480),
+                                             packed8_mode(0x7A, 640, 480), packed8_mode(0x7B, 800, 600)};
 
 uint8_t setup_in(uint16_t port) {
   const ChipsTechState& c = chips();
@@ -64,7 +64,7 @@ void extension_out(uint16_t port, uint8_t value) {
 
 bool bios(Registers& r) {
   if (r.ax != 0x5F00) return false;
-  uint32_t kb = svga_memory_kb();
+  uint32_t kb = vga_memory_kb();
   set_reg_low(r.ax, 0x5F);
   set_reg_high(r.bx, kb >= 1024 ? 2 : kb >= 512 ? 1 : 0);
   return true;

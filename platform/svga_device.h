@@ -10,16 +10,16 @@
 namespace platform {
 
 // A packed 256-colour mode shown through the A000h window, one byte a pixel.
-constexpr VideoMode svga_mode(uint8_t number, uint16_t width, uint16_t height) {
+constexpr VideoMode packed8_mode(uint8_t number, uint16_t width, uint16_t height) {
   return {number, ModeKind::kPacked8, width, height, 8, width, 0xA000, 0, adapter_bit(VideoAdapter::kVga)};
 }
 
 // Direct-colour modes of a hi-colour DAC (hicolor_dac.h): 5-5-5 words, or
 // R, G, B bytes.
-constexpr VideoMode hicolor_mode(uint8_t number, uint16_t width, uint16_t height) {
+constexpr VideoMode direct15_mode(uint8_t number, uint16_t width, uint16_t height) {
   return {number, ModeKind::kDirect15, width, height, 16, width * 2u, 0xA000, 0, adapter_bit(VideoAdapter::kVga)};
 }
-constexpr VideoMode truecolor_mode(uint8_t number, uint16_t width, uint16_t height) {
+constexpr VideoMode direct24_mode(uint8_t number, uint16_t width, uint16_t height) {
   return {number, ModeKind::kDirect24, width, height, 24, width * 3u, 0xA000, 0, adapter_bit(VideoAdapter::kVga)};
 }
 
@@ -46,7 +46,7 @@ inline void svga_select_split_banks(uint8_t value, unsigned field_bits) {
   svga_select_banks(value >> field_bits & field, value & field);
 }
 
-inline uint32_t svga_memory_kb() { return static_cast<uint32_t>(vga().memory.size() / 1024); }
+inline uint32_t vga_memory_kb() { return static_cast<uint32_t>(vga().memory.size() / 1024); }
 
 // IMGPC_VIDEO_REVISION: the board's chip revision, where its family has one;
 // a value outside [low, high] stops the program with a message.

@@ -33,12 +33,12 @@ struct EverexState {
 
 EverexState& everex() { return svga_state<EverexState>(); }
 
-constexpr std::array<VideoMode, 4> kModes = {svga_mode(0x14, 640, 400), svga_mode(0x30, 640, 480),
-                                             svga_mode(0x31, 800, 600), svga_mode(0x32, 1024, 768)};
-constexpr std::array<VideoMode, 2> kHicolorModes = {hicolor_mode(0x71, 640, 480), hicolor_mode(0x72, 800, 600)};
+constexpr std::array<VideoMode, 4> kModes = {packed8_mode(0x14, 640, 400), packed8_mode(0x30, 640, 480),
+                                             packed8_mode(0x31, 800, 600), packed8_mode(0x32, 1024, 768)};
+constexpr std::array<VideoMode, 2> kHicolorModes = {direct15_mode(0x71, 640, 480), direct15_mode(0x72, 800, 600)};
 
 uint8_t memory_code() {
-  uint32_t kb = svga_memory_kb();
+  uint32_t kb = vga_memory_kb();
   return kb >= 2048 ? 3 : kb >= 1024 ? 2 : kb >= 512 ? 1 : 0;
 }
 

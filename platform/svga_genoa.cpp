@@ -22,9 +22,9 @@ struct GenoaState {
 
 GenoaState& genoa() { return svga_state<GenoaState>(); }
 
-constexpr std::array<VideoMode, 5> kModes = {svga_mode(0x5B, 640, 350), svga_mode(0x5C, 640, 480),
-                                             svga_mode(0x5D, 720, 512), svga_mode(0x5E, 800, 600),
-                                             svga_mode(0x7E, 640, 400)};
+constexpr std::array<VideoMode, 5> kModes = {packed8_mode(0x5B, 640, 350), packed8_mode(0x5C, 640, 480),
+                                             packed8_mode(0x5D, 720, 512), packed8_mode(0x5E, 800, 600),
+                                             packed8_mode(0x7E, 640, 400)};
 
 bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
   if (file == VgaRegisterFile::kCrtc && index == 0x2E) value = genoa().crtc_2e;

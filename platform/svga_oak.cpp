@@ -21,7 +21,7 @@ struct OakState {
 
 OakState& oak() { return svga_state<OakState>(); }
 
-constexpr std::array<VideoMode, 2> kModes = {svga_mode(0x53, 640, 480), svga_mode(0x54, 800, 600)};
+constexpr std::array<VideoMode, 2> kModes = {packed8_mode(0x53, 640, 480), packed8_mode(0x54, 800, 600)};
 
 uint8_t extension_in(uint16_t port) {
   const OakState& o = oak();

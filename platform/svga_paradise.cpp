@@ -24,8 +24,8 @@ struct ParadiseState {
 ParadiseState& paradise() { return svga_state<ParadiseState>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
-    svga_mode(0x5C, 800, 600), svga_mode(0x5E, 640, 400), svga_mode(0x5F, 640, 480), svga_mode(0x60, 1024, 768)};
-constexpr std::array<VideoMode, 2> kSpeedStarModes = {truecolor_mode(0x72, 640, 480), hicolor_mode(0x63, 800, 600)};
+    packed8_mode(0x5C, 800, 600), packed8_mode(0x5E, 640, 400), packed8_mode(0x5F, 640, 480), packed8_mode(0x60, 1024, 768)};
+constexpr std::array<VideoMode, 2> kSpeedStarModes = {direct24_mode(0x72, 640, 480), direct15_mode(0x63, 800, 600)};
 
 bool unlocked() { return (paradise().lock & 7) == 5; }
 bool extended(uint8_t index) { return index >= 0x09 && index <= 0x0E; }
@@ -36,7 +36,7 @@ bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
   else if (!extended(index)) return false;
   else if (!unlocked()) value = 0xFF;
   else if (index == 0x09) value = paradise().bank;
-  else if (index == 0x0B) value = svga_memory_kb() >= 1024 ? 0xC0 : 0x80;
+  else if (index == 0x0B) value = vga_memory_kb() >= 1024 ? 0xC0 : 0x80;
   else value = 0xFF;
   return true;
 }

@@ -31,12 +31,12 @@ struct TridentState {
 TridentState& trident() { return svga_state<TridentState>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
-    svga_mode(0x5C, 640, 400), svga_mode(0x5D, 640, 480), svga_mode(0x5E, 800, 600), svga_mode(0x62, 1024, 768)};
-constexpr std::array<VideoMode, 2> kHicolorModes = {hicolor_mode(0x74, 640, 480), hicolor_mode(0x76, 800, 600)};
+    packed8_mode(0x5C, 640, 400), packed8_mode(0x5D, 640, 480), packed8_mode(0x5E, 800, 600), packed8_mode(0x62, 1024, 768)};
+constexpr std::array<VideoMode, 2> kHicolorModes = {direct15_mode(0x74, 640, 480), direct15_mode(0x76, 800, 600)};
 constexpr uint8_t kHicolorStrap = 0x08;
 
 // CRTC 1Fh bits 0-1: memory in 256 KB units, less one.
-uint8_t memory_code() { return static_cast<uint8_t>(std::clamp<uint32_t>(svga_memory_kb() / 256, 1, 4) - 1); }
+uint8_t memory_code() { return static_cast<uint8_t>(std::clamp<uint32_t>(vga_memory_kb() / 256, 1, 4) - 1); }
 
 void set_bank_register(uint8_t value) {
   trident().bank_register = value;

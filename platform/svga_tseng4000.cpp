@@ -28,14 +28,14 @@ struct Tseng4000State {
 
 Tseng4000State& tseng() { return svga_state<Tseng4000State>(); }
 
-constexpr std::array<VideoMode, 6> kModes = {svga_mode(0x2D, 640, 350), svga_mode(0x2E, 640, 480),
-                                             svga_mode(0x2F, 640, 400), svga_mode(0x30, 800, 600),
-                                             svga_mode(0x31, 1024, 768), svga_mode(0x38, 1024, 768)};
-constexpr std::array<VideoMode, 2> kSierraModes = {hicolor_mode(0x2E, 640, 480), hicolor_mode(0x30, 800, 600)};
+constexpr std::array<VideoMode, 6> kModes = {packed8_mode(0x2D, 640, 350), packed8_mode(0x2E, 640, 480),
+                                             packed8_mode(0x2F, 640, 400), packed8_mode(0x30, 800, 600),
+                                             packed8_mode(0x31, 1024, 768), packed8_mode(0x38, 1024, 768)};
+constexpr std::array<VideoMode, 2> kSierraModes = {direct15_mode(0x2E, 640, 480), direct15_mode(0x30, 800, 600)};
 
 // CRTC 37h AND 0Bh: 0Bh 1 MB or more, 0Ah 512 KB, 09h less.
 uint8_t memory_configuration() {
-  uint32_t kb = svga_memory_kb();
+  uint32_t kb = vga_memory_kb();
   return kb >= 1024 ? 0x0B : kb >= 512 ? 0x0A : 0x09;
 }
 

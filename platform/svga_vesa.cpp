@@ -13,7 +13,7 @@ namespace {
 bool bios(Registers& r) {
   if (r.ax != 0x4F00) return false;
   std::array<uint8_t, 256> info{'V', 'E', 'S', 'A', 0x02, 0x01};
-  uint16_t blocks = static_cast<uint16_t>(svga_memory_kb() / 64);
+  uint16_t blocks = static_cast<uint16_t>(vga_memory_kb() / 64);
   info[0x12] = static_cast<uint8_t>(blocks);
   info[0x13] = static_cast<uint8_t>(blocks >> 8);
   address_copy_in(r.es, r.di, info.data(), info.size());

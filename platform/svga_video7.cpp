@@ -21,7 +21,7 @@ struct Video7State {
 Video7State& video7() { return svga_state<Video7State>(); }
 
 constexpr std::array<VideoMode, 4> kModes = {
-    svga_mode(0x66, 640, 400), svga_mode(0x67, 640, 480), svga_mode(0x68, 720, 540), svga_mode(0x69, 800, 600)};
+    packed8_mode(0x66, 640, 400), packed8_mode(0x67, 640, 480), packed8_mode(0x68, 720, 540), packed8_mode(0x69, 800, 600)};
 
 void show_banks(uint8_t misc_output) {
   const Video7State& v = video7();
@@ -58,7 +58,7 @@ bool bios(Registers& r) {
   switch (r.ax) {
     case 0x6F00: r.bx = 0x5637; return true;  // "V7"
     case 0x6F05: video_bios_set_mode(reg_low(r.bx), false); return true;
-    case 0x6F07: set_reg_high(r.ax, static_cast<uint8_t>(svga_memory_kb() / 256 & 0x7F)); return true;
+    case 0x6F07: set_reg_high(r.ax, static_cast<uint8_t>(vga_memory_kb() / 256 & 0x7F)); return true;
     default: return false;
   }
 }

@@ -216,12 +216,12 @@ VgaState& vga() {
   return *v;
 }
 
-uint8_t vga_port_in(uint16_t port) {
+uint8_t vga_base_port_in(uint16_t port) {
   if (port >= 0x3C0 && port <= 0x3CF) return control_in(port);
   return crtc_block_in(port);
 }
 
-void vga_port_out(uint16_t port, uint8_t value) {
+void vga_base_port_out(uint16_t port, uint8_t value) {
   ++vga().generation;
   if (port >= 0x3C0 && port <= 0x3CF)
     control_out(port, value);
@@ -229,7 +229,7 @@ void vga_port_out(uint16_t port, uint8_t value) {
     crtc_block_out(port, value);
 }
 
-uint16_t vga_crtc_port() {
+uint16_t vga_crtc_index_port() {
   switch (vga().adapter) {
     case VideoAdapter::kCga: return 0x3D4;
     case VideoAdapter::kMda: return 0x3B4;
@@ -244,7 +244,7 @@ void vga_set_banks(uint32_t read_base, uint32_t write_base) {
 }
 
 void vga_install(VideoAdapter adapter, const VideoFamily* family, uint32_t memory_bytes) {
-  for (auto [first, last] : kPortRanges) port_release(first, last, vga_port_in, vga_port_out);
+  for (auto [first, last] : kPortRanges) port_release(first, last, vga_base_port_in, vga_base_port_out);
   address_window_detach(kWindowBase, window_map);
   VgaState& v = vga();
   uint32_t generation = v.generation + 1;  // a new adapter is always a changed picture
@@ -259,7 +259,7 @@ void vga_install(VideoAdapter adapter, const VideoFamily* family, uint32_t memor
     if ((control && !is_ega_up()) || (first == 0x3B4 && adapter == VideoAdapter::kCga) ||
         (first == 0x3D4 && adapter == VideoAdapter::kMda))
       continue;
-    port_claim(first, last, vga_port_in, vga_port_out);
+    port_claim(first, last, vga_base_port_in, vga_base_port_out);
   }
   address_window_attach(kWindowBase, kWindowSize, window_map, WindowKind::kByMode, {"the video adapter", "VIDEO"});
 }

@@ -61,10 +61,10 @@ inline void vga_touch() { ++vga().generation; }
 
 // The base device's port handlers, for a family that claims one of these
 // ports over it and passes on what it does not answer.
-uint8_t vga_port_in(uint16_t port);
-void vga_port_out(uint16_t port, uint8_t value);
+uint8_t vga_base_port_in(uint16_t port);
+void vga_base_port_out(uint16_t port, uint8_t value);
 
 // CRTC index port for the current I/O address select: 3D4h, or 3B4h.
-uint16_t vga_crtc_port();
+uint16_t vga_crtc_index_port();
 
 }  // namespace platform

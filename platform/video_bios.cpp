@@ -92,7 +92,7 @@ void update_data_area(const VideoMode& m, bool keep_memory) {
   for (uint16_t p = 0; p < 8; ++p) address_poke16(kBiosDataSegment, static_cast<uint16_t>(kBdaCursors + 2 * p), 0);
   bda_set_word(kBdaCursorShape, static_cast<uint16_t>(vga().crtc[0x0A] << 8 | vga().crtc[0x0B]));
   bda_set_byte(kBdaActivePage, 0);
-  bda_set_word(kBdaCrtcBase, vga_crtc_port());
+  bda_set_word(kBdaCrtcBase, vga_crtc_index_port());
   bda_set_byte(kBdaModeControl, vga().cga_mode);
   if (!ega_up()) return;
   bda_set_byte(kBdaRowsMinusOne, static_cast<uint8_t>(text_rows(m) - 1));
