@@ -8,7 +8,9 @@
 #include "platform/interrupts.h"
 #include "platform/port_bus.h"
 #include "platform/program_exit.h"
+#include "platform/screen.h"
 #include "platform/targa_board.h"
+#include "platform/video_bios.h"
 #include "platform/video_machine.h"
 #include "platform/xms_manager.h"
 
@@ -26,6 +28,7 @@ void machine_start() {
     interrupt_hook(0x21, dos_get_vector);
     ems_manager_install();
     xms_manager_install();
+    video_bios_on_mode_set(screen_before_mode_set);
     video_machine_install();
     targa_board_install();
   } catch (const std::bad_alloc&) {

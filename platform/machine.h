@@ -1,7 +1,8 @@
 // The stand-in PC, built in one place from its settings: DOS's vector
 // look-up, the EMS manager (IMGPC_EMS_KB, IMGPC_EMS_VERSION), the XMS driver
 // (IMGPC_XMS_KB), the display adapter (IMGPC_VIDEO, IMGPC_VIDEO_KB,
-// IMGPC_VIDEO_REVISION, IMGPC_VIDEO_VARIANT) and the TARGA board
+// IMGPC_VIDEO_REVISION, IMGPC_VIDEO_VARIANT), whose BIOS tells the screen of
+// each mode set, and the TARGA board
 // (IMGPC_TARGA), in that order. No device comes up by itself: until this
 // runs the address space is plain memory, every port reads FFh and no
 // interrupt is answered.

@@ -6,7 +6,6 @@
 #include "platform/bios_data_area.h"
 #include "platform/default_palettes.h"
 #include "platform/hicolor_dac.h"
-#include "platform/screen.h"
 #include "platform/vga.h"
 #include "platform/video_family.h"
 
@@ -14,6 +13,7 @@ namespace platform {
 namespace {
 
 bool console_on_screen = false;  // see video_bios_console_on_screen
+void (*before_mode_set)() = nullptr;  // see video_bios_on_mode_set
 
 bool is_mono(const VideoMode& m) { return m.segment == 0xB000; }
 bool ega_up() { return vga().adapter == VideoAdapter::kEga || vga().adapter == VideoAdapter::kVga; }
@@ -183,16 +183,18 @@ bool video_mode_fits(const VideoMode& mode) {
 }
 
 bool video_bios_set_mode(uint8_t number, bool keep_memory) {
-  screen_before_mode_set();
+  if (before_mode_set != nullptr) before_mode_set();
   console_on_screen = true;
   return set_mode(number, keep_memory);
 }
 
 void video_bios_set_mode_to(const VideoMode& mode, bool keep_memory) {
-  screen_before_mode_set();
+  if (before_mode_set != nullptr) before_mode_set();
   console_on_screen = true;
   set_mode_to(mode, keep_memory);
 }
+
+void video_bios_on_mode_set(void (*before)()) { before_mode_set = before; }
 
 bool video_bios_console_on_screen() { return console_on_screen; }
 

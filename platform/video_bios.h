@@ -31,6 +31,9 @@ bool video_bios_set_mode(uint8_t number, bool keep_memory);
 // does not reach), kept by the caller for as long as it is on; the caller
 // has checked that it fits.
 void video_bios_set_mode_to(const VideoMode& mode, bool keep_memory);
+// What must happen before either sets a mode (the screen keeps the text it
+// held); the machine wires it as it starts.
+void video_bios_on_mode_set(void (*before)());
 // True once a program has set a mode (the power-on mode does not count), or
 // once the console took the screen: from then on DOS console output goes to
 // the screen, and the screen shows.
