@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <new>
 
-#include "platform/address_space.h"
-#include "platform/ems_manager.h"
-#include "platform/interrupts.h"
-#include "platform/port_bus.h"
-#include "platform/program_exit.h"
-#include "platform/screen.h"
-#include "platform/targa_board.h"
-#include "platform/video_bios.h"
-#include "platform/video_machine.h"
-#include "platform/xms_manager.h"
+#include "platform/bus/address_space.h"
+#include "platform/memory/ems_manager.h"
+#include "platform/bus/interrupts.h"
+#include "platform/bus/port_bus.h"
+#include "platform/dos/program_exit.h"
+#include "platform/screen/screen.h"
+#include "platform/targa/targa_board.h"
+#include "platform/video/video_bios.h"
+#include "platform/video/video_machine.h"
+#include "platform/memory/xms_manager.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/file_size_limit.h"
+#include "platform/dos/file_size_limit.h"
 #include "platform/machine.h"
 #include "programs/menu/menu_main.h"
 

@@ -1,6 +1,6 @@
-#include "platform/file_size_limit.h"
+#include "platform/dos/file_size_limit.h"
 #include "platform/machine.h"
-#include "platform/program_exit.h"
+#include "platform/dos/program_exit.h"
 #include "programs/utilities/pack_main.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codec/codec.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/support/started_machine.h"
 
 // Compressed bytes written through the sink land in `written`; the sink's

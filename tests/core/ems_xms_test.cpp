@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 #include "machine_fixture.h"
-#include "platform/address_space.h"
+#include "platform/bus/address_space.h"
 #include "platform/machine.h"
 
 namespace {

@@ -12,11 +12,11 @@
 
 #include "core/ems_xms.h"
 #include "formats/compress_source.h"
-#include "platform/ems_manager.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
+#include "platform/memory/ems_manager.h"
+#include "platform/memory/heap.h"
+#include "platform/bus/interrupts.h"
 #include "platform/machine.h"
-#include "platform/xms_manager.h"
+#include "platform/memory/xms_manager.h"
 
 class MachineTest : public ::testing::Test {
  protected:

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "display/console_wait.h"
-#include "display/targa_driver.h"
-#include "display/view_file.h"
-#include "platform/interrupts.h"
+#include "display/console/console_wait.h"
+#include "display/targa/targa_driver.h"
+#include "display/view/view_file.h"
+#include "platform/bus/interrupts.h"
 #include "platform/machine.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"

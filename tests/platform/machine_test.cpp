@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/address_space.h"
-#include "platform/ems_manager.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
+#include "platform/bus/address_space.h"
+#include "platform/memory/ems_manager.h"
+#include "platform/memory/heap.h"
+#include "platform/bus/interrupts.h"
 #include "platform/machine.h"
-#include "platform/xms_manager.h"
+#include "platform/memory/xms_manager.h"
 
 using namespace platform;
 

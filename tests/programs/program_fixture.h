@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/file_io.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_directory.h"
-#include "platform/keyboard.h"
+#include "platform/screen/clock.h"
+#include "platform/screen/console.h"
+#include "platform/dos/dos_directory.h"
+#include "platform/screen/keyboard.h"
 #include "programs/utilities/utilities_reset.h"
 #include "tests/support/started_machine.h"
 

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "display/display_settings.h"
-#include "display/targa_driver.h"
-#include "platform/console.h"
-#include "platform/interrupts.h"
-#include "platform/program_exit.h"
+#include "display/vga/display_settings.h"
+#include "display/targa/targa_driver.h"
+#include "platform/screen/console.h"
+#include "platform/bus/interrupts.h"
+#include "platform/dos/program_exit.h"
 #include "programs/utilities/utilities_reset.h"
 #include "tests/display/adapter_fixture.h"
 
