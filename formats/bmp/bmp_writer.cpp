@@ -12,7 +12,7 @@
 #include "core/storage.h"
 #include "formats/indexed_output.h"
 #include "formats/writer_source.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 BmpWriterState bmp_writer_state{};
 

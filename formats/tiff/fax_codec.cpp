@@ -5,7 +5,7 @@
 
 #include "core/errors.h"
 #include "formats/tiff/fax_tables.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 
 uint16_t fax_line_run = 0;
 uint16_t fax_line_bit = 0;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_io.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 #include "tests/codec/codec_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"

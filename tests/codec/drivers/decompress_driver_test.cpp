@@ -14,7 +14,7 @@
 #include "codec/drivers/decompress_doors.h"
 #include "codec/jpeg/worker_pool.h"
 #include "core/storage.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/codec/codec_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/peer_tools.h"

@@ -8,7 +8,7 @@
 
 #include "core/file_io.h"
 #include "core/palette_choice.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/core/image_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
