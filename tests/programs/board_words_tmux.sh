@@ -31,7 +31,11 @@ wait_for() {
   for _ in $(seq 50); do pane | grep -q -- "$1" && return 0; sleep 0.1; done
   echo "the pane never showed: $1"; pane; return 1
 }
-board_beside() { [ "$(pane | cut -c82- | grep -o '▀' | wc -l)" -ge 500 ]; }
+# The board's picture may follow its line by a frame.
+board_beside() {
+  for _ in $(seq 50); do [ "$(pane | cut -c82- | grep -o '▀' | wc -l)" -ge 500 ] && return 0; sleep 0.1; done
+  echo "no board beside the text screen"; pane; return 1
+}
 
 # Each file is shown until a key; its line stands beside the board meanwhile.
 tmux -L "$sock" send-keys -t b "clear && IMGPC_SCREEN=terminal $view '*.tga' /TA; echo STATUS \$?" Enter

@@ -26,7 +26,12 @@ for columns in 80 130 200; do
   frame=$work/f$columns/0001.txt  # written just after the pane shows the menu: its head line and 25 rows
   for _ in $(seq 50); do [ "$(cat "$frame" 2>/dev/null | wc -l)" -ge 26 ] && break; sleep 0.1; done
   tail -n +2 "$frame" | diff - "$work/pane.txt"
-  board=$(pane | grep -o '▀' | wc -l)
+  # The board's picture may follow the menu by a frame.
+  for _ in $(seq 50); do
+    board=$(pane | grep -o '▀' | wc -l)
+    [ "$columns" = 80 ] || [ "$board" -lt 500 ] || break
+    sleep 0.1
+  done
   echo "$columns columns: the menu's 25 rows whole, the board in $board half-block cells"
   [ "$columns" = 80 ] || [ "$board" -ge 500 ]
 
