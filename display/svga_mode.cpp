@@ -24,7 +24,8 @@ void set_everex_mode(uint16_t mode) {
 
 void set_chip_mode(const SvgaModeChoice& choice) {
   switch (choice.through) {
-    case SvgaSetThrough::kBios: vga_set_bios_mode(choice.mode); return;
+    // Like the chips' own mode calls, a BIOS mode that did not take is not reported.
+    case SvgaSetThrough::kBios: static_cast<void>(vga_set_bios_mode(choice.mode)); return;
     case SvgaSetThrough::kVideo7: vga_int10(0x6F05, choice.mode); break;
     case SvgaSetThrough::kEverex: set_everex_mode(choice.mode); break;
   }
@@ -75,7 +76,7 @@ int16_t choose_mode(uint16_t* type, uint16_t* width, uint16_t* height, Apply app
     w = 320;
     h = 200;
     if (apply != Apply::kPlan) vga_max_resolution = VGA_RES_320X200;
-    if (apply == Apply::kSet) vga_set_bios_mode(0x13);
+    if (apply == Apply::kSet) static_cast<void>(vga_set_bios_mode(0x13));  // reported by no mode function
   }
   *width = w;
   *height = h;

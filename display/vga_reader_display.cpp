@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/errors.h"
 #include "display/display_settings.h"
 #include "display/hicolor_mode.h"
 #include "display/svga_mode.h"
@@ -37,10 +38,14 @@ void pick_mode(int* type, int* width, int* height) {
   *height = h;
 }
 
-void put_row(BitMap& bm, const uint8_t* row, int width, int height, int line, int screen_type, int screen_width,
-             int screen_height) {
+// A row whose depth the display cannot show is left off, as the row writer
+// does; a screen that takes no rows stops the load.
+ErrorCode put_row(BitMap& bm, const uint8_t* row, int width, int height, int line, int screen_type, int screen_width,
+                  int screen_height) {
   uint32_t size = static_cast<uint16_t>(width) | static_cast<uint32_t>(height) << 16;
-  vga_put_bitmap_row(bm, row, size, line, screen_type, screen_width, screen_height);
+  if (vga_put_bitmap_row(bm, row, size, line, screen_type, screen_width, screen_height) == VGA_ROW_REFUSED)
+    return ERR_UNSUPPORTED;
+  return ERR_OK;
 }
 
 }  // namespace

@@ -54,9 +54,10 @@ struct ReaderDisplay {
   void (*vga_load_palette)(const uint8_t* palette);  // 256 R, G, B entries
   // The screen type and size the row writer needs.
   void (*svga_pick_mode)(int* type, int* width, int* height);
-  // One image row to the screen at a line counted from the top.
-  void (*vga_put_bitmap_row)(BitMap& bm, const uint8_t* row, int width, int height, int line, int screen_type,
-                             int screen_width, int screen_height);
+  // One image row to the screen at a line counted from the top: ERR_OK, or
+  // ERR_UNSUPPORTED when the screen takes no rows (the load stops).
+  ErrorCode (*vga_put_bitmap_row)(BitMap& bm, const uint8_t* row, int width, int height, int line, int screen_type,
+                                  int screen_width, int screen_height);
   // One image row to the board at a line counted from the bottom.
   void (*targa_put_bitmap_row)(BitMap& bm, const uint8_t* row, int width, int line);
 };

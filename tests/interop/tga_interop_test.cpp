@@ -240,7 +240,10 @@ ReaderDisplay showing_display() {
     *width = 640;
     *height = 480;
   };
-  d.vga_put_bitmap_row = [](BitMap& bm, const uint8_t* row, int, int, int line, int, int, int) { show(bm, row, line); };
+  d.vga_put_bitmap_row = [](BitMap& bm, const uint8_t* row, int, int, int line, int, int, int) {
+    show(bm, row, line);
+    return ERR_OK;
+  };
   d.targa_put_bitmap_row = [](BitMap& bm, const uint8_t* row, int, int line) { show(bm, row, bm.Height - 1 - line); };
   return d;
 }

@@ -37,7 +37,7 @@ void text_screen() {
 }
 
 void mode13_screen() {
-  vga_set_bios_mode(0x13);
+  static_cast<void>(vga_set_bios_mode(0x13));  // the probe shows whatever mode took
   uint8_t palette[768];
   for (int i = 0; i < 256; ++i) {
     palette[3 * i] = static_cast<uint8_t>(i);

@@ -386,6 +386,7 @@ ReaderDisplay recording_display() {
   };
   d.vga_put_bitmap_row = [](BitMap&, const uint8_t* row, int, int, int line, int, int, int) {
     shown.push_back({line, row[0]});
+    return ERR_OK;
   };
   d.targa_put_bitmap_row = [](BitMap&, const uint8_t* row, int, int line) { shown.push_back({line, row[0]}); };
   return d;
