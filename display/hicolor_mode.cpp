@@ -42,7 +42,7 @@ bool hicolor_mode_fits(int16_t index) {
 }
 
 int16_t hicolor_set_mode(int16_t index) {
-  if (hicolor_detect_chip() != 1) return -1;
+  if (hicolor_detect_chip() != HICOLOR_FOUND) return -1;
   vga_hicolor_rgb = 0;
   if (index != VGA_RES_640X480 && index != VGA_RES_800X600) return -1;
   if (vga_hicolor_chip == HICOLOR_SPEEDSTAR && index == VGA_RES_640X480) vga_hicolor_rgb = 1;

@@ -109,7 +109,8 @@ int16_t vga_set_resolution(int16_t index) {
   if (vga_max_resolution == index && mode >= 0x13 && vga_hicolor_mode_set == 0) return index;
   vga_max_resolution = index;
   vga_hicolor_present = 0;
-  if ((index == VGA_RES_640X480 || index == VGA_RES_800X600) && hicolor_detect_chip() == 1 && hicolor_mode_fits(index))
+  if ((index == VGA_RES_640X480 || index == VGA_RES_800X600) && hicolor_detect_chip() == HICOLOR_FOUND &&
+      hicolor_mode_fits(index))
     vga_hicolor_present = 1;
   return vga_reset_resolution();
 }

@@ -66,7 +66,8 @@ ErrorCode mode13_span(Byte* buffer, int row, int x, int count, int width, int he
 
 }  // namespace
 
-ErrorCode svga_write_span(const uint8_t* source, int row, int offset, int count, int bytes_per_line, int screen_height) {
+ErrorCode svga_write_span(const uint8_t* source, int row, int offset, int count, int bytes_per_line,
+                          int screen_height) {
   return banked_span(source, row, offset, count, bytes_per_line, screen_height);
 }
 
