@@ -54,14 +54,36 @@ void set_defaults() {
   ext_instance.l_value = 3;
 }
 
+// The board's settings changed by TARGASET; the depth TARGASET asks for,
+// else bits.
+int16_t read_targaset(int16_t bits) {
+  TargaBoard& b = *targa_board;
+  TargaExtRegs& x = *targa_ext_regs;
+  const TargaSettings s = targa_read_targaset({bits, b.x_shift, b.y_shift, b.display_lines, b.setting_g, b.interlace,
+                                               b.setting_c, b.setting_s, b.setting_h, b.setting_r, b.setting_bv,
+                                               b.setting_e, x.reg5, x.reg4, x.l_flag, x.l_value});
+  b.x_shift = s.x_shift;
+  b.y_shift = s.y_shift;
+  b.display_lines = s.display_lines;
+  b.setting_g = s.setting_g;
+  b.interlace = s.interlace;
+  b.setting_c = s.setting_c;
+  b.setting_s = s.setting_s;
+  b.setting_h = s.setting_h;
+  b.setting_r = s.setting_r;
+  b.setting_bv = s.setting_bv;
+  b.setting_e = s.setting_e;
+  x.reg5 = s.reg5;
+  x.reg4 = s.reg4;
+  x.l_flag = s.l_flag;
+  x.l_value = s.l_value;
+  return s.depth;
+}
+
 // The depth from the argument, TARGASET, TARGA or the probe.
 int16_t choose_depth(int16_t bits) {
   TargaBoard& b = *targa_board;
-  TargaExtRegs& x = *targa_ext_regs;
-  int16_t depth = bits;
-  targa_read_targaset(&depth, &b.x_shift, &b.y_shift, &b.display_lines, &b.setting_g, &b.interlace, &b.setting_c,
-                      &b.setting_s, &b.setting_h, &b.setting_r, &b.setting_bv, &b.setting_e, &x.reg5, &x.reg4,
-                      &x.l_flag, &x.l_value);
+  int16_t depth = read_targaset(bits);
   b.timing = b.setting_e;
   if (is_depth(bits)) depth = bits;
   b.io_base = kDefaultBase;

@@ -7,19 +7,14 @@
 
 namespace {
 
-struct Settings {
-  int16_t depth = -1, x_shift = 0, y_shift = 0;
-  uint16_t display_lines = 200, setting_g = 0, interlace = 0, setting_c = 16, setting_s = 4, setting_h = 16,
-           setting_r = 0, setting_bv = 0, setting_e = 0, reg5 = 50, reg4 = 50, l_flag = 0, l_value = 3;
-  bool operator==(const Settings&) const = default;
-};
+using Settings = TargaSettings;
+
+// The driver's starting values.
+Settings defaults() { return {-1, 0, 0, 200, 0, 0, 16, 4, 16, 0, 0, 0, 50, 50, 0, 3}; }
 
 Settings read(const char* targaset) {
   setenv("TARGASET", targaset, 1);
-  Settings s;
-  targa_read_targaset(&s.depth, &s.x_shift, &s.y_shift, &s.display_lines, &s.setting_g, &s.interlace, &s.setting_c,
-                      &s.setting_s, &s.setting_h, &s.setting_r, &s.setting_bv, &s.setting_e, &s.reg5, &s.reg4,
-                      &s.l_flag, &s.l_value);
+  Settings s = targa_read_targaset(defaults());
   unsetenv("TARGASET");
   return s;
 }
@@ -31,7 +26,7 @@ TEST(TargaSettings, TargasetLetters) {
     Settings want;
   };
   auto with = [](auto change) {
-    Settings s;
+    Settings s = defaults();
     change(s);
     return s;
   };
