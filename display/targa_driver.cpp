@@ -88,7 +88,7 @@ int16_t choose_depth(int16_t bits) {
   if (is_depth(bits)) depth = bits;
   b.io_base = kDefaultBase;
   b.memory_segment = kDefaultSegment;
-  if (targa_read_switches(&b.io_base, &b.memory_segment) == 0)
+  if (!targa_read_switches(&b.io_base, &b.memory_segment))
     targa_probe_board(&depth, &b.io_base, &b.memory_segment);
   else if (depth == TARGA_DEPTH_DETECT && targa_switches_in_range(b.io_base, b.memory_segment))
     depth = targa_memory_type(b.io_base, b.memory_segment);
@@ -171,24 +171,24 @@ void display_on_or_setup(bool setup) {
 
 }  // namespace
 
-int16_t targa_init(int16_t bits) {
+bool targa_init(int16_t bits) {
   set_defaults();
   set_memory_layout(choose_depth(bits));
   program_board();
-  board_ready = targa_wait_vblank() == 0;
+  board_ready = targa_wait_vblank();
   targa_reader_display_install(board_ready);
-  return board_ready ? 0 : -1;
+  return board_ready;
 }
 
-int16_t targa_open() {
-  if (targa_init(TARGA_DEPTH_DETECT) != 0) return 0;
+bool targa_open() {
+  if (!targa_init(TARGA_DEPTH_DETECT)) return false;
   targa_set_control(1);
   targa_display_on();
   targa_screen_width = TARGA_SCREEN_WIDTH;
   targa_screen_height = TARGA_SCREEN_HEIGHT;
   targa_screen_x = 0;
   targa_screen_y = 0;
-  return 1;
+  return true;
 }
 
 void targa_close() { targa_restore(); }

@@ -102,9 +102,9 @@ TargaSettings targa_read_targaset(TargaSettings s) {
   return s;
 }
 
-int16_t targa_read_switches(uint16_t* io_base, uint16_t* segment) {
+bool targa_read_switches(uint16_t* io_base, uint16_t* segment) {
   const char* text = std::getenv("TARGA");
-  if (text == nullptr) return 0;
+  if (text == nullptr) return false;
   // Every digit adds its amount, a repeated one too; a sum past FFFFh stays
   // there, where no board can be.
   uint32_t seg = kSwitchSegment;
@@ -125,7 +125,7 @@ int16_t targa_read_switches(uint16_t* io_base, uint16_t* segment) {
   }
   *io_base = static_cast<uint16_t>(base);
   *segment = static_cast<uint16_t>(seg);
-  return 1;
+  return true;
 }
 
 bool targa_switches_in_range(uint16_t io_base, uint16_t segment) {

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-// 1 when TARGA is set (both written), 0 when it is not (both untouched).
-int16_t targa_read_switches(uint16_t* io_base, uint16_t* segment);
+// True when TARGA is set (both written); when it is not, both are untouched.
+bool targa_read_switches(uint16_t* io_base, uint16_t* segment);
 // True for a place a board can be: I/O base 200h-2F0h, window 8000h-F000h.
 bool targa_switches_in_range(uint16_t io_base, uint16_t segment);
 

@@ -13,9 +13,9 @@
 
 namespace {
 
-int try_hicolor(int* type, int* width, int* height) {
+bool try_hicolor(int* type, int* width, int* height) {
   uint16_t t = static_cast<uint16_t>(*type), w = static_cast<uint16_t>(*width), h = static_cast<uint16_t>(*height);
-  int result = vga_try_hicolor_mode(&t, &w, &h);
+  bool result = vga_try_hicolor_mode(&t, &w, &h);
   *type = t;
   *width = w;
   *height = h;

@@ -111,7 +111,7 @@ ErrorCode vga_view_bitmap(BitMap& bm, int16_t width, int16_t height) {
   int w = width == 0 ? bm.Width : width;
   int h = height == 0 ? bm.Height : height;
   Screen s;
-  if (vga_try_hicolor_mode(&s.type, &s.width, &s.height) == 0) {
+  if (!vga_try_hicolor_mode(&s.type, &s.width, &s.height)) {
     vga_display_bpp = 8;
     vga_set_resolution(vga_max_resolution);
     vga_get_adapter_limits(&s.type, &s.width, &s.height);

@@ -68,7 +68,7 @@ ErrorCode set_up_screen(ReaderLoad& load) {
   const ReaderDisplay& d = reader_display;
   BitMap& bm = load.bitmap;
   int type = 0, width = bm.Width, height = bm.Height;
-  if (d.vga_try_hicolor_mode(&type, &width, &height) != 1) {
+  if (!d.vga_try_hicolor_mode(&type, &width, &height)) {
     if (!d.vga_set_resolution()) return ERR_UNSUPPORTED;
     d.vga_load_palette(bm.Palette.data());
     if (bm.BitsPerPixel > 8) load.targets &= ~LOAD_TO_VGA;

@@ -46,8 +46,8 @@ enum ReaderVariant { READER_PLAIN, READER_VGA, READER_TARGA };
 // installs them; while a member is null, asking a variant for that target
 // gives ERR_UNSUPPORTED.
 struct ReaderDisplay {
-  // Sets a hi-colour mode for the image's size when one is available: 1, else 0.
-  int (*vga_try_hicolor_mode)(int* type, int* width, int* height);
+  // Sets a hi-colour mode for the image's size when one is available: true, else false.
+  bool (*vga_try_hicolor_mode)(int* type, int* width, int* height);
   // Sets the 8-bit mode of the current resolution index: false when the
   // display has no mode to show rows on (no VGA).
   bool (*vga_set_resolution)();

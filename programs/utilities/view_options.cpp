@@ -38,7 +38,7 @@ OptionResult take_position(int16_t* position, int32_t value) {
 
 void start_board() {
   viewer_options.view_target = VIEW_TARGET_TARGA;
-  if (targa_open() != 0) return;
+  if (targa_open()) return;
   platform::dos_print("TARGA Initialization error\n\n");
   platform::dos_exit(0);
 }

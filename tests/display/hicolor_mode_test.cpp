@@ -102,7 +102,7 @@ TEST_F(HicolorMode, EachFamilySetsItsModeOnce) {
       EXPECT_EQ(result, index);
       vga_max_resolution = index;
       uint16_t type = 0, width = 0, height = 0;
-      EXPECT_EQ(vga_try_hicolor_mode(&type, &width, &height), 1);
+      EXPECT_TRUE(vga_try_hicolor_mode(&type, &width, &height));
       EXPECT_EQ(vga_display_bpp, m.display_bpp);
       EXPECT_EQ(type, VGA_SCREEN_BANKED);
       EXPECT_EQ(width, m.width);
@@ -233,7 +233,7 @@ TEST_F(HicolorMode, AFailedAttemptKeepsTheIndex) {
     vga_max_resolution = index;
     vga_display_bpp = 16;
     uint16_t type = 9, width = 0, height = 0;
-    EXPECT_EQ(vga_try_hicolor_mode(&type, &width, &height), 0);
+    EXPECT_FALSE(vga_try_hicolor_mode(&type, &width, &height));
     EXPECT_EQ(vga_max_resolution, index);
     EXPECT_EQ(vga_display_bpp, 8);
     EXPECT_EQ(type, 9);
@@ -243,11 +243,11 @@ TEST_F(HicolorMode, AFailedAttemptKeepsTheIndex) {
   use_board({"ati", "", "", "hicolor"});
   vga_max_resolution = -1;
   uint16_t type = 0, width = 0, height = 0;
-  EXPECT_EQ(vga_try_hicolor_mode(&type, &width, &height), 1);
+  EXPECT_TRUE(vga_try_hicolor_mode(&type, &width, &height));
   EXPECT_EQ(vga_max_resolution, VGA_RES_640X480);
   use_board({"ati", "", "", "hicolor"});
   vga_max_resolution = VGA_RES_1024X768;
-  EXPECT_EQ(vga_try_hicolor_mode(&type, &width, &height), 0);
+  EXPECT_FALSE(vga_try_hicolor_mode(&type, &width, &height));
   EXPECT_EQ(vga_max_resolution, VGA_RES_1024X768);
 }
 

@@ -92,14 +92,14 @@ TEST(TargaSettings, SwitchDigitsGiveBaseAndSegment) {
     SCOPED_TRACE(c.text.substr(0, 20));
     setenv("TARGA", c.text.c_str(), 1);
     uint16_t base = 0, segment = 0;
-    EXPECT_EQ(targa_read_switches(&base, &segment), 1);
+    EXPECT_TRUE(targa_read_switches(&base, &segment));
     EXPECT_EQ(base, c.base);
     EXPECT_EQ(segment, c.segment);
     EXPECT_EQ(targa_switches_in_range(base, segment), c.board_can_be_there);
   }
   unsetenv("TARGA");
   uint16_t base = 1, segment = 2;
-  EXPECT_EQ(targa_read_switches(&base, &segment), 0);
+  EXPECT_FALSE(targa_read_switches(&base, &segment));
   EXPECT_EQ(base, 1);
   EXPECT_EQ(segment, 2);
 }

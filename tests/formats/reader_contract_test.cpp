@@ -31,7 +31,7 @@ ReaderDisplay recording_display() {
   d.vga_try_hicolor_mode = [](int* type, int*, int*) {
     rec.calls.push_back("hicolor");
     *type = 16;
-    return rec.hicolor ? 1 : 0;
+    return rec.hicolor;
   };
   d.vga_set_resolution = [] {
     rec.calls.push_back("resolution");

@@ -232,7 +232,7 @@ void show(const BitMap& bm, const uint8_t* row, int line_from_top) {
 
 ReaderDisplay showing_display() {
   ReaderDisplay d{};
-  d.vga_try_hicolor_mode = [](int*, int*, int*) { return 0; };
+  d.vga_try_hicolor_mode = [](int*, int*, int*) { return false; };
   d.vga_set_resolution = [] { return true; };
   d.vga_load_palette = [](const uint8_t*) {};
   d.svga_pick_mode = [](int* type, int* width, int* height) {

@@ -56,7 +56,7 @@ void mode13_screen() {
 int board_screen() {
   console_set_video_mode(3, 0);
   platform::dos_print("Stand-in PC with a TARGA board");
-  if (targa_open() != 1) return 1;
+  if (!targa_open()) return 1;
   std::vector<uint16_t> row(512);
   for (int line = 0; line < 480; ++line) {
     for (int x = 0; x < 512; ++x) {

@@ -376,7 +376,7 @@ std::vector<std::pair<int, int>> shown;  // (line, first byte) of every row show
 
 ReaderDisplay recording_display() {
   ReaderDisplay d{};
-  d.vga_try_hicolor_mode = [](int*, int*, int*) { return 0; };
+  d.vga_try_hicolor_mode = [](int*, int*, int*) { return false; };
   d.vga_set_resolution = [] { return true; };
   d.vga_load_palette = [](const uint8_t*) {};
   d.svga_pick_mode = [](int* type, int* width, int* height) {
