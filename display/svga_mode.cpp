@@ -69,7 +69,8 @@ int16_t choose_mode(uint16_t* type, uint16_t* width, uint16_t* height, Apply app
     h = size.height;
     if (apply == Apply::kSet) set_chip_mode(choice);
     if (apply != Apply::kPlan) {
-      choice.setup(choice.mode, &w, &h);
+      // The plan asked the set-up already; mode functions pass no set-up result up.
+      static_cast<void>(choice.setup(choice.mode, &w, &h));
       vga_max_resolution = svga_mode_index(info.chip, choice.mode, vga_max_resolution, fell_back);
     }
   } else if (info.vga_present) {

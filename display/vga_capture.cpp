@@ -40,7 +40,7 @@ bool screen_in_force(Screen& s) {
   VgaAdapterInfo info{};
   vga_detect_adapter(&info);
   SvgaSetupFn setup = svga_chip_setup(info.chip);
-  if (setup == nullptr || setup(mode, &s.width, &s.height) <= 0) return false;
+  if (setup == nullptr || setup(mode, &s.width, &s.height) != ERR_OK) return false;
   s.type = VGA_SCREEN_BANKED;
   return true;
 }
