@@ -38,14 +38,11 @@ void pick_mode(int* type, int* width, int* height) {
   *height = h;
 }
 
-// A row whose depth the display cannot show is left off, as the row writer
-// does; a screen that takes no rows stops the load.
+// A screen that takes no rows stops the load.
 ErrorCode put_row(BitMap& bm, const uint8_t* row, int width, int height, int line, int screen_type, int screen_width,
                   int screen_height) {
   uint32_t size = static_cast<uint16_t>(width) | static_cast<uint32_t>(height) << 16;
-  if (vga_put_bitmap_row(bm, row, size, line, screen_type, screen_width, screen_height) == VGA_ROW_REFUSED)
-    return ERR_UNSUPPORTED;
-  return ERR_OK;
+  return vga_row_error(vga_put_bitmap_row(bm, row, size, line, screen_type, screen_width, screen_height));
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ enum [[nodiscard]] VgaRowResult : int16_t {
 };
 VgaRowResult vga_put_bitmap_row(const BitMap& bm, const uint8_t* row, uint32_t size, int line, int screen_type,
                                 int screen_width, int screen_height);
+// The row writer's answer for a caller that paints many rows: a refused row
+// is ERR_UNSUPPORTED (no row can show); a row the display's depth cannot
+// show is left off.
+constexpr ErrorCode vga_row_error(VgaRowResult result) {
+  return result == VGA_ROW_REFUSED ? ERR_UNSUPPORTED : ERR_OK;
+}
 
 // count pixels of 3 or 4 bytes (R, G, B first, or B, G, R with bgr set) as
 // 5-5-5 words; other pixel sizes store nothing.

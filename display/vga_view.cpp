@@ -27,11 +27,8 @@ struct Screen {
 // Storage rows top line first.
 int storage_row(const BitMap& bm, int i) { return bm.Origin >= ORIGIN_TOP_LEFT ? i : bm.Height - 1 - i; }
 
-// A refused row is a banked screen whose set-up installed no bank routine:
-// no row can show.
 ErrorCode put_row(const BitMap& bm, const uint8_t* row, uint32_t size, int line, const Screen& s) {
-  if (vga_put_bitmap_row(bm, row, size, line, s.type, s.width, s.height) == VGA_ROW_REFUSED) return ERR_UNSUPPORTED;
-  return ERR_OK;
+  return vga_row_error(vga_put_bitmap_row(bm, row, size, line, s.type, s.width, s.height));
 }
 
 // Every line goes to the row writer, which leaves those off the screen: an
