@@ -68,7 +68,7 @@ ErrorCode set_up_screen(ReaderLoad& load) {
   const ReaderDisplay& d = reader_display;
   BitMap& bm = load.bitmap;
   int type = 0, width = bm.Width, height = bm.Height;
-  if (d.vga_try_hicolor_mode(&type, &width, &height) != 1) {
+  if (!d.vga_try_hicolor_mode(&type, &width, &height)) {
     if (!d.vga_set_resolution()) return ERR_UNSUPPORTED;
     d.vga_load_palette(bm.Palette.data());
     if (bm.BitsPerPixel > 8) load.targets &= ~LOAD_TO_VGA;
@@ -163,9 +163,11 @@ ErrorCode reader_put_row(ReaderLoad& load, int j, const uint8_t* row) {
     if (stored < 0) return failure_code(stored);
   }
   bool top_first = bm.Origin & 2;
-  if (load.targets & LOAD_TO_VGA)
-    reader_display.vga_put_bitmap_row(bm, row, bm.Width, bm.Height, top_first ? j : bm.Height - 1 - j,
-                                      load.screen_type, load.screen_width, load.screen_height);
+  if (load.targets & LOAD_TO_VGA) {
+    ErrorCode shown = reader_display.vga_put_bitmap_row(bm, row, bm.Width, bm.Height, top_first ? j : bm.Height - 1 - j,
+                                                        load.screen_type, load.screen_width, load.screen_height);
+    if (shown != ERR_OK) return shown;
+  }
   if (load.targets & LOAD_TO_TARGA)
     reader_display.targa_put_bitmap_row(bm, row, bm.Width, top_first ? bm.Height - 1 - j : j);
   return ERR_OK;

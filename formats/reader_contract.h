@@ -46,17 +46,18 @@ enum ReaderVariant { READER_PLAIN, READER_VGA, READER_TARGA };
 // installs them; while a member is null, asking a variant for that target
 // gives ERR_UNSUPPORTED.
 struct ReaderDisplay {
-  // Sets a hi-colour mode for the image's size when one is available: 1, else 0.
-  int (*vga_try_hicolor_mode)(int* type, int* width, int* height);
+  // Sets a hi-colour mode for the image's size when one is available: true, else false.
+  bool (*vga_try_hicolor_mode)(int* type, int* width, int* height);
   // Sets the 8-bit mode of the current resolution index: false when the
   // display has no mode to show rows on (no VGA).
   bool (*vga_set_resolution)();
   void (*vga_load_palette)(const uint8_t* palette);  // 256 R, G, B entries
   // The screen type and size the row writer needs.
   void (*svga_pick_mode)(int* type, int* width, int* height);
-  // One image row to the screen at a line counted from the top.
-  void (*vga_put_bitmap_row)(BitMap& bm, const uint8_t* row, int width, int height, int line, int screen_type,
-                             int screen_width, int screen_height);
+  // One image row to the screen at a line counted from the top: ERR_OK, or
+  // ERR_UNSUPPORTED when the screen takes no rows (the load stops).
+  ErrorCode (*vga_put_bitmap_row)(BitMap& bm, const uint8_t* row, int width, int height, int line, int screen_type,
+                                  int screen_width, int screen_height);
   // One image row to the board at a line counted from the bottom.
   void (*targa_put_bitmap_row)(BitMap& bm, const uint8_t* row, int width, int line);
 };

@@ -44,7 +44,7 @@ BankSwitchFn hicolor_bank_routine() {
   VgaAdapterInfo info{};
   vga_detect_adapter(&info);
   uint16_t width = 0, height = 0;
-  int16_t accepted = 0;
+  ErrorCode accepted = ERR_UNSUPPORTED;
   switch (vga_hicolor_chip) {
     case HICOLOR_SIERRA: accepted = svga_setup_tseng(0x38, &width, &height, 0); break;
     case HICOLOR_ATI: accepted = svga_setup_ati(0x62, &width, &height); break;
@@ -53,7 +53,7 @@ BankSwitchFn hicolor_bank_routine() {
     case HICOLOR_SPEEDSTAR: accepted = svga_setup_paradise(0x5F, &width, &height); break;
     default: return nullptr;
   }
-  return accepted > 0 ? vga_bank.bank_switch : nullptr;
+  return accepted == ERR_OK ? vga_bank.bank_switch : nullptr;
 }
 
 // The hi-colour mode is on: 5-5-5 words, or R, G, B bytes where the mode takes them.

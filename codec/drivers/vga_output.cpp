@@ -29,14 +29,17 @@ void open_screen(const uint8_t* palette) {
 
 // One row of width bytes at the stage's row counter, which counts image
 // lines up from the bottom and steps whether the row is on the screen or not.
-void write_screen_row(const uint8_t* row, uint16_t width) {
+// ERR_UNSUPPORTED: a banked screen whose set-up installed no bank routine.
+ErrorCode write_screen_row(const uint8_t* row, uint16_t width) {
   CodecVgaOut& v = codec_vga;
   const int screen_row = v.screen_height - v.pos_y - 1 - v.row;
+  ErrorCode written = ERR_OK;
   if (v.adapter_kind == VGA_SCREEN_BANKED)
-    static_cast<void>(svga_write_span(row, screen_row, v.pos_x, width, v.screen_width, v.screen_height));
+    written = svga_write_span(row, screen_row, v.pos_x, width, v.screen_width, v.screen_height);
   else if (v.adapter_kind == VGA_SCREEN_MODE13)
-    static_cast<void>(vga13_write_span(row, screen_row, v.pos_x, width, v.screen_width, v.screen_height));
+    written = vga13_write_span(row, screen_row, v.pos_x, width, v.screen_width, v.screen_height);
   v.row = static_cast<int16_t>(v.row + v.direction);
+  return written;
 }
 
 }  // namespace
@@ -71,7 +74,8 @@ ErrorCode codec_vga_write_rows(uint8_t* const* rows, uint16_t width, uint16_t co
     } else if (v.kind == CODEC_VGA_GREY) {
       for (uint32_t x = 0; x < width; ++x) row[x] = row[3 * x];
     }
-    if (output_kind == CODEC_VGA_TO_SCREEN) write_screen_row(row, width);
+    if (output_kind != CODEC_VGA_TO_SCREEN) continue;
+    if (ErrorCode written = write_screen_row(row, width); written != ERR_OK) return written;
   }
   return ERR_OK;
 }

@@ -26,7 +26,9 @@ extern CodecVgaOut codec_vga;
 // palette: 256 R, G, B entries, or null. Always ERR_OK.
 ErrorCode codec_vga_open(const uint8_t* palette, int16_t kind, int16_t output_kind, int16_t x, int16_t y,
                          int16_t direction);
-// Each row is turned in place into width index bytes at its own start. Always ERR_OK.
+// Each row is turned in place into width index bytes at its own start.
+// ERR_OK, or ERR_UNSUPPORTED when the screen takes no rows (a banked screen
+// without a bank routine).
 ErrorCode codec_vga_write_rows(uint8_t* const* rows, uint16_t width, uint16_t count, int16_t output_kind);
 void codec_vga_close(int16_t output_kind);
 

@@ -6,14 +6,22 @@
 #pragma once
 #include <cstdint>
 
-// 1 with vga_hicolor_chip set to the family found; 0 when no test answered,
-// -1 for a Paradise board that is no SpeedStar (vga_hicolor_chip kept).
-int16_t hicolor_detect_chip();
+// What the detection found. Only HICOLOR_FOUND sets vga_hicolor_chip.
+enum [[nodiscard]] HicolorDetect : int16_t {
+  HICOLOR_PARADISE_ONLY = -1,  // a Paradise board that is no SpeedStar
+  HICOLOR_NOT_FOUND = 0,       // no test answered
+  HICOLOR_FOUND = 1,           // vga_hicolor_chip set to the family found
+};
+HicolorDetect hicolor_detect_chip();
 
-// 0 not an ATI board, 1 an ATI without the hi-colour DAC, 2 one with it.
-int16_t hicolor_detect_ati();
-int16_t hicolor_detect_trident();    // 1 or -1
-int16_t hicolor_detect_speedstar();  // 1 or -1
+enum [[nodiscard]] AtiBoard : int16_t {
+  ATI_NONE = 0,         // not an ATI board
+  ATI_PLAIN_DAC = 1,    // an ATI without the hi-colour DAC
+  ATI_HICOLOR_DAC = 2,  // one with it
+};
+AtiBoard hicolor_detect_ati();
+bool hicolor_detect_trident();    // the ROM's name and the hi-colour bit
+bool hicolor_detect_speedstar();  // the ROM's name
 // The Everex board's identification word, or 0 when no Everex BIOS answers.
 uint16_t hicolor_everex_query();
-int16_t hicolor_detect_everex();  // 1 or 0
+bool hicolor_detect_everex();

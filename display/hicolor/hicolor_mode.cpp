@@ -42,7 +42,7 @@ bool hicolor_mode_fits(int16_t index) {
 }
 
 int16_t hicolor_set_mode(int16_t index) {
-  if (hicolor_detect_chip() != 1) return -1;
+  if (hicolor_detect_chip() != HICOLOR_FOUND) return -1;
   vga_hicolor_rgb = 0;
   if (index != VGA_RES_640X480 && index != VGA_RES_800X600) return -1;
   if (vga_hicolor_chip == HICOLOR_SPEEDSTAR && index == VGA_RES_640X480) vga_hicolor_rgb = 1;
@@ -56,7 +56,7 @@ int16_t hicolor_set_mode(int16_t index) {
   return index;
 }
 
-int16_t vga_try_hicolor_mode(uint16_t* type, uint16_t* width, uint16_t* height) {
+bool vga_try_hicolor_mode(uint16_t* type, uint16_t* width, uint16_t* height) {
   int16_t index = vga_max_resolution;
   bool kept = index == VGA_RES_320X200 || index == VGA_RES_640X350 || index == VGA_RES_800X600 ||
               index == VGA_RES_1024X768 || index == VGA_RES_1024X1024;
@@ -66,7 +66,7 @@ int16_t vga_try_hicolor_mode(uint16_t* type, uint16_t* width, uint16_t* height) 
     VgaSize nominal = vga_nominal_size(vga_max_resolution);
     *width = nominal.width;
     *height = nominal.height;
-    return 0;
+    return false;
   }
   vga_display_bpp = vga_hicolor_rgb != 0 ? 24 : 16;
   *type = VGA_SCREEN_BANKED;
@@ -74,5 +74,5 @@ int16_t vga_try_hicolor_mode(uint16_t* type, uint16_t* width, uint16_t* height) 
   VgaSize size = vga_nominal_size(result);
   *width = size.width;
   *height = size.height;
-  return 1;
+  return true;
 }

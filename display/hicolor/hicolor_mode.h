@@ -15,8 +15,8 @@ int16_t hicolor_set_mode(int16_t index);
 bool hicolor_mode_fits(int16_t index);
 
 // The display code's entry: a hi-colour mode for the current resolution
-// index (an index other than 0, 1, 3, 4, 5 asks for 2). On success 1, with
-// vga_display_bpp 16 or 24, screen type 1, the mode's size and its index in
-// vga_max_resolution. Otherwise 0, vga_display_bpp 8, the index as it was,
-// the nominal size of that index and the type not written.
-int16_t vga_try_hicolor_mode(uint16_t* type, uint16_t* width, uint16_t* height);
+// index (an index other than 0, 1, 3, 4, 5 asks for 2). On success true,
+// with vga_display_bpp 16 or 24, screen type 1, the mode's size and its index
+// in vga_max_resolution. Otherwise false, vga_display_bpp 8, the index as it
+// was, the nominal size of that index and the type not written.
+bool vga_try_hicolor_mode(uint16_t* type, uint16_t* width, uint16_t* height);

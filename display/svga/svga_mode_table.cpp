@@ -44,7 +44,7 @@ struct Row {
   bool indexes_after_refusal_only = false;
 };
 
-int16_t setup_tseng(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode setup_tseng(uint16_t mode, uint16_t* width, uint16_t* height) {
   return svga_setup_tseng(mode, width, height, 0);
 }
 
@@ -186,7 +186,7 @@ bool svga_mode_size(uint16_t chip, uint16_t mode, VgaSize* size) {
   if (r == nullptr || r->setup == nullptr) return false;
   const QuietSetUp quiet;
   uint16_t width = 0, height = 0;
-  if (r->setup(mode, &width, &height) <= 0) return false;
+  if (r->setup(mode, &width, &height) != ERR_OK) return false;
   *size = {width, height};
   return true;
 }
@@ -196,5 +196,5 @@ BankSwitchFn svga_chip_bank_routine(uint16_t chip) {
   if (r == nullptr || r->setup == nullptr) return nullptr;
   const QuietSetUp quiet;
   uint16_t width = 0, height = 0;
-  return r->setup(r->start, &width, &height) > 0 ? vga_bank.bank_switch : nullptr;
+  return r->setup(r->start, &width, &height) == ERR_OK ? vga_bank.bank_switch : nullptr;
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/errors.h"
 #include "display/vga/display_settings.h"
 #include "display/svga/svga_bank.h"
 
@@ -16,7 +17,7 @@ enum class SvgaSetThrough : uint8_t {
   kEverex,  // int 10h AX=00F0h, BL = mode, then the banks are cleared
 };
 
-using SvgaSetupFn = int16_t (*)(uint16_t mode, uint16_t* width, uint16_t* height);
+using SvgaSetupFn = ErrorCode (*)(uint16_t mode, uint16_t* width, uint16_t* height);
 
 struct SvgaModeChoice {
   uint16_t mode;  // the BIOS mode (VESA: the VBE mode less 100h)

@@ -42,18 +42,18 @@ const ModeSize* find(std::span<const ModeSize> sizes, uint16_t mode) {
   return nullptr;
 }
 
-int16_t install(ModeSize size, ExtensionHook hook, BankSwitchFn bank, uint16_t* width, uint16_t* height) {
+ErrorCode install(ModeSize size, ExtensionHook hook, BankSwitchFn bank, uint16_t* width, uint16_t* height) {
   vga_bank.video_segment = 0xA000;
   vga_bank.window_kb = 64;
   if (hook != nullptr) hook(1);
   vga_bank.bank_switch = bank;
   *width = size.width;
   *height = size.height;
-  return static_cast<int16_t>(size.height);
+  return ERR_OK;
 }
 
-int16_t set_up(std::span<const ModeSize> sizes, ExtensionHook hook, BankSwitchFn bank, uint16_t mode,
-               uint16_t* width, uint16_t* height) {
+ErrorCode set_up(std::span<const ModeSize> sizes, ExtensionHook hook, BankSwitchFn bank, uint16_t mode,
+                 uint16_t* width, uint16_t* height) {
   const ModeSize* size = find(sizes, mode);
   if (size == nullptr) return ERR_UNSUPPORTED;
   return install(*size, hook, bank, width, height);
@@ -61,25 +61,25 @@ int16_t set_up(std::span<const ModeSize> sizes, ExtensionHook hook, BankSwitchFn
 
 }  // namespace
 
-int16_t svga_setup_trident(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode svga_setup_trident(uint16_t mode, uint16_t* width, uint16_t* height) {
   if (mode == 0x62 && (vga_trident_version() != 3 || vga_trident_memory() < 4)) return ERR_UNSUPPORTED;
   return set_up(kTrident, svga_trident_extensions, svga_bank_trident, mode, width, height);
 }
 
-int16_t svga_setup_ati(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode svga_setup_ati(uint16_t mode, uint16_t* width, uint16_t* height) {
   return set_up(kAti, svga_ati_read_port, svga_bank_ati, mode, width, height);
 }
 
-int16_t svga_setup_video7(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode svga_setup_video7(uint16_t mode, uint16_t* width, uint16_t* height) {
   if (mode >= 0x1A && mode <= 0x1D) mode = static_cast<uint16_t>(mode - 0x1A + 0x66);
   return set_up(kVideo7, svga_video7_extensions, svga_bank_video7, mode, width, height);
 }
 
-int16_t svga_setup_paradise(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode svga_setup_paradise(uint16_t mode, uint16_t* width, uint16_t* height) {
   return set_up(kParadise, svga_paradise_extensions, svga_bank_paradise, mode, width, height);
 }
 
-int16_t svga_setup_tseng(uint16_t mode, uint16_t* width, uint16_t* height, uint16_t wide) {
+ErrorCode svga_setup_tseng(uint16_t mode, uint16_t* width, uint16_t* height, uint16_t wide) {
   bool tseng4000 = vga_tseng_revision() == 4000;
   const ModeSize* size = find(tseng4000 ? std::span<const ModeSize>(kTseng4000) : kTseng3000, mode);
   if (size == nullptr || (tseng4000 && mode == 0x38 && vga_tseng4000_memory() < 4)) return ERR_UNSUPPORTED;
@@ -88,34 +88,34 @@ int16_t svga_setup_tseng(uint16_t mode, uint16_t* width, uint16_t* height, uint1
   return install(shown, nullptr, tseng4000 ? svga_bank_tseng4000 : svga_bank_tseng3000, width, height);
 }
 
-int16_t svga_setup_chip7(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode svga_setup_chip7(uint16_t mode, uint16_t* width, uint16_t* height) {
   return set_up(kChip7And8, nullptr, svga_bank_chip7, mode, width, height);
 }
 
-int16_t svga_setup_chip8(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode svga_setup_chip8(uint16_t mode, uint16_t* width, uint16_t* height) {
   return set_up(kChip7And8, nullptr, svga_bank_chip8, mode, width, height);
 }
 
-int16_t svga_setup_chips_tech(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode svga_setup_chips_tech(uint16_t mode, uint16_t* width, uint16_t* height) {
   return set_up(kChipsTech, nullptr, svga_bank_chips_tech, mode, width, height);
 }
 
-int16_t svga_setup_chip10(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode svga_setup_chip10(uint16_t mode, uint16_t* width, uint16_t* height) {
   return set_up(kChip10, nullptr, svga_bank_chip10, mode, width, height);
 }
 
-int16_t svga_setup_everex(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode svga_setup_everex(uint16_t mode, uint16_t* width, uint16_t* height) {
   return set_up(kEverex, nullptr, svga_bank_everex, mode, width, height);
 }
 
-int16_t svga_setup_genoa(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode svga_setup_genoa(uint16_t mode, uint16_t* width, uint16_t* height) {
   return set_up(kGenoa, nullptr, svga_bank_genoa, mode, width, height);
 }
 
-int16_t svga_setup_chip13(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode svga_setup_chip13(uint16_t mode, uint16_t* width, uint16_t* height) {
   return set_up(kChip13, nullptr, svga_bank_chip13, mode, width, height);
 }
 
-int16_t svga_setup_oak(uint16_t mode, uint16_t* width, uint16_t* height) {
+ErrorCode svga_setup_oak(uint16_t mode, uint16_t* width, uint16_t* height) {
   return set_up(kOak, nullptr, svga_bank_oak, mode, width, height);
 }

@@ -54,19 +54,41 @@ void set_defaults() {
   ext_instance.l_value = 3;
 }
 
+// The board's settings changed by TARGASET; the depth TARGASET asks for,
+// else bits.
+int16_t read_targaset(int16_t bits) {
+  TargaBoard& b = *targa_board;
+  TargaExtRegs& x = *targa_ext_regs;
+  const TargaSettings s = targa_read_targaset({bits, b.x_shift, b.y_shift, b.display_lines, b.setting_g, b.interlace,
+                                               b.setting_c, b.setting_s, b.setting_h, b.setting_r, b.setting_bv,
+                                               b.setting_e, x.reg5, x.reg4, x.l_flag, x.l_value});
+  b.x_shift = s.x_shift;
+  b.y_shift = s.y_shift;
+  b.display_lines = s.display_lines;
+  b.setting_g = s.setting_g;
+  b.interlace = s.interlace;
+  b.setting_c = s.setting_c;
+  b.setting_s = s.setting_s;
+  b.setting_h = s.setting_h;
+  b.setting_r = s.setting_r;
+  b.setting_bv = s.setting_bv;
+  b.setting_e = s.setting_e;
+  x.reg5 = s.reg5;
+  x.reg4 = s.reg4;
+  x.l_flag = s.l_flag;
+  x.l_value = s.l_value;
+  return s.depth;
+}
+
 // The depth from the argument, TARGASET, TARGA or the probe.
 int16_t choose_depth(int16_t bits) {
   TargaBoard& b = *targa_board;
-  TargaExtRegs& x = *targa_ext_regs;
-  int16_t depth = bits;
-  targa_read_targaset(&depth, &b.x_shift, &b.y_shift, &b.display_lines, &b.setting_g, &b.interlace, &b.setting_c,
-                      &b.setting_s, &b.setting_h, &b.setting_r, &b.setting_bv, &b.setting_e, &x.reg5, &x.reg4,
-                      &x.l_flag, &x.l_value);
+  int16_t depth = read_targaset(bits);
   b.timing = b.setting_e;
   if (is_depth(bits)) depth = bits;
   b.io_base = kDefaultBase;
   b.memory_segment = kDefaultSegment;
-  if (targa_read_switches(&b.io_base, &b.memory_segment) == 0)
+  if (!targa_read_switches(&b.io_base, &b.memory_segment))
     targa_probe_board(&depth, &b.io_base, &b.memory_segment);
   else if (depth == TARGA_DEPTH_DETECT && targa_switches_in_range(b.io_base, b.memory_segment))
     depth = targa_memory_type(b.io_base, b.memory_segment);
@@ -149,24 +171,24 @@ void display_on_or_setup(bool setup) {
 
 }  // namespace
 
-int16_t targa_init(int16_t bits) {
+bool targa_init(int16_t bits) {
   set_defaults();
   set_memory_layout(choose_depth(bits));
   program_board();
-  board_ready = targa_wait_vblank() == 0;
+  board_ready = targa_wait_vblank();
   targa_reader_display_install(board_ready);
-  return board_ready ? 0 : -1;
+  return board_ready;
 }
 
-int16_t targa_open() {
-  if (targa_init(TARGA_DEPTH_DETECT) != 0) return 0;
+bool targa_open() {
+  if (!targa_init(TARGA_DEPTH_DETECT)) return false;
   targa_set_control(1);
   targa_display_on();
   targa_screen_width = TARGA_SCREEN_WIDTH;
   targa_screen_height = TARGA_SCREEN_HEIGHT;
   targa_screen_x = 0;
   targa_screen_y = 0;
-  return 1;
+  return true;
 }
 
 void targa_close() { targa_restore(); }

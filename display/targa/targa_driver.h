@@ -67,12 +67,12 @@ extern int16_t targa_screen_height;
 extern int16_t targa_screen_x;
 extern int16_t targa_screen_y;
 
-// 1 when the board signals ready, else 0.
-int16_t targa_open();
+// True when the board signals ready.
+bool targa_open();
 void targa_close();
-// bits: 8, 16, 24, 32, TARGA_DEPTH_8DAC, or TARGA_DEPTH_DETECT. 0, or -1
-// when the board never signals ready.
-int16_t targa_init(int16_t bits);
+// bits: 8, 16, 24, 32, TARGA_DEPTH_8DAC, or TARGA_DEPTH_DETECT. False when
+// the board never signals ready.
+bool targa_init(int16_t bits);
 // True after a targa_init that found the board ready.
 bool targa_is_open();
 

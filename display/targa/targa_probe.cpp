@@ -45,31 +45,31 @@ bool is_depth(int16_t value) {
 
 }  // namespace
 
-int16_t targa_probe_port(uint16_t io_base) {
+bool targa_probe_port(uint16_t io_base) {
   uint8_t last = platform::port_in(at(io_base, 0xC00));
   int steps = 0;
   for (int i = 1; i < kCounterReads; ++i) {
     uint8_t value = platform::port_in(at(io_base, 0xC00));
     if (value > last) {
-      if (value > kLastCountedLine) return 0;
+      if (value > kLastCountedLine) return false;
       ++steps;
     } else if (value < last) {
-      if (value != 0) return 0;
+      if (value != 0) return false;
       ++steps;
     }
     last = value;
   }
-  return steps > kCounterSteps ? 1 : 0;
+  return steps > kCounterSteps;
 }
 
-int16_t targa_probe_memory(uint16_t io_base, uint16_t segment) {
+bool targa_probe_memory(uint16_t io_base, uint16_t segment) {
   set_control(io_base, 1);
   set_mem_control(io_base, 0);
   uint16_t first = platform::address_peek16(segment, 0);
   for (int i = 0; i < kAgreeingReads; ++i) {
     if (platform::address_peek16(segment, 0) != first) {
       set_control(io_base, 0);
-      return 0;
+      return false;
     }
   }
   // All ones may be an empty address: memory must take a 0 there first.
@@ -77,7 +77,7 @@ int16_t targa_probe_memory(uint16_t io_base, uint16_t segment) {
     platform::address_poke16(segment, 0, 0);
     if (platform::address_peek16(segment, 0) != 0) {
       set_control(io_base, 0);
-      return 0;
+      return false;
     }
   }
   set_mem_control(io_base, kAllOnes);
@@ -85,7 +85,7 @@ int16_t targa_probe_memory(uint16_t io_base, uint16_t segment) {
   set_mem_control(io_base, 0);
   if (first == kAllOnes) platform::address_poke16(segment, 0, first);
   set_control(io_base, 0);
-  return answers ? 1 : 0;
+  return answers;
 }
 
 int16_t targa_memory_type(uint16_t io_base, uint16_t segment) {
@@ -117,25 +117,25 @@ int16_t targa_probe_dac(uint16_t io_base) {
   return TARGA_DEPTH_8DAC;
 }
 
-int16_t targa_probe_board(int16_t* depth, uint16_t* io_base, uint16_t* segment) {
+bool targa_probe_board(int16_t* depth, uint16_t* io_base, uint16_t* segment) {
   bool found = false;
   int16_t first_depth = 0;
   uint16_t first_base = 0, first_segment = 0;
   for (uint16_t base : kProbeBases) {
-    if (targa_probe_port(base) == 0) continue;
+    if (!targa_probe_port(base)) continue;
     for (uint16_t seg : kProbeSegments) {
-      if (targa_probe_memory(base, seg) == 0) continue;
+      if (!targa_probe_memory(base, seg)) continue;
       int16_t type = targa_memory_type(base, seg);
       if (type == -1) break;
       if (type == *depth) {
         *io_base = base, *segment = seg;
-        return 1;
+        return true;
       }
       if (!found) found = true, first_depth = type, first_base = base, first_segment = seg;
       break;
     }
   }
-  if (!found) return 0;
+  if (!found) return false;
   *depth = first_depth, *io_base = first_base, *segment = first_segment;
-  return 1;
+  return true;
 }

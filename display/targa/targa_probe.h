@@ -4,12 +4,12 @@
 #pragma once
 #include <cstdint>
 
-// Tries every I/O base and window segment of the probe table: 1 with the
+// Tries every I/O base and window segment of the probe table: true with the
 // base, segment and depth written (a base of the wanted depth first, else
-// the first that answered), or 0 with nothing written.
-int16_t targa_probe_board(int16_t* depth, uint16_t* io_base, uint16_t* segment);
-int16_t targa_probe_port(uint16_t io_base);
-int16_t targa_probe_memory(uint16_t io_base, uint16_t segment);
+// the first that answered), or false with nothing written.
+bool targa_probe_board(int16_t* depth, uint16_t* io_base, uint16_t* segment);
+bool targa_probe_port(uint16_t io_base);
+bool targa_probe_memory(uint16_t io_base, uint16_t segment);
 // 8, 16, 24, 32 or TARGA_DEPTH_8DAC as the board answers it, else -1.
 int16_t targa_memory_type(uint16_t io_base, uint16_t segment);
 // 8, or TARGA_DEPTH_8DAC when the DAC test register answers.

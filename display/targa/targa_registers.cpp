@@ -267,15 +267,15 @@ uint8_t targa_read_port_stable(uint16_t port_number) {
 
 int16_t targa_wait_toggle() { return stable_read(kToggle, 0x01); }
 
-int16_t targa_wait_vblank() {
+bool targa_wait_vblank() {
   int budget = kBlankBudget;
   for (bool blank_first : {true, false}) {
     // First while the counter reads 0, then while it reads non-zero.
     for (;;) {
-      if (budget-- == 0) return -1;
+      if (budget-- == 0) return false;
       bool zero = targa_read_port_stable(port(kControlWord)) == 0;
       if (zero != blank_first) break;
     }
   }
-  return 0;
+  return true;
 }

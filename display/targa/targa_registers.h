@@ -34,8 +34,8 @@ void targa_set_reg6_high(uint16_t value);
 // Control-word bits set or cleared, then written.
 void targa_control_bits(uint16_t mask, bool on);
 
-// 0 when the status completed a blank within the budget, else -1.
-int16_t targa_wait_vblank();
+// True when the status completed a blank within the budget.
+bool targa_wait_vblank();
 // The field bit once two reads agree (or after 20 more reads).
 int16_t targa_wait_toggle();
 // The port's value once two reads agree, at most 20 reads after the first.

@@ -20,34 +20,15 @@ void apply_percent(uint16_t* setting, int n, int scale) {
   if (n >= 0 && n <= 100) *setting = static_cast<uint16_t>(n * scale / 100);
 }
 
-struct TargaSettings {
-  int16_t* depth;
-  int16_t* x_shift;
-  int16_t* y_shift;
-  uint16_t* display_lines;
-  uint16_t* setting_g;
-  uint16_t* interlace;
-  uint16_t* setting_c;
-  uint16_t* setting_s;
-  uint16_t* setting_h;
-  uint16_t* setting_r;
-  uint16_t* setting_bv;
-  uint16_t* setting_e;
-  uint16_t* reg5;
-  uint16_t* reg4;
-  uint16_t* l_flag;
-  uint16_t* l_value;
-};
-
 // A letter that takes no number: true when it is one.
-bool apply_flag(const TargaSettings& s, char letter) {
+bool apply_flag(TargaSettings& s, char letter) {
   switch (letter) {
-    case 'N': *s.interlace = 2; return true;
-    case 'G': *s.setting_g = 1; return true;
-    case 'R': *s.setting_r = 1; return true;
-    case 'B': *s.setting_bv = 0; return true;
-    case 'V': *s.setting_bv = 1; return true;
-    case 'E': *s.setting_e = 1; return true;
+    case 'N': s.interlace = 2; return true;
+    case 'G': s.setting_g = 1; return true;
+    case 'R': s.setting_r = 1; return true;
+    case 'B': s.setting_bv = 0; return true;
+    case 'V': s.setting_bv = 1; return true;
+    case 'E': s.setting_e = 1; return true;
     default: return false;
   }
 }
@@ -61,28 +42,28 @@ bool takes_number(char letter) {
 }
 
 // The change a numbered letter makes before its number is read.
-void apply_letter(const TargaSettings& s, char letter) {
-  if (letter == 'I') *s.interlace = 0;
-  if (letter == 'L') *s.l_flag = 1;
+void apply_letter(TargaSettings& s, char letter) {
+  if (letter == 'I') s.interlace = 0;
+  if (letter == 'L') s.l_flag = 1;
 }
 
-void apply_number(const TargaSettings& s, char letter, int n) {
+void apply_number(TargaSettings& s, char letter, int n) {
   switch (letter) {
     case 'T':
-      if (n == 8 || n == 16 || n == 24 || n == 32) *s.depth = static_cast<int16_t>(n);
+      if (n == 8 || n == 16 || n == 24 || n == 32) s.depth = static_cast<int16_t>(n);
       break;
-    case 'X': *s.x_shift = static_cast<int16_t>(std::clamp(n, -10, 10)); break;
-    case 'Y': *s.y_shift = static_cast<int16_t>(n); break;
-    case 'P': *s.display_lines = static_cast<uint16_t>(n <= 0 ? 200 : std::min(n, 241)); break;
+    case 'X': s.x_shift = static_cast<int16_t>(std::clamp(n, -10, 10)); break;
+    case 'Y': s.y_shift = static_cast<int16_t>(n); break;
+    case 'P': s.display_lines = static_cast<uint16_t>(n <= 0 ? 200 : std::min(n, 241)); break;
     case 'I':
-      if (n >= 0 && n <= 3) *s.interlace = static_cast<uint16_t>(n);
+      if (n >= 0 && n <= 3) s.interlace = static_cast<uint16_t>(n);
       break;
-    case 'C': apply_percent(s.setting_c, n, 31); break;
-    case 'H': apply_percent(s.setting_h, n, 31); break;
-    case 'S': apply_percent(s.setting_s, n, 7); break;
-    case 'O': *s.reg5 = static_cast<uint16_t>(std::clamp(n, 0, 255)); break;
-    case 'A': *s.reg4 = static_cast<uint16_t>(std::clamp(n, 0, 255)); break;
-    case 'L': *s.l_value = static_cast<uint16_t>(std::clamp(n, 0, 3)); break;
+    case 'C': apply_percent(&s.setting_c, n, 31); break;
+    case 'H': apply_percent(&s.setting_h, n, 31); break;
+    case 'S': apply_percent(&s.setting_s, n, 7); break;
+    case 'O': s.reg5 = static_cast<uint16_t>(std::clamp(n, 0, 255)); break;
+    case 'A': s.reg4 = static_cast<uint16_t>(std::clamp(n, 0, 255)); break;
+    case 'L': s.l_value = static_cast<uint16_t>(std::clamp(n, 0, 3)); break;
     default: break;
   }
 }
@@ -105,15 +86,9 @@ int16_t targa_env_number(const char* text, const char** end) {
   return static_cast<int16_t>(negative ? -value : std::min<int32_t>(value, INT16_MAX));
 }
 
-void targa_read_targaset(int16_t* depth, int16_t* x_shift, int16_t* y_shift, uint16_t* display_lines,
-                         uint16_t* setting_g, uint16_t* interlace, uint16_t* setting_c, uint16_t* setting_s,
-                         uint16_t* setting_h, uint16_t* setting_r, uint16_t* setting_bv, uint16_t* setting_e,
-                         uint16_t* reg5, uint16_t* reg4, uint16_t* l_flag, uint16_t* l_value) {
+TargaSettings targa_read_targaset(TargaSettings s) {
   const char* text = std::getenv("TARGASET");
-  if (text == nullptr) return;
-  const TargaSettings s = {depth,     x_shift,   y_shift,    display_lines, setting_g, interlace,
-                           setting_c, setting_s, setting_h,  setting_r,     setting_bv, setting_e,
-                           reg5,      reg4,      l_flag,     l_value};
+  if (text == nullptr) return s;
   for (const char* p = text; *p != '\0';) {
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
     if (apply_flag(s, letter) || !takes_number(letter)) continue;
@@ -124,11 +99,12 @@ void targa_read_targaset(int16_t* depth, int16_t* x_shift, int16_t* y_shift, uin
     p = end;
     apply_number(s, letter, n);
   }
+  return s;
 }
 
-int16_t targa_read_switches(uint16_t* io_base, uint16_t* segment) {
+bool targa_read_switches(uint16_t* io_base, uint16_t* segment) {
   const char* text = std::getenv("TARGA");
-  if (text == nullptr) return 0;
+  if (text == nullptr) return false;
   // Every digit adds its amount, a repeated one too; a sum past FFFFh stays
   // there, where no board can be.
   uint32_t seg = kSwitchSegment;
@@ -149,7 +125,7 @@ int16_t targa_read_switches(uint16_t* io_base, uint16_t* segment) {
   }
   *io_base = static_cast<uint16_t>(base);
   *segment = static_cast<uint16_t>(seg);
-  return 1;
+  return true;
 }
 
 bool targa_switches_in_range(uint16_t io_base, uint16_t segment) {

@@ -20,13 +20,13 @@ platform::Registers vga_int10(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx
   return platform::interrupt_call_with(0x10, ax, bx, cx, dx);
 }
 
-int16_t vga_set_bios_mode(uint16_t mode) {
+ErrorCode vga_set_bios_mode(uint16_t mode) {
   platform::bda_set_equipment_video(mode == 0x07 || mode == 0x0F ? 3 : 2);
   vga_int10(static_cast<uint16_t>(mode & 0xFF));
   vga_hicolor_mode_set = 0;
   if (platform::reg_low(vga_int10(0x0F00).ax) != (mode & 0xFF)) return ERR_CREATE;
   vga_int10(0x0500);
-  return 0;
+  return ERR_OK;
 }
 
 void vga_load_palette(const uint8_t* palette) {

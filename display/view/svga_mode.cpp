@@ -24,7 +24,8 @@ void set_everex_mode(uint16_t mode) {
 
 void set_chip_mode(const SvgaModeChoice& choice) {
   switch (choice.through) {
-    case SvgaSetThrough::kBios: vga_set_bios_mode(choice.mode); return;
+    // Like the chips' own mode calls, a BIOS mode that did not take is not reported.
+    case SvgaSetThrough::kBios: static_cast<void>(vga_set_bios_mode(choice.mode)); return;
     case SvgaSetThrough::kVideo7: vga_int10(0x6F05, choice.mode); break;
     case SvgaSetThrough::kEverex: set_everex_mode(choice.mode); break;
   }
@@ -68,14 +69,15 @@ int16_t choose_mode(uint16_t* type, uint16_t* width, uint16_t* height, Apply app
     h = size.height;
     if (apply == Apply::kSet) set_chip_mode(choice);
     if (apply != Apply::kPlan) {
-      choice.setup(choice.mode, &w, &h);
+      // The plan asked the set-up already; mode functions pass no set-up result up.
+      static_cast<void>(choice.setup(choice.mode, &w, &h));
       vga_max_resolution = svga_mode_index(info.chip, choice.mode, vga_max_resolution, fell_back);
     }
   } else if (info.vga_present) {
     w = 320;
     h = 200;
     if (apply != Apply::kPlan) vga_max_resolution = VGA_RES_320X200;
-    if (apply == Apply::kSet) vga_set_bios_mode(0x13);
+    if (apply == Apply::kSet) static_cast<void>(vga_set_bios_mode(0x13));  // reported by no mode function
   }
   *width = w;
   *height = h;
@@ -108,7 +110,8 @@ int16_t vga_set_resolution(int16_t index) {
   if (vga_max_resolution == index && mode >= 0x13 && vga_hicolor_mode_set == 0) return index;
   vga_max_resolution = index;
   vga_hicolor_present = 0;
-  if ((index == VGA_RES_640X480 || index == VGA_RES_800X600) && hicolor_detect_chip() == 1 && hicolor_mode_fits(index))
+  if ((index == VGA_RES_640X480 || index == VGA_RES_800X600) && hicolor_detect_chip() == HICOLOR_FOUND &&
+      hicolor_mode_fits(index))
     vga_hicolor_present = 1;
   return vga_reset_resolution();
 }

@@ -40,12 +40,12 @@ bool screen_in_force(Screen& s) {
   VgaAdapterInfo info{};
   vga_detect_adapter(&info);
   SvgaSetupFn setup = svga_chip_setup(info.chip);
-  if (setup == nullptr || setup(mode, &s.width, &s.height) <= 0) return false;
+  if (setup == nullptr || setup(mode, &s.width, &s.height) != ERR_OK) return false;
   s.type = VGA_SCREEN_BANKED;
   return true;
 }
 
-int16_t read_span(const Screen& s, uint8_t* row, int y, int x, int width) {
+ErrorCode read_span(const Screen& s, uint8_t* row, int y, int x, int width) {
   const int b = s.bytes_per_pixel;
   if (s.type == VGA_SCREEN_MODE13) return vga13_read_span(row, y, x, width, s.width, s.height);
   return svga_read_span(row, y, x * b, width * b, s.width * b, s.height);
@@ -69,8 +69,10 @@ ErrorCode vga_capture_bitmap(BitMap& bm, int16_t x, int16_t y, int16_t width, in
     return ERR_NO_MEMORY;
   }
   for (int i = 0; i < height; ++i) {
-    read_span(s, row.data(), y + i, x, width);
-    if (int stored = bitmap_put_row(bm, row.data(), i, bm.BytesPerLine); stored < 0) {
+    // A banked screen whose set-up refused has no bank routine: no row can be read.
+    ErrorCode read = read_span(s, row.data(), y + i, x, width);
+    int stored = read == ERR_OK ? bitmap_put_row(bm, row.data(), i, bm.BytesPerLine) : read;
+    if (stored < 0) {
       bitmap_free(bm);
       return failure_code(stored);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/errors.h"
 #include "display/vga/display_settings.h"
 #include "display/hicolor/hicolor_mode.h"
 #include "display/view/svga_mode.h"
@@ -12,9 +13,9 @@
 
 namespace {
 
-int try_hicolor(int* type, int* width, int* height) {
+bool try_hicolor(int* type, int* width, int* height) {
   uint16_t t = static_cast<uint16_t>(*type), w = static_cast<uint16_t>(*width), h = static_cast<uint16_t>(*height);
-  int result = vga_try_hicolor_mode(&t, &w, &h);
+  bool result = vga_try_hicolor_mode(&t, &w, &h);
   *type = t;
   *width = w;
   *height = h;
@@ -37,10 +38,11 @@ void pick_mode(int* type, int* width, int* height) {
   *height = h;
 }
 
-void put_row(BitMap& bm, const uint8_t* row, int width, int height, int line, int screen_type, int screen_width,
-             int screen_height) {
+// A screen that takes no rows stops the load.
+ErrorCode put_row(BitMap& bm, const uint8_t* row, int width, int height, int line, int screen_type, int screen_width,
+                  int screen_height) {
   uint32_t size = static_cast<uint16_t>(width) | static_cast<uint32_t>(height) << 16;
-  vga_put_bitmap_row(bm, row, size, line, screen_type, screen_width, screen_height);
+  return vga_row_error(vga_put_bitmap_row(bm, row, size, line, screen_type, screen_width, screen_height));
 }
 
 }  // namespace

@@ -79,26 +79,29 @@ void vga_pack_rgb555_row(uint16_t* out, const uint8_t* source, int count, int by
   }
 }
 
-int16_t vga_put_bitmap_row(const BitMap& bm, const uint8_t* row, uint32_t size, int line, int screen_type,
-                           int screen_width, int screen_height) {
+VgaRowResult vga_put_bitmap_row(const BitMap& bm, const uint8_t* row, uint32_t size, int line, int screen_type,
+                                int screen_width, int screen_height) {
   const int bpp = bm.BitsPerPixel;
   const int display_bytes = vga_display_bpp == 24 ? 3 : vga_display_bpp == 16 ? 2 : 1;
-  if (display_bytes == 1 && bpp > 8) return 0;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 1;
+  if (display_bytes == 1 && bpp > 8) return VGA_ROW_NOT_SHOWN;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return VGA_ROW_SHOWN;
   const int n = std::min<int>(static_cast<int>(size & 0xFFFF), kMostPixels);
   const int image_height = static_cast<int>(size >> 16);
   const int screen_row = screen_height - bm.YPosition - image_height + line;
   const int x = bm.XPosition;
   const int first = std::max(0, -x);  // pixels left of the screen
   const int count = std::min({n - first, kWorkBytes / display_bytes, screen_width - std::max(x, 0)});
-  if (count <= 0) return 1;
+  if (count <= 0) return VGA_ROW_SHOWN;
   std::array<uint16_t, kWorkBytes / 2> work;
   convert(bm, row, first, count, display_bytes, work.data());
   const auto* bytes = reinterpret_cast<const uint8_t*>(work.data());
   const int offset = std::max(x, 0) * display_bytes;
+  ErrorCode written = ERR_OK;
   if (screen_type == VGA_SCREEN_BANKED)
-    svga_write_span(bytes, screen_row, offset, count * display_bytes, screen_width * display_bytes, screen_height);
+    written =
+        svga_write_span(bytes, screen_row, offset, count * display_bytes, screen_width * display_bytes, screen_height);
   else if (screen_type == VGA_SCREEN_MODE13)
-    vga13_write_span(bytes, screen_row, offset, count * display_bytes, screen_width * display_bytes, screen_height);
-  return 1;
+    written =
+        vga13_write_span(bytes, screen_row, offset, count * display_bytes, screen_width * display_bytes, screen_height);
+  return written == ERR_OK ? VGA_ROW_SHOWN : VGA_ROW_REFUSED;
 }

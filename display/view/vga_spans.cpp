@@ -37,11 +37,11 @@ void transfer(uint8_t* destination, uint16_t segment, uint16_t at, int count) {
 }
 
 template <typename Byte>
-int16_t banked_span(Byte* buffer, int row, int offset, int count, int bytes_per_line, int height) {
+ErrorCode banked_span(Byte* buffer, int row, int offset, int count, int bytes_per_line, int height) {
   const uint32_t window = uint32_t{vga_bank.window_kb} * 1024;
   if (vga_bank.bank_switch == nullptr || window == 0) return ERR_UNSUPPORTED;
   Clipped c = clip(offset, count, bytes_per_line);
-  if (row < 0 || row >= height || c.count <= 0) return 0;
+  if (row < 0 || row >= height || c.count <= 0) return ERR_OK;
   uint32_t linear =
       static_cast<uint32_t>(row) * static_cast<uint32_t>(bytes_per_line) + static_cast<uint32_t>(c.offset);
   auto bank = static_cast<uint16_t>(linear / window);
@@ -53,31 +53,32 @@ int16_t banked_span(Byte* buffer, int row, int offset, int count, int bytes_per_
     vga_bank.bank_switch(static_cast<uint16_t>(bank + 1));
     transfer(buffer + c.skip + first, vga_bank.video_segment, 0, c.count - static_cast<int>(first));
   }
-  return 0;
+  return ERR_OK;
 }
 
 template <typename Byte>
-int16_t mode13_span(Byte* buffer, int row, int x, int count, int width, int height) {
+ErrorCode mode13_span(Byte* buffer, int row, int x, int count, int width, int height) {
   Clipped c = clip(x, count, width);
-  if (row < 0 || row >= height || c.count <= 0) return 0;
+  if (row < 0 || row >= height || c.count <= 0) return ERR_OK;
   transfer(buffer + c.skip, 0xA000, static_cast<uint16_t>(row * 320 + c.offset), c.count);
-  return 0;
+  return ERR_OK;
 }
 
 }  // namespace
 
-int16_t svga_write_span(const uint8_t* source, int row, int offset, int count, int bytes_per_line, int screen_height) {
+ErrorCode svga_write_span(const uint8_t* source, int row, int offset, int count, int bytes_per_line,
+                          int screen_height) {
   return banked_span(source, row, offset, count, bytes_per_line, screen_height);
 }
 
-int16_t svga_read_span(uint8_t* destination, int row, int offset, int count, int bytes_per_line, int screen_height) {
+ErrorCode svga_read_span(uint8_t* destination, int row, int offset, int count, int bytes_per_line, int screen_height) {
   return banked_span(destination, row, offset, count, bytes_per_line, screen_height);
 }
 
-int16_t vga13_write_span(const uint8_t* source, int row, int x, int count, int width, int height) {
+ErrorCode vga13_write_span(const uint8_t* source, int row, int x, int count, int width, int height) {
   return mode13_span(source, row, x, count, width, height);
 }
 
-int16_t vga13_read_span(uint8_t* destination, int row, int x, int count, int width, int height) {
+ErrorCode vga13_read_span(uint8_t* destination, int row, int x, int count, int width, int height) {
   return mode13_span(destination, row, x, count, width, height);
 }

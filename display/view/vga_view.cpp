@@ -27,13 +27,17 @@ struct Screen {
 // Storage rows top line first.
 int storage_row(const BitMap& bm, int i) { return bm.Origin >= ORIGIN_TOP_LEFT ? i : bm.Height - 1 - i; }
 
+ErrorCode put_row(const BitMap& bm, const uint8_t* row, uint32_t size, int line, const Screen& s) {
+  return vga_row_error(vga_put_bitmap_row(bm, row, size, line, s.type, s.width, s.height));
+}
+
 // Every line goes to the row writer, which leaves those off the screen: an
 // image reaching past the top still shows its lower lines.
 ErrorCode paint_same_size(BitMap& bm, const Screen& s, uint8_t* row) {
   const uint32_t size = static_cast<uint16_t>(bm.Width) | static_cast<uint32_t>(bm.Height) << 16;
   for (int i = 0; i < bm.Height; ++i) {
     if (int read = bitmap_get_row(bm, row, storage_row(bm, i), bm.BytesPerLine); read < 0) return failure_code(read);
-    vga_put_bitmap_row(bm, row, size, i, s.type, s.width, s.height);
+    if (ErrorCode shown = put_row(bm, row, size, i, s); shown != ERR_OK) return shown;
   }
   return ERR_OK;
 }
@@ -91,10 +95,10 @@ ErrorCode paint_scaled(BitMap& bm, const Screen& s, int width, int height, uint8
     if (int read = bitmap_get_row(bm, row, storage_row(bm, i), bm.BytesPerLine); read < 0) return failure_code(read);
     expand_row(bm, row, h, line.data());
     for (uint32_t r = 0; r < repeats && j < v.fitted; ++r, ++j)
-      vga_put_bitmap_row(bm, line.data(), size, static_cast<int>(j), s.type, s.width, s.height);
+      if (ErrorCode shown = put_row(bm, line.data(), size, static_cast<int>(j), s); shown != ERR_OK) return shown;
   }
   for (; j < static_cast<uint32_t>(height); ++j)
-    vga_put_bitmap_row(bm, line.data(), size, static_cast<int>(j), s.type, s.width, s.height);
+    if (ErrorCode shown = put_row(bm, line.data(), size, static_cast<int>(j), s); shown != ERR_OK) return shown;
   return ERR_OK;
 }
 
@@ -104,7 +108,7 @@ ErrorCode vga_view_bitmap(BitMap& bm, int16_t width, int16_t height) {
   int w = width == 0 ? bm.Width : width;
   int h = height == 0 ? bm.Height : height;
   Screen s;
-  if (vga_try_hicolor_mode(&s.type, &s.width, &s.height) == 0) {
+  if (!vga_try_hicolor_mode(&s.type, &s.width, &s.height)) {
     vga_display_bpp = 8;
     vga_set_resolution(vga_max_resolution);
     vga_get_adapter_limits(&s.type, &s.width, &s.height);

@@ -11,7 +11,8 @@
 // size), each clipped to the screen. Another size is painted by
 // nearest-neighbour scaling to the largest size not above it whose ratio to
 // the image is a whole number of 256ths. 1, ERR_NO_MEMORY, ERR_UNSUPPORTED
-// (no VGA: an EGA, or an adapter the video BIOS does not report as a VGA),
+// (no VGA: an EGA, or an adapter the video BIOS does not report as a VGA;
+// or a SuperVGA mode whose set-up refused, leaving no bank routine),
 // ERR_TOO_MANY_COLORS (an image deeper than 8 bits on an 8-bit display),
 // ERR_OUT_OF_RANGE (a size that comes to nothing) or the code of a row that
 // cannot be read. After ERR_UNSUPPORTED and ERR_TOO_MANY_COLORS nothing is

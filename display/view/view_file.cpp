@@ -38,7 +38,7 @@ ErrorCode view_on_vga(ReaderLoadFn reader, bool hicolor_attempt, const char* pat
   // A file identification cannot make sense of leads the direct way, to the reader's own verdict.
   if (path != nullptr) static_cast<void>(fileinfo_get(path, &info));
   uint16_t type = 0, max_width = 0, max_height = 0;
-  if (!hicolor_attempt || vga_try_hicolor_mode(&type, &max_width, &max_height) == 0) {
+  if (!hicolor_attempt || !vga_try_hicolor_mode(&type, &max_width, &max_height)) {
     if (info.BitsPerPixel > 8) direct = false;
     vga_get_adapter_limits(&type, &max_width, &max_height);
   }

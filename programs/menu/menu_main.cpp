@@ -41,7 +41,7 @@ MenuItemRun find_item(int32_t number) {
 
 // The board's items refuse to run when it does not answer now.
 void start_board(MenuSession& s) {
-  s.targa_ready = targa_open() > 0 ? 1 : 0;
+  s.targa_ready = targa_open() ? 1 : 0;
   if (s.targa_ready == 1) return;
   platform::dos_print("TARGA board initialization error or TARGA not present!\n");
   platform::dos_print("Do not atempt to use any of the TARGA functions!\n\n");

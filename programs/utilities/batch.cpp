@@ -83,10 +83,10 @@ std::string batch_make_target_name(const std::string& found_name, const std::str
 }
 
 std::optional<std::string> batch_parse_options(const std::vector<std::string>& arguments, size_t first,
-                                               const std::function<int(const std::string&)>& parse) {
+                                               const std::function<OptionResult(const std::string&)>& parse) {
   for (size_t i = first; i < arguments.size(); ++i) {
     std::string option = batch_upper_case(arguments[i]);
-    if (batch_is_option(option) && parse(option.substr(1)) == -2) return option;
+    if (batch_is_option(option) && parse(option.substr(1)) == OPTION_REJECTED) return option;
   }
   return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "programs/utilities/option_result.h"
 
 // Letters a to z become A to Z; nothing else changes.
 std::string batch_upper_case(std::string text);
@@ -31,9 +32,9 @@ std::string batch_make_target_name(const std::string& found_name, const std::str
 
 // Hands every option from arguments[first] on, upper-cased and without its
 // "/", to parse; other arguments are skipped. Returns the first option that
-// parse rejects (-2), upper-cased with its "/"; nothing when all were taken.
+// parse rejects, upper-cased with its "/"; nothing when all were taken.
 std::optional<std::string> batch_parse_options(const std::vector<std::string>& arguments, size_t first,
-                                               const std::function<int(const std::string&)>& parse);
+                                               const std::function<OptionResult(const std::string&)>& parse);
 
 // The source and target names of a command line, upper-cased; nothing (after
 // the usual error line) when either of the two is an option.

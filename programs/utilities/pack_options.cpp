@@ -45,16 +45,16 @@ constexpr std::array<OptionWord, 19> kOptionWords = {{
 
 }  // namespace
 
-int pack_parse_option(const std::string& text) {
+OptionResult pack_parse_option(const std::string& text) {
   for (const OptionWord& w : kOptionWords) {
     if (text != w.word) continue;
     if (w.compress_format) pack_options.compress_format = *w.compress_format;
     if (w.qfactor) pack_options.qfactor = *w.qfactor;
     if (w.save_palette) pack_options.save_palette = *w.save_palette;
-    return 1;
+    return OPTION_TAKEN;
   }
   int32_t qfactor = decimal_text_value(text);
-  if (qfactor < 1 || qfactor > 255) return -2;
+  if (qfactor < 1 || qfactor > 255) return OPTION_REJECTED;
   pack_options.qfactor = static_cast<int16_t>(qfactor);
-  return 1;
+  return OPTION_TAKEN;
 }

@@ -23,12 +23,12 @@ constexpr std::array<OutputWord, 12> kOutputWords = {{
 
 }  // namespace
 
-int unpack_parse_option(const std::string& text) {
+OptionResult unpack_parse_option(const std::string& text) {
   for (const OutputWord& w : kOutputWords) {
     if (text.starts_with(w.word)) {
       unpack_options.output_type = w.output_type;
       break;
     }
   }
-  return 1;
+  return OPTION_TAKEN;
 }

@@ -124,7 +124,7 @@ int viewer_main(int argc, const char* const* argv) {
   }
   for (size_t i = 2; i < arguments.size(); ++i) {
     const std::string option = batch_upper_case(arguments[i]);
-    if (!batch_is_option(option) || viewer_parse_option(option.substr(1)) != -2) continue;
+    if (!batch_is_option(option) || viewer_parse_option(option.substr(1)) != OPTION_REJECTED) continue;
     console_wait_seconds(1);
     print_usage(true);
     platform::dos_print("BAD COMMAND %s\n", option.c_str());

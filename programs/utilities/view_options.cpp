@@ -31,14 +31,14 @@ constexpr std::array<ResolutionWord, 4> kResolutionWords = {{
 
 int16_t saturated(int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
 
-int take_position(int16_t* position, int32_t value) {
+OptionResult take_position(int16_t* position, int32_t value) {
   *position = saturated(value);
-  return value >= 1 && value <= 1024 ? 1 : -2;
+  return value >= 1 && value <= 1024 ? OPTION_TAKEN : OPTION_REJECTED;
 }
 
 void start_board() {
   viewer_options.view_target = VIEW_TARGET_TARGA;
-  if (targa_open() != 0) return;
+  if (targa_open()) return;
   platform::dos_print("TARGA Initialization error\n\n");
   platform::dos_exit(0);
 }
@@ -55,8 +55,8 @@ void choose_vga(const std::string& text) {
 
 }  // namespace
 
-int viewer_parse_option(const std::string& text) {
-  if (text.empty()) return 1;
+OptionResult viewer_parse_option(const std::string& text) {
+  if (text.empty()) return OPTION_TAKEN;
   const std::string_view number = std::string_view(text).substr(1);
   switch (text[0]) {
     case 'X': return take_position(&viewer_options.pos_x, decimal_text_value(number));
@@ -64,13 +64,13 @@ int viewer_parse_option(const std::string& text) {
     case 'T': {
       if (text.size() > 1 && text[1] == 'A') {
         start_board();
-        return 1;
+        return OPTION_TAKEN;
       }
       const int32_t seconds = decimal_text_value(number);
       viewer_options.show_seconds = saturated(seconds);
-      return seconds >= 0 ? 1 : -2;
+      return seconds >= 0 ? OPTION_TAKEN : OPTION_REJECTED;
     }
-    case 'V': choose_vga(text); return 1;
-    default: return 1;
+    case 'V': choose_vga(text); return OPTION_TAKEN;
+    default: return OPTION_TAKEN;
   }
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "programs/utilities/option_result.h"
+
 enum ViewTarget : int16_t { VIEW_TARGET_TARGA = 1, VIEW_TARGET_VGA = 2 };
 
 struct ViewerOptions {
@@ -24,5 +26,5 @@ extern ViewerOptions viewer_options;
 // the board at once (the program ends with status 0 after its message when
 // none answers); /V picks the VGA screen and, with V320, V640, V800 or V1024
 // in it, sets that resolution at once. Any other option is taken and does
-// nothing. 1 when taken, -2 when the value is out of range.
-int viewer_parse_option(const std::string& text);
+// nothing. OPTION_REJECTED when the value is out of range.
+OptionResult viewer_parse_option(const std::string& text);

@@ -19,6 +19,7 @@ namespace {
 struct Recording {
   bool hicolor = false;
   bool screen = true;  // the 8-bit mode shows rows
+  bool rows_refused = false;  // the screen takes no rows (no bank routine)
   std::vector<std::string> calls;
   std::vector<int> vga_lines, targa_lines;
   std::vector<uint8_t> first_bytes;  // first byte of each row shown
@@ -30,7 +31,7 @@ ReaderDisplay recording_display() {
   d.vga_try_hicolor_mode = [](int* type, int*, int*) {
     rec.calls.push_back("hicolor");
     *type = 16;
-    return rec.hicolor ? 1 : 0;
+    return rec.hicolor;
   };
   d.vga_set_resolution = [] {
     rec.calls.push_back("resolution");
@@ -51,6 +52,7 @@ ReaderDisplay recording_display() {
     EXPECT_EQ(sh, 480);
     rec.vga_lines.push_back(line);
     rec.first_bytes.push_back(row[0]);
+    return rec.rows_refused ? ERR_UNSUPPORTED : ERR_OK;
   };
   d.targa_put_bitmap_row = [](BitMap&, const uint8_t* row, int width, int line) {
     EXPECT_EQ(width, 4);
@@ -157,6 +159,18 @@ TEST_F(ReaderContract, NoScreenToShowRowsOnIsUnsupported) {
     EXPECT_TRUE(rec.vga_lines.empty());
     EXPECT_FALSE(bm.Flags & BMF_ALLOCATED);
   }
+}
+
+// A screen that refuses the first row stops the load there: it used to be
+// reported a success over a blank screen.
+TEST_F(ReaderContract, ARefusedRowStopsTheLoad) {
+  reader_display = recording_display();
+  rec.rows_refused = true;
+  std::string path = file(8, 0x20);
+  BitMap bm;
+  EXPECT_EQ(tga_load_vga(path.c_str(), bm, LOAD_TO_VGA | LOAD_TO_BITMAP, STORE_ANY, 0, 0), ERR_UNSUPPORTED);
+  EXPECT_EQ(rec.vga_lines, (std::vector<int>{0}));
+  EXPECT_FALSE(bm.Flags & BMF_ALLOCATED);
 }
 
 TEST_F(ReaderContract, ShortFileAfterRowsWereShownReleasesTheStorage) {

@@ -81,7 +81,7 @@ class ScreenDoorsInterop : public AdapterTest {
     targa_driver_reset();
     codec_reset();
     if (board != "none") {
-      ASSERT_EQ(targa_open(), 1);
+      ASSERT_TRUE(targa_open());
     }
   }
   // The screen's (or the board's) frame at a wait, as Pillow reads it.

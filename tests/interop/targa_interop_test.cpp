@@ -55,7 +55,7 @@ class TargaInterop : public ::testing::Test {
     platform::machine_start();
     platform::screen_reset();
     targa_driver_reset();
-    ASSERT_EQ(targa_open(), 1);
+    ASSERT_TRUE(targa_open());
   }
 };
 

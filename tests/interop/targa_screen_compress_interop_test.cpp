@@ -65,7 +65,7 @@ TEST(TargaScreenCompressInterop, BoardPictureCompressesAsWellAsTheProgramsOwn) {
     setenv("IMGPC_TARGA", c.board, 1);
     platform::machine_start();
     targa_driver_reset();
-    ASSERT_EQ(targa_open(), 1);
+    ASSERT_TRUE(targa_open());
     ASSERT_EQ(view_tga_on_targa(source_tga.c_str(), 0, 0, 0, 0), 1);
     const platform::ScreenPicture shown = platform::render_targa_picture();
     const peers::Rgb board{shown.width, shown.height, shown.rgb};

@@ -235,7 +235,7 @@ void show(const BitMap& bm, const uint8_t* row, int line_from_top) {
 
 ReaderDisplay showing_display() {
   ReaderDisplay d{};
-  d.vga_try_hicolor_mode = [](int*, int*, int*) { return 0; };
+  d.vga_try_hicolor_mode = [](int*, int*, int*) { return false; };
   d.vga_set_resolution = [] { return true; };
   d.vga_load_palette = [](const uint8_t*) {};
   d.svga_pick_mode = [](int* type, int* width, int* height) {
@@ -243,7 +243,10 @@ ReaderDisplay showing_display() {
     *width = 640;
     *height = 480;
   };
-  d.vga_put_bitmap_row = [](BitMap& bm, const uint8_t* row, int, int, int line, int, int, int) { show(bm, row, line); };
+  d.vga_put_bitmap_row = [](BitMap& bm, const uint8_t* row, int, int, int line, int, int, int) {
+    show(bm, row, line);
+    return ERR_OK;
+  };
   d.targa_put_bitmap_row = [](BitMap& bm, const uint8_t* row, int, int line) { show(bm, row, bm.Height - 1 - line); };
   return d;
 }

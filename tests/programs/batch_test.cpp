@@ -105,7 +105,7 @@ TEST(BatchOptions, UpperCasedLeftToRightUntilOneIsRejected) {
   std::vector<std::string> seen;
   auto parse = [&](const std::string& text) {
     seen.push_back(text);
-    return text == "BAD" ? -2 : 1;
+    return text == "BAD" ? OPTION_REJECTED : OPTION_TAKEN;
   };
   const std::vector<std::string> arguments = {"prog", "a", "b", "/kp", "jfif", "/dir/x", "/Bad", "/later"};
   EXPECT_EQ(batch_parse_options(arguments, 3, parse), "/BAD");

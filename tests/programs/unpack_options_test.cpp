@@ -34,7 +34,7 @@ TEST_F(UnpackOptionsTest, UnknownTextsChangeNothingAndTheLastWordWins) {
     EXPECT_EQ(after({unknown}), 2) << unknown;
   EXPECT_EQ(after({"/TIF8", "/GIF"}), 10);
   EXPECT_EQ(after({"/PM24", "/XYZ"}), 124);
-  EXPECT_EQ(unpack_parse_option("NOTHING"), 1);
+  EXPECT_EQ(unpack_parse_option("NOTHING"), OPTION_TAKEN);
 }
 
 }  // namespace

@@ -36,15 +36,18 @@ class ViewOptions : public AdapterTest {
 TEST_F(ViewOptions, PositionsAndSecondsInTheirRanges) {
   struct Case {
     const char* option;
-    int result;
+    OptionResult result;
     int16_t pos_x, pos_y, seconds;
   };
   const Case cases[] = {
-      {"X1", 1, 1, 0, 99},         {"X1024", 1, 1024, 0, 99}, {"X0", -2, 0, 0, 99},
-      {"X1025", -2, 1025, 0, 99},  {"X65537", -2, 32767, 0, 99}, {"X 20", 1, 20, 0, 99},
-      {"Y-1", -2, 0, -1, 99},      {"Y7Z", 1, 0, 7, 99},        {"Y", -2, 0, 0, 99},
-      {"T0", 1, 0, 0, 0},          {"T4", 1, 0, 0, 4},          {"T-1", -2, 0, 0, -1},
-      {"T70000", 1, 0, 0, 32767},  {"T99999999999", 1, 0, 0, 32767}, {"Q", 1, 0, 0, 99},
+      {"X1", OPTION_TAKEN, 1, 0, 99},           {"X1024", OPTION_TAKEN, 1024, 0, 99},
+      {"X0", OPTION_REJECTED, 0, 0, 99},        {"X1025", OPTION_REJECTED, 1025, 0, 99},
+      {"X65537", OPTION_REJECTED, 32767, 0, 99}, {"X 20", OPTION_TAKEN, 20, 0, 99},
+      {"Y-1", OPTION_REJECTED, 0, -1, 99},      {"Y7Z", OPTION_TAKEN, 0, 7, 99},
+      {"Y", OPTION_REJECTED, 0, 0, 99},         {"T0", OPTION_TAKEN, 0, 0, 0},
+      {"T4", OPTION_TAKEN, 0, 0, 4},            {"T-1", OPTION_REJECTED, 0, 0, -1},
+      {"T70000", OPTION_TAKEN, 0, 0, 32767},    {"T99999999999", OPTION_TAKEN, 0, 0, 32767},
+      {"Q", OPTION_TAKEN, 0, 0, 99},
   };
   for (const Case& c : cases) {
     utilities_reset();
@@ -67,16 +70,16 @@ TEST_F(ViewOptions, TheScreenOptionsActAtOnce) {
   };
   for (const Case& c : {Case{"V800", VGA_RES_800X600, 0x5C}, Case{"V320", VGA_RES_320X200, 0x13},
                         Case{"V1024V640", VGA_RES_640X480, 0x5F}, Case{"V1024", VGA_RES_1024X768, 0x60}}) {
-    EXPECT_EQ(viewer_parse_option(c.option), 1);
+    EXPECT_EQ(viewer_parse_option(c.option), OPTION_TAKEN);
     EXPECT_EQ(vga_max_resolution, c.index) << c.option;
     EXPECT_EQ(platform::reg_low(int10(0x0F00).ax), c.mode) << c.option;
   }
-  EXPECT_EQ(viewer_parse_option("V"), 1);
+  EXPECT_EQ(viewer_parse_option("V"), OPTION_TAKEN);
   EXPECT_EQ(vga_max_resolution, VGA_RES_1024X768);
-  EXPECT_EQ(viewer_parse_option("TA"), 1);
+  EXPECT_EQ(viewer_parse_option("TA"), OPTION_TAKEN);
   EXPECT_EQ(viewer_options.view_target, VIEW_TARGET_TARGA);
   EXPECT_TRUE(targa_is_open());
-  EXPECT_EQ(viewer_parse_option("VX"), 1);
+  EXPECT_EQ(viewer_parse_option("VX"), OPTION_TAKEN);
   EXPECT_EQ(viewer_options.view_target, VIEW_TARGET_VGA);
 }
 

@@ -38,7 +38,7 @@ void text_screen() {
 }
 
 void mode13_screen() {
-  vga_set_bios_mode(0x13);
+  static_cast<void>(vga_set_bios_mode(0x13));  // the probe shows whatever mode took
   uint8_t palette[768];
   for (int i = 0; i < 256; ++i) {
     palette[3 * i] = static_cast<uint8_t>(i);
@@ -57,7 +57,7 @@ void mode13_screen() {
 int board_screen() {
   console_set_video_mode(3, 0);
   platform::dos_print("Stand-in PC with a TARGA board");
-  if (targa_open() != 1) return 1;
+  if (!targa_open()) return 1;
   std::vector<uint16_t> row(512);
   for (int line = 0; line < 480; ++line) {
     for (int x = 0; x < 512; ++x) {

@@ -51,7 +51,7 @@ class ScreenDoors : public AdapterTest {
     targa_driver_reset();
     codec_reset();
     if (board != "none") {
-      ASSERT_EQ(targa_open(), 1);
+      ASSERT_TRUE(targa_open());
     }
   }
   // A file of a picture of the size, compressed from a TGA file that stores

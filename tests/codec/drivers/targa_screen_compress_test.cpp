@@ -33,7 +33,7 @@ class TargaScreenCompress : public CodecFixture {
     setenv("IMGPC_TARGA", setting, 1);
     platform::machine_start();
     targa_driver_reset();
-    ASSERT_EQ(targa_open(), 1);
+    ASSERT_TRUE(targa_open());
   }
   // Every pixel of a board line in the board's own format, from the line's number.
   template <typename Pixel>

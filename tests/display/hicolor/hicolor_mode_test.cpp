@@ -102,7 +102,7 @@ TEST_F(HicolorMode, EachFamilySetsItsModeOnce) {
       EXPECT_EQ(result, index);
       vga_max_resolution = index;
       uint16_t type = 0, width = 0, height = 0;
-      EXPECT_EQ(vga_try_hicolor_mode(&type, &width, &height), 1);
+      EXPECT_TRUE(vga_try_hicolor_mode(&type, &width, &height));
       EXPECT_EQ(vga_display_bpp, m.display_bpp);
       EXPECT_EQ(type, VGA_SCREEN_BANKED);
       EXPECT_EQ(width, m.width);
@@ -138,19 +138,20 @@ TEST_F(HicolorMode, EveryOtherModeSetEndsTheHicolorMode) {
 TEST_F(HicolorMode, BoardsWithoutAHicolorModeAreNotTaken) {
   struct Case {
     Board board;
-    int16_t chip_answer;  // hicolor_detect_chip
-    int16_t ati, trident, everex, speedstar;
+    HicolorDetect chip_answer;  // hicolor_detect_chip
+    AtiBoard ati;
+    bool trident, everex, speedstar;
   };
   const Case cases[] = {
-      {{"vga"}, 0, 0, -1, 0, -1},
-      {{"paradise"}, -1, 0, -1, 0, -1},
-      {{"ati"}, 0, 1, -1, 0, -1},
-      {{"ati", "", "2", "hicolor"}, 0, 1, -1, 0, -1},
-      {{"ati", "", "", "everex-bios"}, 0, 1, -1, 0, -1},
-      {{"trident"}, 0, 0, -1, 0, -1},
-      {{"everex"}, 0, 0, -1, 0, -1},
-      {{"everex", "512", "", "hicolor"}, 0, 0, -1, 0, -1},
-      {{"tseng4000"}, 0, 0, -1, 0, -1},
+      {{"vga"}, HICOLOR_NOT_FOUND, ATI_NONE, false, false, false},
+      {{"paradise"}, HICOLOR_PARADISE_ONLY, ATI_NONE, false, false, false},
+      {{"ati"}, HICOLOR_NOT_FOUND, ATI_PLAIN_DAC, false, false, false},
+      {{"ati", "", "2", "hicolor"}, HICOLOR_NOT_FOUND, ATI_PLAIN_DAC, false, false, false},
+      {{"ati", "", "", "everex-bios"}, HICOLOR_NOT_FOUND, ATI_PLAIN_DAC, false, false, false},
+      {{"trident"}, HICOLOR_NOT_FOUND, ATI_NONE, false, false, false},
+      {{"everex"}, HICOLOR_NOT_FOUND, ATI_NONE, false, false, false},
+      {{"everex", "512", "", "hicolor"}, HICOLOR_NOT_FOUND, ATI_NONE, false, false, false},
+      {{"tseng4000"}, HICOLOR_NOT_FOUND, ATI_NONE, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.board.name) + " " + c.board.kb + " " + c.board.revision + " " + c.board.variant);
@@ -201,7 +202,7 @@ TEST_F(HicolorMode, ASierraCallThatDoesNotTakeIsNoMode) {
   for (const Board& b : {Board{"tseng4000", "", "", "genoa-16m"}, Board{"tseng4000", "512", "", "sierra"}}) {
     SCOPED_TRACE(std::string(b.kb) + " " + b.variant);
     use_board(b);
-    EXPECT_EQ(hicolor_detect_chip(), 1);
+    EXPECT_EQ(hicolor_detect_chip(), HICOLOR_FOUND);
     EXPECT_EQ(vga_hicolor_chip, HICOLOR_SIERRA);
     EXPECT_EQ(hicolor_set_mode(VGA_RES_640X480), -1);
     EXPECT_EQ(vga_hicolor_mode_set, 0);
@@ -232,7 +233,7 @@ TEST_F(HicolorMode, AFailedAttemptKeepsTheIndex) {
     vga_max_resolution = index;
     vga_display_bpp = 16;
     uint16_t type = 9, width = 0, height = 0;
-    EXPECT_EQ(vga_try_hicolor_mode(&type, &width, &height), 0);
+    EXPECT_FALSE(vga_try_hicolor_mode(&type, &width, &height));
     EXPECT_EQ(vga_max_resolution, index);
     EXPECT_EQ(vga_display_bpp, 8);
     EXPECT_EQ(type, 9);
@@ -242,11 +243,11 @@ TEST_F(HicolorMode, AFailedAttemptKeepsTheIndex) {
   use_board({"ati", "", "", "hicolor"});
   vga_max_resolution = -1;
   uint16_t type = 0, width = 0, height = 0;
-  EXPECT_EQ(vga_try_hicolor_mode(&type, &width, &height), 1);
+  EXPECT_TRUE(vga_try_hicolor_mode(&type, &width, &height));
   EXPECT_EQ(vga_max_resolution, VGA_RES_640X480);
   use_board({"ati", "", "", "hicolor"});
   vga_max_resolution = VGA_RES_1024X768;
-  EXPECT_EQ(vga_try_hicolor_mode(&type, &width, &height), 0);
+  EXPECT_FALSE(vga_try_hicolor_mode(&type, &width, &height));
   EXPECT_EQ(vga_max_resolution, VGA_RES_1024X768);
 }
 

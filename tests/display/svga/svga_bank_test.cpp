@@ -16,9 +16,9 @@ using namespace platform;
 
 namespace {
 
-using SetupFn = int16_t (*)(uint16_t, uint16_t*, uint16_t*);
+using SetupFn = ErrorCode (*)(uint16_t, uint16_t*, uint16_t*);
 
-int16_t setup_tseng(uint16_t mode, uint16_t* w, uint16_t* h) { return svga_setup_tseng(mode, w, h, 0); }
+ErrorCode setup_tseng(uint16_t mode, uint16_t* w, uint16_t* h) { return svga_setup_tseng(mode, w, h, 0); }
 void xga_bank(uint16_t bank) { vga_xga_select_bank(static_cast<uint8_t>(bank)); }
 
 constexpr PortAccess W8(uint16_t port, uint8_t v) { return {port, v, 8, true}; }
@@ -84,7 +84,7 @@ class SvgaBanks : public AdapterTest {
     interrupt_call(0x10, r);
     if (f.setup == nullptr) return f.bank_switch;
     uint16_t w = 0, h = 0;
-    EXPECT_GT(f.setup(f.mode, &w, &h), 0);
+    EXPECT_EQ(f.setup(f.mode, &w, &h), ERR_OK);
     EXPECT_EQ(vga_bank.bank_switch, f.bank_switch);
     return vga_bank.bank_switch;
   }

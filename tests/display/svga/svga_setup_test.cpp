@@ -15,11 +15,11 @@ using namespace platform;
 
 namespace {
 
-using SetupFn = int16_t (*)(uint16_t, uint16_t*, uint16_t*);
+using SetupFn = ErrorCode (*)(uint16_t, uint16_t*, uint16_t*);
 using SvgaSetup = AdapterTest;
 
-int16_t setup_tseng(uint16_t mode, uint16_t* w, uint16_t* h) { return svga_setup_tseng(mode, w, h, 0); }
-int16_t setup_tseng_wide(uint16_t mode, uint16_t* w, uint16_t* h) { return svga_setup_tseng(mode, w, h, 1); }
+ErrorCode setup_tseng(uint16_t mode, uint16_t* w, uint16_t* h) { return svga_setup_tseng(mode, w, h, 0); }
+ErrorCode setup_tseng_wide(uint16_t mode, uint16_t* w, uint16_t* h) { return svga_setup_tseng(mode, w, h, 1); }
 
 struct Size {
   uint16_t mode, width, height;  // width 0: refused
@@ -87,14 +87,14 @@ TEST_F(SvgaSetup, SetupsReportTheirModeSizesAndRefusalsChangeNothing) {
       SCOPED_TRACE(s.mode);
       vga_bank = kEarlier;
       uint16_t w = 1, h = 2;
-      int16_t result = f.setup(s.mode, &w, &h);
+      ErrorCode result = f.setup(s.mode, &w, &h);
       if (s.width == 0) {
         EXPECT_EQ(result, ERR_UNSUPPORTED);
         EXPECT_TRUE(vga_bank == kEarlier);
         EXPECT_EQ(w, 1);
         EXPECT_EQ(h, 2);
       } else {
-        EXPECT_EQ(result, s.height);
+        EXPECT_EQ(result, ERR_OK);
         EXPECT_TRUE(vga_bank == (SvgaBankState{0xA000, 64, f.bank_switch}));
         EXPECT_EQ(w, s.width);
         EXPECT_EQ(h, s.height);

@@ -60,7 +60,7 @@ TEST_F(TargaDriver, OpenProgramsTheBoardInOrder) {
   set_env("TARGA", "37");
   set_env("TARGASET", "Y30");
   platform::port_trace_start();
-  ASSERT_EQ(targa_open(), 1);
+  ASSERT_TRUE(targa_open());
   std::vector<std::string> want = {
       // targa_memory_type
       "C00:=0001", "800:=0000", "800:=7FFE", "800:=0000", "C00:=0000",
@@ -95,7 +95,7 @@ TEST_F(TargaDriver, DisplayLinesSetTheWindowAndRegister403) {
                         Case{"Y5 P10", 130, 140, 246}, Case{"Y99999", 20, 240 - 32747, 56}}) {
     use_board("16");
     set_env("TARGASET", c.targaset);
-    ASSERT_EQ(targa_open(), 1) << c.targaset;
+    ASSERT_TRUE(targa_open()) << c.targaset;
     const platform::TargaBoardState& device = platform::targa_board_state();
     EXPECT_EQ(device.crtc[2], c.first) << c.targaset;
     EXPECT_EQ(device.crtc[3], c.last & 0x1FF) << c.targaset;
@@ -134,7 +134,7 @@ TEST_F(TargaDriver, DepthFromArgumentTargasetTargaOrProbe) {
 TEST_F(TargaDriver, SwitchSumsFindTheBoardOrNone) {
   use_board("16,240,A000");
   set_env("TARGA", "4477");
-  ASSERT_EQ(targa_open(), 1);
+  ASSERT_TRUE(targa_open());
   EXPECT_EQ(targa_board->io_base, 0x240);
   EXPECT_EQ(targa_board->memory_segment, 0xA000);
   for (const char* targa : {"5556", "22", "5555", "888888888888888888", "44444444"}) {
@@ -142,7 +142,7 @@ TEST_F(TargaDriver, SwitchSumsFindTheBoardOrNone) {
     use_board("16,240,A000");
     set_env("TARGA", targa);
     platform::port_trace_start();
-    EXPECT_EQ(targa_open(), 0);
+    EXPECT_FALSE(targa_open());
     EXPECT_FALSE(targa_is_open());
     targa_close();
     targa_show_begin();
@@ -156,7 +156,7 @@ TEST_F(TargaDriver, ProbeFindsABoardAwayFromTheDefaults) {
   // must not pass for the board's window.
   for (const char* setting : {"32,2A0,E000", "24,2F0,D000", "8dac,200,8000"}) {
     use_board(setting);
-    ASSERT_EQ(targa_open(), 1) << setting;
+    ASSERT_TRUE(targa_open()) << setting;
     const platform::TargaBoardState& device = platform::targa_board_state();
     EXPECT_EQ(targa_board->io_base, device.io_base) << setting;
     EXPECT_EQ(targa_board->memory_segment, device.segment) << setting;
@@ -171,11 +171,11 @@ TEST_F(TargaDriver, ProbeFindsABoardAwayFromTheDefaults) {
 
 TEST_F(TargaDriver, ProbesOfTheBoardsParts) {
   use_board("8dac,250,E000");
-  EXPECT_EQ(targa_probe_port(0x250), 1);
-  EXPECT_EQ(targa_probe_port(0x240), 0);
-  EXPECT_EQ(targa_probe_memory(0x250, 0xE000), 1);
-  EXPECT_EQ(targa_probe_memory(0x250, 0xA000), 0);  // plain memory beneath the text mode
-  EXPECT_EQ(targa_probe_memory(0x250, 0xD000), 0);  // an empty EMS frame
+  EXPECT_TRUE(targa_probe_port(0x250));
+  EXPECT_FALSE(targa_probe_port(0x240));
+  EXPECT_TRUE(targa_probe_memory(0x250, 0xE000));
+  EXPECT_FALSE(targa_probe_memory(0x250, 0xA000));  // plain memory beneath the text mode
+  EXPECT_FALSE(targa_probe_memory(0x250, 0xD000));  // an empty EMS frame
   EXPECT_EQ(targa_memory_type(0x250, 0xE000), TARGA_DEPTH_8DAC);
   EXPECT_EQ(targa_memory_type(0x250, 0x8000), -1);
   EXPECT_EQ(targa_probe_dac(0x250), TARGA_DEPTH_8DAC);
@@ -184,7 +184,7 @@ TEST_F(TargaDriver, ProbesOfTheBoardsParts) {
   // The probes leave the window's memory as they found it.
   platform::address_poke16(0xE000, 0, 0xFFFF);
   platform::address_poke16(0xE000, 2, 0x1234);
-  EXPECT_EQ(targa_probe_memory(0x250, 0xE000), 1);
+  EXPECT_TRUE(targa_probe_memory(0x250, 0xE000));
   EXPECT_EQ(targa_memory_type(0x250, 0xE000), 8);
   EXPECT_EQ(platform::address_peek16(0xE000, 0), 0xFFFF);
   EXPECT_EQ(platform::address_peek16(0xE000, 2), 0x1234);
@@ -201,7 +201,7 @@ void ignore_out(uint16_t, uint8_t) {}
 TEST_F(TargaDriver, AbsentOrRunawayBoardEndsTheWaits) {
   use_board("none");
   platform::port_trace_start();
-  EXPECT_EQ(targa_open(), 0);
+  EXPECT_FALSE(targa_open());
   size_t reads = 0;
   for (const PortAccess& a : platform::port_trace_stop()) reads += !a.write;
   // 1000 counter reads at each of 16 bases, then one blank wait of 20000 stable reads.
@@ -233,7 +233,7 @@ TEST_F(TargaDriver, MapAddressByDisplayModeAndDepth) {
   };
   for (const Case& c : cases) {
     use_board(c.board);
-    ASSERT_EQ(targa_open(), 1);
+    ASSERT_TRUE(targa_open());
     targa_board->display_mode = c.mode;
     uint16_t offset = 0;
     int16_t page = 0;
@@ -244,7 +244,7 @@ TEST_F(TargaDriver, MapAddressByDisplayModeAndDepth) {
 }
 
 TEST_F(TargaDriver, SamePageIsWrittenOnce) {
-  ASSERT_EQ(targa_open(), 1);
+  ASSERT_TRUE(targa_open());
   platform::port_trace_start();
   targa_set_page(3);
   targa_set_page(3);
@@ -256,7 +256,7 @@ TEST_F(TargaDriver, SamePageIsWrittenOnce) {
 // A row longer than the line, or one that starts near the line's end,
 // stops at the line's end: nothing past the window or the line changes.
 TEST_F(TargaDriver, WriteLineClipsToTheLineAndTheWindow) {
-  ASSERT_EQ(targa_open(), 1);
+  ASSERT_TRUE(targa_open());
   std::vector<uint8_t> row(640 * 2, 0xAB);
   targa_write_line(row.data(), 0, 639, 31, -1);  // the last line of page 0
   targa_write_line(row.data(), 500, 519, 0, -1);
@@ -272,7 +272,7 @@ TEST_F(TargaDriver, WriteLineClipsToTheLineAndTheWindow) {
 
 TEST_F(TargaDriver, TwentyFourBitBoardKeepsFourBytesAPixel) {
   use_board("24");
-  ASSERT_EQ(targa_open(), 1);
+  ASSERT_TRUE(targa_open());
   const uint8_t row[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
   targa_write_line(row, 0, 2, 1, -1);
   EXPECT_EQ(board_pixel(0, 1), (std::vector<uint8_t>{1, 2, 3, 0}));
@@ -282,7 +282,7 @@ TEST_F(TargaDriver, TwentyFourBitBoardKeepsFourBytesAPixel) {
 }
 
 TEST_F(TargaDriver, CloseSwitchesTheDisplayOffAndKeepsTheBoard) {
-  ASSERT_EQ(targa_open(), 1);
+  ASSERT_TRUE(targa_open());
   EXPECT_EQ(platform::targa_board_state().control_word & 3, 1);
   targa_close();
   EXPECT_EQ(platform::targa_board_state().control_word & 3, 0);
@@ -291,7 +291,7 @@ TEST_F(TargaDriver, CloseSwitchesTheDisplayOffAndKeepsTheBoard) {
 }
 
 TEST_F(TargaDriver, ShowBeginAndEndRestoreTheModeField) {
-  ASSERT_EQ(targa_open(), 1);
+  ASSERT_TRUE(targa_open());
   targa_set_mode_field(3);
   targa_show_begin();
   EXPECT_EQ(targa_saved_mode, 3);

@@ -60,7 +60,7 @@ TEST_F(TargaPixels, RowsBecomeTheBoardsPixels) {
   };
   for (const Case& c : cases) {
     use_board(c.board);
-    ASSERT_EQ(targa_open(), 1);
+    ASSERT_TRUE(targa_open());
     BitMap bm = palette_record(c.bpp);
     bm.ColorOrder = c.order;
     std::vector<uint8_t> row = c.row;
@@ -78,7 +78,7 @@ TEST_F(TargaPixels, RowsBecomeTheBoardsPixels) {
 }
 
 TEST_F(TargaPixels, RowGoesToTheRecordsPositionCountedFromTheBottom) {
-  ASSERT_EQ(targa_open(), 1);
+  ASSERT_TRUE(targa_open());
   BitMap bm = palette_record(16);
   bm.XPosition = 5;
   bm.YPosition = 7;
@@ -92,7 +92,7 @@ TEST_F(TargaPixels, NoOpenBoardRefusesRowsAndBoardLoads) {
   std::vector<uint8_t> row(64, 1);
   EXPECT_EQ(targa_put_bitmap_row(bm, row.data(), 4, 0), ERR_UNSUPPORTED);  // never started
   use_board("none");
-  EXPECT_EQ(targa_open(), 0);
+  EXPECT_FALSE(targa_open());
   EXPECT_EQ(targa_put_bitmap_row(bm, row.data(), 4, 0), ERR_UNSUPPORTED);
 
   ScratchDir dir;
@@ -104,7 +104,7 @@ TEST_F(TargaPixels, NoOpenBoardRefusesRowsAndBoardLoads) {
 // The readers' board target writes each row as it is read, bottom line at line 0.
 TEST_F(TargaPixels, BoardLoadShowsRowsWhileReading) {
   use_board("8");
-  ASSERT_EQ(targa_open(), 1);
+  ASSERT_TRUE(targa_open());
   ScratchDir dir;
   // Grey, 2 x 3, top line first: rows 10, 20, 30.
   std::string path = dir.write(
@@ -120,7 +120,7 @@ TEST_F(TargaPixels, BoardLoadShowsRowsWhileReading) {
 TEST_F(TargaPixels, ReadPixelsGivesRowsBackInTheirOwnSize) {
   for (const char* board : {"24", "16"}) {
     use_board(board);
-    ASSERT_EQ(targa_open(), 1);
+    ASSERT_TRUE(targa_open());
     std::vector<uint8_t> row(3 * 512);
     for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 7);
     int bytes = targa_board->bytes_per_pixel;
@@ -143,7 +143,7 @@ TEST_F(TargaPixels, DecoderCallbacksAddressTheWindowByThePixelsRealSize) {
                         Case{"32", 512, 3, 17, 0x080C, 1}, Case{"8", 512, 700, 70, 0x0EBC, 1},
                         Case{"32", 1024, 9, 33, 0x0810, 2}}) {
     use_board(c.board);
-    ASSERT_EQ(targa_open(), 1);
+    ASSERT_TRUE(targa_open());
     targa_screen_width = c.screen_width;
     uint16_t offset = 0;
     int16_t page = 0;

@@ -7,19 +7,14 @@
 
 namespace {
 
-struct Settings {
-  int16_t depth = -1, x_shift = 0, y_shift = 0;
-  uint16_t display_lines = 200, setting_g = 0, interlace = 0, setting_c = 16, setting_s = 4, setting_h = 16,
-           setting_r = 0, setting_bv = 0, setting_e = 0, reg5 = 50, reg4 = 50, l_flag = 0, l_value = 3;
-  bool operator==(const Settings&) const = default;
-};
+using Settings = TargaSettings;
+
+// The driver's starting values.
+Settings defaults() { return {-1, 0, 0, 200, 0, 0, 16, 4, 16, 0, 0, 0, 50, 50, 0, 3}; }
 
 Settings read(const char* targaset) {
   setenv("TARGASET", targaset, 1);
-  Settings s;
-  targa_read_targaset(&s.depth, &s.x_shift, &s.y_shift, &s.display_lines, &s.setting_g, &s.interlace, &s.setting_c,
-                      &s.setting_s, &s.setting_h, &s.setting_r, &s.setting_bv, &s.setting_e, &s.reg5, &s.reg4,
-                      &s.l_flag, &s.l_value);
+  Settings s = targa_read_targaset(defaults());
   unsetenv("TARGASET");
   return s;
 }
@@ -31,7 +26,7 @@ TEST(TargaSettings, TargasetLetters) {
     Settings want;
   };
   auto with = [](auto change) {
-    Settings s;
+    Settings s = defaults();
     change(s);
     return s;
   };
@@ -97,14 +92,14 @@ TEST(TargaSettings, SwitchDigitsGiveBaseAndSegment) {
     SCOPED_TRACE(c.text.substr(0, 20));
     setenv("TARGA", c.text.c_str(), 1);
     uint16_t base = 0, segment = 0;
-    EXPECT_EQ(targa_read_switches(&base, &segment), 1);
+    EXPECT_TRUE(targa_read_switches(&base, &segment));
     EXPECT_EQ(base, c.base);
     EXPECT_EQ(segment, c.segment);
     EXPECT_EQ(targa_switches_in_range(base, segment), c.board_can_be_there);
   }
   unsetenv("TARGA");
   uint16_t base = 1, segment = 2;
-  EXPECT_EQ(targa_read_switches(&base, &segment), 0);
+  EXPECT_FALSE(targa_read_switches(&base, &segment));
   EXPECT_EQ(base, 1);
   EXPECT_EQ(segment, 2);
 }

@@ -37,14 +37,14 @@ TEST_F(TargaView, NoOpenBoardPaintsNothing) {
   grey_record(bm, 4, 4, [](int, int) { return 9; });
   EXPECT_EQ(targa_view_bitmap(bm, 0, 0), ERR_UNSUPPORTED);  // never started
   use_board("none");
-  EXPECT_EQ(targa_open(), 0);
+  EXPECT_FALSE(targa_open());
   EXPECT_EQ(targa_view_bitmap(bm, 8, 8), ERR_UNSUPPORTED);
   bitmap_free(bm);
 }
 
 TEST_F(TargaView, SizeThatScalesToNothingWritesNothing) {
   use_board("8");
-  ASSERT_EQ(targa_open(), 1);
+  ASSERT_TRUE(targa_open());
   BitMap bm;
   grey_record(bm, 64, 480, [](int, int) { return 200; });
   EXPECT_EQ(targa_view_bitmap(bm, 0, 1), ERR_OUT_OF_RANGE);  // (256 / 480) x 480 / 256 = 0
@@ -58,7 +58,7 @@ TEST_F(TargaView, SizeThatScalesToNothingWritesNothing) {
 // columns; column 332 repeats the last pixel.
 TEST_F(TargaView, WidenedRowRepeatsEachPixelAndEndsOnTheLast) {
   use_board("8");
-  ASSERT_EQ(targa_open(), 1);
+  ASSERT_TRUE(targa_open());
   BitMap bm;
   grey_record(bm, 100, 1, [](int x, int) { return x + 1; });
   ASSERT_EQ(targa_view_bitmap(bm, 333, 1), 1);
@@ -117,7 +117,7 @@ TEST_F(TargaView, GreyRecordsPaintWhatTheirScaleAndOriginGive) {
   for (const GreyView& v : views) {
     SCOPED_TRACE(v.name);
     use_board("8");
-    ASSERT_EQ(targa_open(), 1);
+    ASSERT_TRUE(targa_open());
     BitMap bm;
     grey_record(bm, v.width, v.height, v.value, v.origin);
     bm.XPosition = v.x_position;
@@ -134,7 +134,7 @@ TEST_F(TargaView, GreyRecordsPaintWhatTheirScaleAndOriginGive) {
 // A 640-wide picture fills the board's 512-pixel lines and stops there:
 // the rest of the address space and the lines above stay as they were.
 TEST_F(TargaView, WidePictureChangesNothingOutsideTheWindowAndLines) {
-  ASSERT_EQ(targa_open(), 1);
+  ASSERT_TRUE(targa_open());
   BitMap bm;
   bitmap_init(bm, 640, 480, 24);
   bm.ColorOrder = COLOR_ORDER_BGR;
@@ -181,7 +181,7 @@ TEST_F(TargaView, NothingOffTheBoardsPictureIsPainted) {
   for (const Clip& c : clips) {
     SCOPED_TRACE(c.name);
     use_board("8");
-    ASSERT_EQ(targa_open(), 1);
+    ASSERT_TRUE(targa_open());
     BitMap bm;
     grey_record(bm, c.width, c.height, [](int x, int r) { return 1 + (x + 3 * r) % 250; });
     bm.XPosition = c.x;

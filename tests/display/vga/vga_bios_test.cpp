@@ -22,7 +22,7 @@ std::array<uint8_t, 768> random_palette(unsigned seed) {
 }
 
 TEST_F(VgaBios, PaletteRoundTripKeepsTheTopSixBits) {
-  vga_set_bios_mode(0x13);
+  ASSERT_EQ(vga_set_bios_mode(0x13), ERR_OK);
   auto in = random_palette(1);
   vga_load_palette(in.data());
   std::array<uint8_t, 768> out{};
@@ -32,7 +32,7 @@ TEST_F(VgaBios, PaletteRoundTripKeepsTheTopSixBits) {
 
 TEST_F(VgaBios, SixteenColourModesReadTheEntriesThePaletteRegistersName) {
   for (uint16_t mode : std::initializer_list<uint16_t>{0x10, 0x12}) {
-    vga_set_bios_mode(mode);
+    ASSERT_EQ(vga_set_bios_mode(mode), ERR_OK);
     auto in = random_palette(mode);
     vga_load_palette(in.data());
     std::array<uint8_t, 768> out;
@@ -58,18 +58,19 @@ TEST_F(VgaBios, SetModeChecksTheModeTookAndSetsTheEquipmentBits) {
   struct Case {
     const char* machine;
     uint16_t mode;
-    int16_t result;
+    ErrorCode result;
     uint8_t equipment;
   };
-  for (Case c : {Case{"vga", 0x03, 0, 2}, Case{"vga", 0x13, 0, 2}, Case{"vga", 0x07, 0, 3}, Case{"vga", 0x5D, ERR_CREATE, 2},
-                 Case{"ega", 0x13, ERR_CREATE, 2}, Case{"ega", 0x10, 0, 2}, Case{"cga", 0x07, ERR_CREATE, 3},
-                 Case{"mono", 0x07, 0, 3}, Case{"mono", 0x03, ERR_CREATE, 2}, Case{"none", 0x03, ERR_CREATE, 2}}) {
+  for (Case c : {Case{"vga", 0x03, ERR_OK, 2}, Case{"vga", 0x13, ERR_OK, 2}, Case{"vga", 0x07, ERR_OK, 3},
+                 Case{"vga", 0x5D, ERR_CREATE, 2}, Case{"ega", 0x13, ERR_CREATE, 2}, Case{"ega", 0x10, ERR_OK, 2},
+                 Case{"cga", 0x07, ERR_CREATE, 3}, Case{"mono", 0x07, ERR_OK, 3}, Case{"mono", 0x03, ERR_CREATE, 2},
+                 Case{"none", 0x03, ERR_CREATE, 2}}) {
     use_machine(c.machine);
     SCOPED_TRACE(std::string(c.machine) + " mode " + std::to_string(c.mode));
     int10(0x0501);
     EXPECT_EQ(vga_set_bios_mode(c.mode), c.result);
     EXPECT_EQ(platform::bda_equipment_video(), c.equipment);
-    if (c.result == 0) {
+    if (c.result == ERR_OK) {
       EXPECT_EQ(platform::bda_byte(platform::kBdaActivePage), 0);
     }
   }

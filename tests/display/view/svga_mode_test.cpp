@@ -245,7 +245,7 @@ TEST_F(SvgaMode, ResolutionWithAHicolorModeOnSetsTheEightBitMode) {
   use_board({"ati", "", "", "hicolor"});
   vga_set_resolution(VGA_RES_640X480);
   uint16_t type = 0, width = 0, height = 0;
-  ASSERT_EQ(vga_try_hicolor_mode(&type, &width, &height), 1);
+  ASSERT_TRUE(vga_try_hicolor_mode(&type, &width, &height));
   ASSERT_EQ(bios_mode(), 0x72);
   vga_set_resolution(VGA_RES_640X480);
   EXPECT_EQ(bios_mode(), 0x62);

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/storage.h"
 #include "display/vga/display_settings.h"
+#include "display/vga/hicolor_state.h"
 #include "display/console/text_console.h"
 #include "display/view/vga_view.h"
 #include "platform/screen/screen_renderer.h"
@@ -128,6 +129,17 @@ TEST_F(VgaCapture, APositionOffTheScreenOrNoGraphicsScreenIsOutOfRange) {
     EXPECT_EQ(vga_capture_bitmap(captured_, int16_t(x), int16_t(y), 0, 0), ERR_OUT_OF_RANGE) << x << "," << y;
   console_set_video_mode(3, 0);
   EXPECT_EQ(vga_capture_bitmap(captured_, 0, 0, 0, 0), ERR_OUT_OF_RANGE);
+  EXPECT_FALSE(captured_.Flags & BMF_ALLOCATED);
+}
+
+// The hi-colour flag left on over a board with no SuperVGA chip: no set-up
+// installs a bank routine, so no row can be read. The capture used to come
+// back 1 with rows the screen never held.
+TEST_F(VgaCapture, AScreenWithoutABankRoutineIsNotCaptured) {
+  use_board({"vga"});
+  vga_hicolor_mode_set = 1;
+  vga_hicolor_mode_index = VGA_RES_640X480;
+  EXPECT_EQ(vga_capture_bitmap(captured_, 0, 0, 16, 16), ERR_UNSUPPORTED);
   EXPECT_FALSE(captured_.Flags & BMF_ALLOCATED);
 }
 

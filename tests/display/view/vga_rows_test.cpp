@@ -62,7 +62,7 @@ TEST_F(VgaRows, ARowCrossingABankEndIsSplitThere) {
   std::iota(row.begin(), row.end(), uint8_t{1});
   for (int line : {101, 102, 103}) {
     port_trace_start();
-    ASSERT_EQ(vga_put_bitmap_row(bm, row.data(), size(640, 480), line, s.type, s.width, s.height), 1);
+    ASSERT_EQ(vga_put_bitmap_row(bm, row.data(), size(640, 480), line, s.type, s.width, s.height), VGA_ROW_SHOWN);
     std::vector<uint8_t> selects;
     for (const PortAccess& a : port_trace_stop())
       if (a.write && a.port == 0x3CD) selects.push_back(static_cast<uint8_t>(a.value));
@@ -82,7 +82,7 @@ TEST_F(VgaRows, ALeftPositionClipsTheRowsStart) {
   std::vector<uint8_t> row(20);
   std::iota(row.begin(), row.end(), uint8_t{1});
   std::vector<uint8_t>& memory = vga().memory;
-  ASSERT_EQ(vga_put_bitmap_row(bm, row.data(), size(20, 1), 0, s.type, s.width, s.height), 1);
+  ASSERT_EQ(vga_put_bitmap_row(bm, row.data(), size(20, 1), 0, s.type, s.width, s.height), VGA_ROW_SHOWN);
   const uint8_t* last_row = memory.data() + 479 * 640;
   EXPECT_TRUE(std::equal(row.begin() + 5, row.end(), last_row));
   EXPECT_EQ(last_row[15], 0);
@@ -97,7 +97,7 @@ TEST_F(VgaRows, PackedRowsPaintExactlyTheirWidth) {
     std::fill(memory.begin(), memory.end(), 0xEE);
     BitMap bm = record(3, 1, bpp);
     const uint8_t row[2] = {0xFF, 0xFF};
-    ASSERT_EQ(vga_put_bitmap_row(bm, row, size(3, 1), 0, s.type, s.width, s.height), 1);
+    ASSERT_EQ(vga_put_bitmap_row(bm, row, size(3, 1), 0, s.type, s.width, s.height), VGA_ROW_SHOWN);
     const uint8_t* shown = memory.data() + 479 * 640;
     uint8_t lit = bpp == 1 ? 1 : 15;
     EXPECT_EQ(std::vector<uint8_t>(shown, shown + 4), (std::vector<uint8_t>{lit, lit, lit, 0xEE})) << bpp;
@@ -110,10 +110,10 @@ TEST_F(VgaRows, DeepRowsOnAnEightBitDisplayWriteNothing) {
   std::vector<uint8_t> row(4 * 16, 0x77);
   for (int bpp : {16, 24, 32}) {
     BitMap bm = record(16, 1, bpp);
-    EXPECT_EQ(vga_put_bitmap_row(bm, row.data(), size(16, 1), 0, s.type, s.width, s.height), 0) << bpp;
+    EXPECT_EQ(vga_put_bitmap_row(bm, row.data(), size(16, 1), 0, s.type, s.width, s.height), VGA_ROW_NOT_SHOWN) << bpp;
   }
   BitMap two = record(16, 1, 2);
-  EXPECT_EQ(vga_put_bitmap_row(two, row.data(), size(16, 1), 0, s.type, s.width, s.height), 1);
+  EXPECT_EQ(vga_put_bitmap_row(two, row.data(), size(16, 1), 0, s.type, s.width, s.height), VGA_ROW_SHOWN);
   for (uint8_t v : vga().memory) ASSERT_EQ(v, 0);
 }
 
@@ -122,7 +122,7 @@ TEST_F(VgaRows, AtMost1024PixelsOfARowAreShown) {
   ASSERT_EQ(s.width, 1024);
   BitMap bm = record(1200, 1, 8);
   std::vector<uint8_t> row(1200, 9);
-  ASSERT_EQ(vga_put_bitmap_row(bm, row.data(), size(1200, 1), 0, s.type, s.width, s.height), 1);
+  ASSERT_EQ(vga_put_bitmap_row(bm, row.data(), size(1200, 1), 0, s.type, s.width, s.height), VGA_ROW_SHOWN);
   const uint8_t* last_row = vga().memory.data() + 767 * 1024;
   EXPECT_EQ(std::count(last_row, last_row + 1024, 9), 1024);
   EXPECT_EQ(vga().memory[768 * 1024], 0);
@@ -163,7 +163,7 @@ TEST_F(VgaRows, EachDepthConvertsToTheDisplaysPixelsInItsOwnArea) {
     bm.ColorOrder = c.order;
     std::vector<uint8_t> row = c.row;
     const int bytes = c.display / 8, width = s.width / bytes;
-    ASSERT_EQ(vga_put_bitmap_row(bm, row.data(), size(2, 1), 0, s.type, width, s.height), 1);
+    ASSERT_EQ(vga_put_bitmap_row(bm, row.data(), size(2, 1), 0, s.type, width, s.height), VGA_ROW_SHOWN);
     EXPECT_EQ(row, c.row);
     const uint8_t* shown = vga().memory.data() + 479 * width * bytes;
     EXPECT_EQ(std::vector<uint8_t>(shown, shown + c.shown.size()), c.shown);
@@ -186,24 +186,37 @@ TEST_F(VgaRows, PackingTakesThreeOrFourBytesAPixelInEitherOrder) {
 // Without a set-up nothing switches banks: the span refuses and writes nothing.
 TEST_F(VgaRows, SpansRefuseWithoutABankRoutine) {
   use_board({"vga"});
-  vga_set_bios_mode(0x13);
+  ASSERT_EQ(vga_set_bios_mode(0x13), ERR_OK);
   const uint8_t bytes[4] = {1, 2, 3, 4};
   uint8_t back[4] = {};
   EXPECT_EQ(svga_write_span(bytes, 0, 0, 4, 640, 480), ERR_UNSUPPORTED);
   EXPECT_EQ(svga_read_span(back, 0, 0, 4, 640, 480), ERR_UNSUPPORTED);
   for (uint8_t v : vga().memory) ASSERT_EQ(v, 0);
   // Mode 13h needs none; its spans are cut at the line's ends and rows off the screen are left.
-  EXPECT_EQ(vga13_write_span(bytes, 199, 318, 4, 320, 200), 0);
-  EXPECT_EQ(vga13_write_span(bytes, 200, 0, 4, 320, 200), 0);
-  EXPECT_EQ(vga13_write_span(bytes, 5, -2, 4, 320, 200), 0);
+  EXPECT_EQ(vga13_write_span(bytes, 199, 318, 4, 320, 200), ERR_OK);
+  EXPECT_EQ(vga13_write_span(bytes, 200, 0, 4, 320, 200), ERR_OK);
+  EXPECT_EQ(vga13_write_span(bytes, 5, -2, 4, 320, 200), ERR_OK);
   EXPECT_EQ(vga().memory[199 * 320 + 318], 1);
   EXPECT_EQ(vga().memory[199 * 320 + 319], 2);
   EXPECT_EQ(vga().memory[200 * 320], 0);
   EXPECT_EQ(vga().memory[5 * 320], 3);
   EXPECT_EQ(vga().memory[4 * 320 + 319], 0);
-  EXPECT_EQ(vga13_read_span(back, 199, 318, 4, 320, 200), 0);
+  EXPECT_EQ(vga13_read_span(back, 199, 318, 4, 320, 200), ERR_OK);
   EXPECT_EQ(back[0], 1);
   EXPECT_EQ(back[1], 2);
+}
+
+// The row writer used to answer 1 over a refused span, so a view or a load
+// reported success over a screen left blank.
+TEST_F(VgaRows, ARowOnABankedScreenWithoutABankRoutineIsRefused) {
+  use_board({"vga"});
+  ASSERT_EQ(vga_set_bios_mode(0x13), ERR_OK);
+  BitMap bm = record(16, 1, 8);
+  std::vector<uint8_t> row(16, 7);
+  EXPECT_EQ(vga_put_bitmap_row(bm, row.data(), size(16, 1), 0, VGA_SCREEN_BANKED, 640, 480), VGA_ROW_REFUSED);
+  for (uint8_t v : vga().memory) ASSERT_EQ(v, 0);
+  EXPECT_EQ(vga_put_bitmap_row(bm, row.data(), size(16, 1), 0, VGA_SCREEN_MODE13, 320, 200), VGA_ROW_SHOWN);
+  EXPECT_EQ(vga().memory[199 * 320], 7);
 }
 
 }  // namespace

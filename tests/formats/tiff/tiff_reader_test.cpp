@@ -376,7 +376,7 @@ std::vector<std::pair<int, int>> shown;  // (line, first byte) of every row show
 
 ReaderDisplay recording_display() {
   ReaderDisplay d{};
-  d.vga_try_hicolor_mode = [](int*, int*, int*) { return 0; };
+  d.vga_try_hicolor_mode = [](int*, int*, int*) { return false; };
   d.vga_set_resolution = [] { return true; };
   d.vga_load_palette = [](const uint8_t*) {};
   d.svga_pick_mode = [](int* type, int* width, int* height) {
@@ -386,6 +386,7 @@ ReaderDisplay recording_display() {
   };
   d.vga_put_bitmap_row = [](BitMap&, const uint8_t* row, int, int, int line, int, int, int) {
     shown.push_back({line, row[0]});
+    return ERR_OK;
   };
   d.targa_put_bitmap_row = [](BitMap&, const uint8_t* row, int, int line) { shown.push_back({line, row[0]}); };
   return d;
