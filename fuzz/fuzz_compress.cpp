@@ -8,10 +8,12 @@
 #include "codec/codec.h"
 #include "codec/drivers/compress_doors.h"
 #include "codec/containers/output_format.h"
+#include "fuzz/fuzz_picture_size.h"
 #include "tests/support/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzFile file(data, size);
+  if (fuzz_picture_too_big(file.path())) return 0;
   const std::string out = file.path() + ".cmp";
   // The JFIF container feeds rows top line first, KORV in stored order: both roads.
   const int16_t format = size % 2 == 0 ? COMPRESS_FORMAT_KORV : COMPRESS_FORMAT_JFIF;

@@ -10,6 +10,7 @@
 #include "core/file_format.h"
 #include "core/fileinfo.h"
 #include "formats/file_conversion.h"
+#include "fuzz/fuzz_picture_size.h"
 #include "tests/support/fuzz_file.h"
 
 namespace {
@@ -31,8 +32,7 @@ constexpr std::array<Target, 8> kTargets = {{{FMT_TGA, 24},
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzFile file(data, size);
   FileInfo info{};
-  if (fileinfo_get(file.path(), &info) != ERR_OK || info.Width <= 0 || info.Height <= 0) return 0;
-  if (static_cast<int64_t>(info.Width) * info.Height > 4'000'000) return 0;  // keeps each run short
+  if (fileinfo_get(file.path(), &info) != ERR_OK || !fuzz_picture_small(info)) return 0;
   const Target t = kTargets[size % kTargets.size()];
   const bool resize = size % 3 == 0;
   const std::string out = file.path() + ".out";
