@@ -9,6 +9,8 @@ FUZZ_SECONDS ?= 120
 FUZZ_RUNS    ?= 2000
 SHUFFLE_SEED ?=
 CMAKE_GEN := -G Ninja
+# The builds that `make test` runs fail on any warning.
+WERROR    := -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
 .PHONY: all deps build asan fuzz-build tsan tsan-test test unit demo fuzz bench clean
 
@@ -18,20 +20,20 @@ deps:
 	@bash scripts/deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_GEN) $(WERROR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 asan: deps
-	@CXX=clang++ cmake -S . -B $(ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DIMG_SANITIZE=ON >/dev/null
+	@CXX=clang++ cmake -S . -B $(ASAN) $(CMAKE_GEN) $(WERROR) -DCMAKE_BUILD_TYPE=Debug -DIMG_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS) --target unit_tests
 
 fuzz-build: deps
-	@CXX=clang++ cmake -S . -B $(FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIMG_FUZZ=ON >/dev/null
+	@CXX=clang++ cmake -S . -B $(FUZZ) $(CMAKE_GEN) $(WERROR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIMG_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS)
 
 # The tests that start threads, built apart with ThreadSanitizer: a race fails them.
 tsan: deps
-	@CXX=clang++ cmake -S . -B $(TSAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIMG_TSAN=ON >/dev/null
+	@CXX=clang++ cmake -S . -B $(TSAN) $(CMAKE_GEN) $(WERROR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIMG_TSAN=ON >/dev/null
 	@cmake --build $(TSAN) -j $(JOBS) --target thread_tests
 
 tsan-test: tsan

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/optimize.h"
 #include "core/storage.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int compare(const char* a, const char* b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::machine_start();
   std::string verb = argc > 1 ? argv[1] : "";
   if (verb == "reduce" && argc >= 4) return reduce(argv[2], argv[3], argc > 4 ? std::atoi(argv[4]) : 0);
   if (verb == "compare" && argc == 4) return compare(argv[2], argv[3]);

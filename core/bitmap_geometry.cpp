@@ -8,7 +8,7 @@
 #include "core/errors.h"
 #include "core/line_convert.h"
 #include "core/storage.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 namespace {
 

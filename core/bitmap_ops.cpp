@@ -5,7 +5,7 @@
 
 #include "core/byte_order.h"
 #include "core/errors.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/errors.h"
-#include "platform/address_space.h"
-#include "platform/interrupts.h"
-#include "platform/xms_manager.h"
+#include "platform/bus/address_space.h"
+#include "platform/bus/interrupts.h"
+#include "platform/memory/xms_manager.h"
 
 using platform::Registers;
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/errors.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
-#include "platform/keyboard.h"
+#include "platform/dos/dos_files.h"
+#include "platform/memory/heap.h"
+#include "platform/screen/keyboard.h"
 
 ReadBuffer file_read_buffer = {};
 int16_t codec_esc_abort = 0;

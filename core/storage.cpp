@@ -5,10 +5,10 @@
 #include "core/ems_xms.h"
 #include "core/errors.h"
 #include "core/file_io.h"
-#include "platform/dos_files.h"
-#include "platform/heap.h"
-#include "platform/heap_buffer.h"
-#include "platform/temp_files.h"
+#include "platform/dos/dos_files.h"
+#include "platform/memory/heap.h"
+#include "platform/memory/heap_buffer.h"
+#include "platform/dos/temp_files.h"
 
 namespace {
 

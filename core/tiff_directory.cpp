@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/file_io.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 
 int16_t tif_bits_per_sample = 8;
 

@@ -5,7 +5,7 @@
 
 #include "core/errors.h"
 #include "core/line_convert.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 BitMap codec_source_bitmap;
 int16_t codec_source_row = 0;

@@ -8,7 +8,7 @@
 #include "core/optimize.h"
 #include "core/palette_choice.h"
 #include "core/storage.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 IndexedOutput::~IndexedOutput() { bitmap_free(reduced); }
 

@@ -30,7 +30,7 @@
 #include "core/bitmap.h"
 #include "core/errors.h"
 #include "core/storage.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 // Target flags of every reader, OR-ed together.
 enum LoadTarget : int {

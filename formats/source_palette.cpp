@@ -15,7 +15,7 @@
 #include "formats/pcx/pcx.h"
 #include "formats/tga/tga.h"
 #include "formats/tiff/tiff_reader.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/errors.h"
 #include "core/storage.h"
 #include "formats/reader_contract.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/support/fuzz_file.h"
 
 using FuzzLoader = ErrorCode (*)(const char* path, BitMap& bm, int targets, StorePrefs prefs, int x, int y);

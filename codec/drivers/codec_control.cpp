@@ -11,7 +11,7 @@
 #include "codec/jpeg/scan_drivers.h"
 #include "codec/jpeg/strip_planner.h"
 #include "core/errors.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 
 int16_t codec_active = CODEC_IDLE;
 std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4> jpeg_qtables;

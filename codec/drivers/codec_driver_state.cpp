@@ -6,7 +6,7 @@
 #include "codec/containers/korv_format.h"
 #include "core/errors.h"
 #include "core/file_io.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 
 CodecDriverState codec_driver;
 CodecScreenOut codec_screen;

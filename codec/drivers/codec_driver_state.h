@@ -9,7 +9,7 @@
 #include "codec/drivers/vga_output.h"
 #include "codec/jpeg/codec_params.h"
 #include "core/errors.h"
-#include "display/svga_bank.h"
+#include "display/svga/svga_bank.h"
 
 // Decoding: a file or BitMap, or straight into display memory; coding: from a file or the TARGA screen.
 enum CodecTarget : int16_t { CODEC_TARGET_FILE = 0, CODEC_TARGET_SCREEN = 1, CODEC_TARGET_TARGA = 2 };

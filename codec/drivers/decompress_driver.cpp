@@ -19,9 +19,9 @@
 #include "core/file_io.h"
 #include "core/fileinfo.h"
 #include "core/storage.h"
-#include "display/targa_driver.h"
-#include "display/vga_bios.h"
-#include "platform/heap_buffer.h"
+#include "display/targa/targa_driver.h"
+#include "display/vga/vga_bios.h"
+#include "platform/memory/heap_buffer.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "codec/drivers/compress_driver.h"
 #include "core/errors.h"
 #include "core/file_io.h"
-#include "display/targa_driver.h"
-#include "display/targa_pixels.h"
-#include "display/targa_registers.h"
+#include "display/targa/targa_driver.h"
+#include "display/targa/targa_pixels.h"
+#include "display/targa/targa_registers.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "codec/drivers/codec_driver_state.h"
 #include "core/bitmap.h"
 #include "core/color_mapping.h"
-#include "display/display_settings.h"
-#include "display/svga_mode.h"
-#include "display/vga_bios.h"
-#include "display/vga_spans.h"
+#include "display/vga/display_settings.h"
+#include "display/view/svga_mode.h"
+#include "display/vga/vga_bios.h"
+#include "display/view/vga_spans.h"
 
 CodecVgaOut codec_vga;
 

@@ -1,7 +1,7 @@
 #include "codec/drivers/vga_row_address.h"
 
 #include "codec/drivers/codec_driver_state.h"
-#include "display/targa_driver.h"
+#include "display/targa/targa_driver.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "codec/drivers/codec_driver_state.h"
-#include "platform/threads.h"
+#include "platform/host/threads.h"
 
 bool WriteBehind::start(int handle, uint32_t slots) {
   handle_ = handle;

@@ -173,7 +173,7 @@ CodecStatus codec_check_sampling(uint16_t set, const Words4& h, const Words4& v,
     hmax = std::max(hmax, h[c]);
     vmax = std::max(vmax, v[c]);
     largest = std::max<uint16_t>(largest, h[c] * v[c]);
-    sum += h[c] * v[c];
+    sum = static_cast<uint16_t>(sum + h[c] * v[c]);
   }
   if (hmax * vmax != largest || sum > 10) return ERR_SAMPLING;
   *mcu_width = 8 * hmax;
@@ -184,7 +184,8 @@ CodecStatus codec_check_sampling(uint16_t set, const Words4& h, const Words4& v,
 CodecStatus jpeg_bits_per_pixel(uint16_t color_model, const Words4& bits, const Words4& padding, uint16_t* sum) {
   if (color_model >= model_channels.size()) return ERR_MODE;
   uint16_t total = 0;
-  for (uint16_t c = 0; c < model_channels[color_model]; ++c) total += bits[c] + padding[c];
+  for (uint16_t c = 0; c < model_channels[color_model]; ++c)
+    total = static_cast<uint16_t>(total + (bits[c] + padding[c]));
   if (total == 0) return ERR_PIXEL_FORMAT;
   *sum = total;
   return 0;

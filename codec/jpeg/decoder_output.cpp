@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "codec/drivers/codec_driver_state.h"
-#include "display/hicolor_state.h"
+#include "display/vga/hicolor_state.h"
 
 namespace {
 

@@ -521,7 +521,7 @@ CodecStatus huff_restart_before_mcu() {
       if (rc == 0) rc = huff_bitreader_restart();
       if (rc != 0) return rc;
       jpeg_reset_dc_predictors();
-      jpeg_scan.next_rst = (jpeg_scan.next_rst + 1) % 8;
+      jpeg_scan.next_rst = static_cast<uint16_t>((jpeg_scan.next_rst + 1) % 8);
     }
   }
   --jpeg_scan.restart_countdown;

@@ -360,7 +360,7 @@ CodecStatus huff_restart_after_mcu(bool last_mcu_of_scan) {
   if (last_mcu_of_scan) return 0;
   const CodecStatus rc = huff_write_marker(static_cast<uint16_t>(0xD0 + jpeg_scan.next_rst));
   if (rc != 0) return rc;
-  jpeg_scan.next_rst = (jpeg_scan.next_rst + 1) % 8;
+  jpeg_scan.next_rst = static_cast<uint16_t>((jpeg_scan.next_rst + 1) % 8);
   jpeg_reset_dc_predictors();
   return 0;
 }

@@ -6,8 +6,8 @@
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/drivers/decompress_driver.h"
 #include "core/decode_scale.h"
-#include "display/targa_driver.h"
-#include "platform/address_space.h"
+#include "display/targa/targa_driver.h"
+#include "platform/bus/address_space.h"
 
 namespace {
 

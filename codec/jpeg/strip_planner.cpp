@@ -6,7 +6,7 @@
 
 #include "codec/jpeg/codec_params.h"
 #include "core/errors.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 
 JpegTilePlan jpeg_tiles;
 

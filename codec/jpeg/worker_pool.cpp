@@ -6,8 +6,8 @@
 #include <chrono>
 #include <new>
 
-#include "platform/settings.h"
-#include "platform/threads.h"
+#include "platform/host/settings.h"
+#include "platform/host/threads.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/storage.h"
 #include "formats/indexed_output.h"
 #include "formats/writer_source.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 BmpWriterState bmp_writer_state{};
 
@@ -29,7 +29,7 @@ ErrorCode write_headers(int handle, int width, int height, int bits, int kind, u
   const bool windows = kind == BMP_KIND_WINDOWS;
   const uint32_t info_size = windows ? sizeof(BmpInfoHeader) : sizeof(BmpCoreHeader);
   const uint32_t colors = bits <= 8 ? 1u << bits : 0;
-  const uint32_t offset = sizeof(BmpFileHeader) + info_size + colors * (windows ? 4 : 3);
+  const uint32_t offset = static_cast<uint32_t>(sizeof(BmpFileHeader) + info_size + colors * (windows ? 4 : 3));
   const uint32_t image_size = row_bytes * static_cast<uint32_t>(height);
   struct {
     BmpFileHeader file;

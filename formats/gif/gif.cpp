@@ -11,7 +11,7 @@
 #include "formats/compress_source.h"
 #include "formats/gif/gif_lzw.h"
 #include "formats/reader_contract.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 namespace {
 

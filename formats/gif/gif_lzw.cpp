@@ -5,7 +5,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "core/line_convert.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 GifLzwDecoder gif_lzw_decoder;
 GifCodeReader gif_code_reader;

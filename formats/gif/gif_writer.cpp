@@ -9,7 +9,7 @@
 #include "core/storage.h"
 #include "formats/gif/gif_lzw.h"
 #include "formats/writer_source.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "formats/compress_source.h"
 #include "formats/pcx/pcx_rle.h"
 #include "formats/reader_contract.h"
-#include "platform/heap.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap.h"
+#include "platform/memory/heap_buffer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/file_io.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 
 uint8_t pcx_stream_run_byte = 0;
 uint16_t pcx_stream_run_left = 0;

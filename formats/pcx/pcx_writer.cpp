@@ -11,7 +11,7 @@
 #include "formats/indexed_output.h"
 #include "formats/pcx/pcx_rle.h"
 #include "formats/writer_source.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 uint16_t pcx_writer24_width = 0;
 

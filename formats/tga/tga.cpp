@@ -12,7 +12,7 @@
 #include "formats/compress_source.h"
 #include "formats/reader_contract.h"
 #include "formats/tga/tga_rle.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 namespace {
 

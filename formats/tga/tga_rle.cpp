@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/file_io.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 
 TgaRleState tga_rle_state;
 

@@ -11,7 +11,7 @@
 #include "core/line_convert.h"
 #include "formats/tga/tga.h"
 #include "formats/writer_source.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 namespace {
 

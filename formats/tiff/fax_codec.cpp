@@ -5,7 +5,7 @@
 
 #include "core/errors.h"
 #include "formats/tiff/fax_tables.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 
 uint16_t fax_line_run = 0;
 uint16_t fax_line_bit = 0;
@@ -173,7 +173,7 @@ int fax_encoder_init(FaxEncoder* e, uint32_t width, uint16_t white_bit) {
 void fax_put_bits(FaxEncoder* e, uint16_t code, int bit_count) {
   while (bit_count > e->free_bits) {
     bit_count -= e->free_bits;
-    e->bit_acc |= (code >> bit_count) & low_mask(e->free_bits);
+    e->bit_acc |= static_cast<uint16_t>((code >> bit_count) & low_mask(e->free_bits));
     store_byte(e);
   }
   e->free_bits = static_cast<uint16_t>(e->free_bits - bit_count);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "formats/compress_source.h"
 #include "formats/reader_contract.h"
 #include "formats/tiff/tiff_strips.h"
-#include "platform/heap.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap.h"
+#include "platform/memory/heap_buffer.h"
 
 namespace {
 

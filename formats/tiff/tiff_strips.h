@@ -11,7 +11,7 @@
 #include "core/tiff_directory.h"
 #include "formats/tiff/fax_codec.h"
 #include "formats/tiff/tiff_lzw.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 // Decoding state of one load; owns its work buffers.
 struct TiffStripReader {

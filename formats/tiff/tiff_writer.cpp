@@ -10,7 +10,7 @@
 #include "core/line_convert.h"
 #include "core/tiff_directory.h"
 #include "formats/writer_source.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 
 uint16_t tif_writer_row_bytes = 0;
 

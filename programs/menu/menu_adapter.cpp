@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "display/display_settings.h"
-#include "display/svga_mode.h"
-#include "display/vga_adapter_limits.h"
-#include "platform/console.h"
+#include "display/vga/display_settings.h"
+#include "display/view/svga_mode.h"
+#include "display/view/vga_adapter_limits.h"
+#include "platform/screen/console.h"
 #include "programs/menu/menu_screen.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "codec/drivers/compress_doors.h"
 #include "core/errors.h"
-#include "platform/console.h"
+#include "platform/screen/console.h"
 #include "programs/menu/menu_input.h"
 
 int32_t menu_ask_compress_format() {

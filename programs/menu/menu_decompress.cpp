@@ -5,7 +5,7 @@
 
 #include "codec/drivers/decompress_doors.h"
 #include "core/errors.h"
-#include "platform/console.h"
+#include "platform/screen/console.h"
 #include "programs/menu/menu_input.h"
 
 namespace {

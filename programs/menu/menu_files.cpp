@@ -7,7 +7,7 @@
 #include "core/errors.h"
 #include "core/file_format.h"
 #include "formats/file_conversion.h"
-#include "platform/console.h"
+#include "platform/screen/console.h"
 #include "programs/menu/menu_screen.h"
 
 namespace {

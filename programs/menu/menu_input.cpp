@@ -6,8 +6,8 @@
 
 #include "core/decimal_text.h"
 #include "core/errors.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/screen/console.h"
+#include "platform/screen/keyboard.h"
 #include "programs/menu/menu_screen.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "formats/tga/tga_writer.h"
 #include "formats/tiff/tiff_reader.h"
 #include "formats/tiff/tiff_writer.h"
-#include "platform/console.h"
+#include "platform/screen/console.h"
 #include "programs/menu/menu_input.h"
 
 namespace {

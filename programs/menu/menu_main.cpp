@@ -2,11 +2,11 @@
 
 #include <span>
 
-#include "display/console_wait.h"
-#include "display/targa_driver.h"
-#include "display/text_console.h"
-#include "platform/console.h"
-#include "platform/program_exit.h"
+#include "display/console/console_wait.h"
+#include "display/targa/targa_driver.h"
+#include "display/console/text_console.h"
+#include "platform/screen/console.h"
+#include "platform/dos/program_exit.h"
 #include "programs/menu/menu_adapter.h"
 #include "programs/menu/menu_compress.h"
 #include "programs/menu/menu_decompress.h"

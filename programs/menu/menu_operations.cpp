@@ -7,7 +7,7 @@
 #include "core/errors.h"
 #include "core/optimize.h"
 #include "core/storage.h"
-#include "platform/console.h"
+#include "platform/screen/console.h"
 
 namespace {
 

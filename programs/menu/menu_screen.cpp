@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "display/text_console.h"
-#include "platform/console.h"
+#include "display/console/text_console.h"
+#include "platform/screen/console.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "core/errors.h"
 #include "core/storage.h"
-#include "platform/console.h"
-#include "platform/dos_directory.h"
+#include "platform/screen/console.h"
+#include "platform/dos/dos_directory.h"
 #include "programs/menu/menu_input.h"
 
 void menu_release_image(MenuSession& session) {

@@ -5,11 +5,11 @@
 #include "codec/drivers/screen_doors.h"
 #include "codec/drivers/targa_screen_compress.h"
 #include "core/errors.h"
-#include "display/console_wait.h"
-#include "display/targa_driver.h"
-#include "display/targa_view.h"
-#include "display/view_file.h"
-#include "platform/console.h"
+#include "display/console/console_wait.h"
+#include "display/targa/targa_driver.h"
+#include "display/targa/targa_view.h"
+#include "display/view/view_file.h"
+#include "platform/screen/console.h"
 #include "programs/menu/menu_compress.h"
 
 namespace {

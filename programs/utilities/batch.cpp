@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/dos_directory.h"
+#include "platform/screen/console.h"
+#include "platform/dos/dos_directory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 #include "core/fileinfo.h"
-#include "platform/console.h"
+#include "platform/screen/console.h"
 #include "programs/utilities/batch.h"
 #include "programs/utilities/unpack_front_door.h"
 #include "programs/utilities/unpack_options.h"

@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "core/decimal_text.h"
-#include "display/display_settings.h"
-#include "display/svga_mode.h"
-#include "display/targa_driver.h"
-#include "platform/console.h"
-#include "platform/program_exit.h"
+#include "display/vga/display_settings.h"
+#include "display/view/svga_mode.h"
+#include "display/targa/targa_driver.h"
+#include "platform/screen/console.h"
+#include "platform/dos/program_exit.h"
 #include "programs/utilities/batch.h"
 
 ViewerOptions viewer_options = kViewerDefaults;

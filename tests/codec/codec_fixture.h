@@ -1,4 +1,4 @@
-// Shared test set-up for the codec: clean program-wide state, a leak check,
+// Shared test set-up for the codec: a started machine, clean program-wide state, a leak check,
 // and memory-backed read and write callbacks.
 #pragma once
 #include <gtest/gtest.h>
@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "codec/codec.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
+#include "tests/support/started_machine.h"
 
 // Compressed bytes written through the sink land in `written`; the sink's
 // buffers hold `capacity` bytes so that tests can split data across windows.
@@ -72,9 +73,10 @@ struct MemoryInput {
   }
 };
 
-class CodecFixture : public ::testing::Test {
+class CodecFixture : public StartedMachine {
  protected:
   void SetUp() override {
+    StartedMachine::SetUp();
     codec_reset();
     live_before_ = platform::heap_live_count();
   }

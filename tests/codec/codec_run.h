@@ -131,7 +131,7 @@ inline PixelDifference difference(const Pixels& a, const Pixels& b) {
     worst = std::max(worst, e);
     total += e;
   }
-  return {worst, double(total) / a.data.size()};
+  return {worst, double(total) / static_cast<double>(a.data.size())};
 }
 
 struct SegmentAt {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_io.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 #include "tests/core/image_fixture.h"
 
 namespace {

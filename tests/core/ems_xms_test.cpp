@@ -6,7 +6,8 @@
 
 #include "core/errors.h"
 #include "machine_fixture.h"
-#include "platform/address_space.h"
+#include "platform/bus/address_space.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(EmsXms, EmsAbsentOrTooOldCountsAsNoExpandedMemory) {
     int expected;
   };
   for (Case c : {Case{0, 0x40, 2}, Case{256, 0x30, 2}, Case{256, 0x32, 0}, Case{256, 0x40, 0}}) {
-    platform::machine_reset();
+    platform::machine_start();
     ems_xms_reset();
     platform::ems_manager_set_size_kb(c.kb);
     platform::ems_manager_set_version(c.version);

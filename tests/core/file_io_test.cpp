@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/heap.h"
-#include "platform/keyboard.h"
+#include "platform/memory/heap.h"
+#include "platform/screen/keyboard.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/support/corpus.h"
 #include "tests/support/scratch_dir.h"
 

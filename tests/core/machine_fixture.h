@@ -12,15 +12,16 @@
 
 #include "core/ems_xms.h"
 #include "formats/compress_source.h"
-#include "platform/ems_manager.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/xms_manager.h"
+#include "platform/memory/ems_manager.h"
+#include "platform/memory/heap.h"
+#include "platform/bus/interrupts.h"
+#include "platform/machine.h"
+#include "platform/memory/xms_manager.h"
 
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::machine_reset();
+    platform::machine_start();
     ems_xms_reset();
     // The compressor's source record may still alias a record an earlier test
     // released; fixtures that release it at their end must find only their own.
@@ -40,7 +41,7 @@ class MachineTest : public ::testing::Test {
     platform::heap_reset();
     EXPECT_EQ(platform::heap_live_count(), live_at_start_) << "far-heap blocks leaked";
     EXPECT_TRUE(temp_files().empty()) << "temporary files left behind";
-    platform::machine_reset();
+    platform::machine_start();
     ems_xms_reset();
     for (const std::string& name : temp_files()) unlink((tmp_dir_ + "/" + name).c_str());
     rmdir(tmp_dir_.c_str());

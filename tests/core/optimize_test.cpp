@@ -24,8 +24,8 @@ void fill_picture(BitMap& bm) {
       if (bm.BitsPerPixel == 16) {
         uint16_t w = static_cast<uint16_t>((r >> 3) | (g >> 3) << 5 | (b >> 3) << 10);
         if (bm.ColorOrder != COLOR_ORDER_RGB) w = static_cast<uint16_t>((b >> 3) | (g >> 3) << 5 | (r >> 3) << 10);
-        p[0] = w & 0xFF;
-        p[1] = w >> 8;
+        p[0] = static_cast<uint8_t>(w & 0xFF);
+        p[1] = static_cast<uint8_t>(w >> 8);
       } else {
         p[0] = r;
         p[1] = g;

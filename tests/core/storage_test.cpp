@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "machine_fixture.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ TEST_F(Storage, PreferenceWordAndManagersChooseTheKind) {
     SCOPED_TRACE(testing::Message() << "prefs " << std::hex << c.prefs << std::dec << " ems " << c.ems_kb
                                     << " xms " << c.xms_kb << " v" << std::hex << int{c.ems_version} << std::dec
                                     << " " << c.width << "x" << c.height);
-    platform::machine_reset();
+    platform::machine_start();
     ems_xms_reset();
     platform::ems_manager_set_size_kb(c.ems_kb);
     platform::ems_manager_set_version(c.ems_version);

@@ -8,12 +8,12 @@
 #include <ostream>
 #include <string>
 
-#include "display/display_settings.h"
-#include "display/hicolor_state.h"
-#include "display/svga_bank.h"
-#include "display/svga_extensions.h"
-#include "display/vga_detect.h"
-#include "tests/platform/video_fixture.h"
+#include "display/vga/display_settings.h"
+#include "display/vga/hicolor_state.h"
+#include "display/svga/svga_bank.h"
+#include "display/svga/svga_extensions.h"
+#include "display/svga/vga_detect.h"
+#include "tests/platform/video/video_fixture.h"
 
 inline void PrintTo(const VgaAdapterInfo& i, std::ostream* os) {
   *os << "{vga " << i.vga_present << ", only " << i.vga_only << ", ega " << i.ega << ", colour " << i.colour_crtc

@@ -76,7 +76,8 @@ TEST_F(CompressSource, EveryDepthComesOutAsBlueGreenRed) {
 
 TEST_F(CompressSource, PaletteSourcesGiveColoursOrGreyLevels) {
   make(3, 1, 8, COLOR_ORDER_RGB, ORIGIN_BOTTOM_LEFT);
-  for (int i = 0; i < 256; ++i) bm.Palette[3 * i] = bm.Palette[3 * i + 1] = bm.Palette[3 * i + 2] = 255 - i;
+  for (int i = 0; i < 256; ++i)
+    bm.Palette[3 * i] = bm.Palette[3 * i + 1] = bm.Palette[3 * i + 2] = static_cast<uint8_t>(255 - i);
   put(0, {0, 1, 200});
   bm.Flags |= BMF_GREY;
   int w, h;

@@ -21,7 +21,7 @@
 #include "formats/pcx/pcx_writer.h"
 #include "formats/tga/tga_writer.h"
 #include "formats/tiff/tiff_writer.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/core/machine_fixture.h"
 #include "tests/support/failure_causes.h"
 #include "tests/support/scratch_dir.h"

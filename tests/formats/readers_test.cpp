@@ -21,7 +21,7 @@
 #include "formats/pcx/pcx_rle.h"
 #include "formats/pcx/pcx_writer.h"
 #include "formats/reader_contract.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/core/machine_fixture.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/scratch_dir.h"

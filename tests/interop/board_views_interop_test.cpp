@@ -19,12 +19,12 @@
 #include "codec/codec.h"
 #include "codec/drivers/screen_doors.h"
 #include "core/errors.h"
-#include "display/display_settings.h"
-#include "display/svga_mode.h"
-#include "display/text_console.h"
-#include "display/view_file.h"
-#include "platform/screen.h"
-#include "platform/vga.h"
+#include "display/vga/display_settings.h"
+#include "display/view/svga_mode.h"
+#include "display/console/text_console.h"
+#include "display/view/view_file.h"
+#include "platform/screen/screen.h"
+#include "platform/video/vga.h"
 #include "tests/display/adapter_fixture.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
@@ -239,6 +239,6 @@ TEST_F(BoardViewsInterop, FilesAsLargeAsTheScreenShowWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BoardViewsInterop, EveryBoard, ::testing::ValuesIn(kBoards),
-                         [](const ::testing::TestParamInfo<Board>& info) { return test_name(info.param); });
+                         [](const ::testing::TestParamInfo<Board>& p) { return test_name(p.param); });
 
 }  // namespace

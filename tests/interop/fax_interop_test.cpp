@@ -47,7 +47,7 @@ TEST(FaxInterop, PillowCcittStripsDecodeToThePicture) {
   ASSERT_TRUE(tif_read_header(handle, &th));
   ASSERT_TRUE(tif_read_ifd(handle, &th, &ifd));
   ASSERT_EQ(ifd.compression, 2);
-  const uint16_t bytes_per_line = (ifd.width + 7) / 8;
+  const uint16_t bytes_per_line = static_cast<uint16_t>((ifd.width + 7) / 8);
   std::vector<uint8_t> decoded(size_t{bytes_per_line} * ifd.height);
   FaxDecoder d{};
   ASSERT_EQ(fax_decoder_init(&d), ERR_OK);

@@ -94,7 +94,7 @@ std::vector<uint8_t> jfif_wrap(const Image& img, uint16_t layout, const std::arr
     for (int cls = 0; cls < 2; ++cls) {
       const uint8_t* definition = cls == 0 ? component_sets[0].dc[t] : component_sets[0].ac[t];
       uint16_t length = 0;
-      EXPECT_EQ(codec_check_table(cls + 1, definition, &length), 0);
+      EXPECT_EQ(codec_check_table(static_cast<uint16_t>(cls + 1), definition, &length), 0);
       out.insert(out.end(), {0xFF, 0xC4});
       put16(out, 3 + length);
       out.push_back(static_cast<uint8_t>(cls * 16 + t));
@@ -187,7 +187,7 @@ Difference compare(const Image& a, const Image& b) {
     d.worst = std::max(d.worst, e);
     total += e;
   }
-  d.mean = double(total) / a.pixels.size();
+  d.mean = double(total) / static_cast<double>(a.pixels.size());
   return d;
 }
 

@@ -18,8 +18,11 @@
 #include "tests/support/corpus.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/started_machine.h"
 
 namespace {
+
+class ReadersInterop : public StartedMachine {};
 
 using Loader = ErrorCode (*)(const char*, BitMap&, int, StorePrefs, int, int);
 
@@ -72,7 +75,7 @@ void expect_peer_pixels(const std::string& path, Loader loader, const char* netp
   EXPECT_GT(decoded, 0);
 }
 
-TEST(ReadersInterop, PeerFilesLoadToThePeersPixels) {
+TEST_F(ReadersInterop, PeerFilesLoadToThePeersPixels) {
   ScratchDir dir;
   const std::string p2 = write_picture(dir, "p2", 37, 23, 2), p16 = write_picture(dir, "p16", 37, 23, 16),
                     p256 = write_picture(dir, "p256", 37, 23, 256), rgb = write_picture(dir, "rgb", 37, 23, 0);
@@ -162,7 +165,7 @@ bool same_rgb_row(const peers::Rgb& a, const peers::Rgb& b, int y) {
 // first line, and every later row lies past it). Every row read costs no more than
 // reading the file once; every row that arrives whole where Pillow decodes
 // the file as it decodes the undamaged one holds Pillow's pixels.
-TEST(ReadersInterop, PcxFileBackedRowsReadTheFileOnce) {
+TEST_F(ReadersInterop, PcxFileBackedRowsReadTheFileOnce) {
   ScratchDir dir;
   const std::string made = dir.file("made.pcx");
   ASSERT_TRUE(peers::run("ppmtopcx -8bit " + write_picture(dir, "tall", 37, 1000, 256) + " > " + made));
@@ -219,7 +222,7 @@ peers::Rgb five_bits(peers::Rgb picture) {
 // netpbm and from the uncompressed twins of those files.) Files of
 // bmpsuite's bad set, and RLE files whose skipped pixels are left undefined,
 // only need a clean result.
-TEST(ReadersInterop, CorpusFilesThatLoadMatchAPeer) {
+TEST_F(ReadersInterop, CorpusFilesThatLoadMatchAPeer) {
   ScratchDir dir;
   int compared = 0;
   for (const std::string& path : corpus_files()) {

@@ -21,12 +21,12 @@
 #include "codec/drivers/screen_doors.h"
 #include "core/errors.h"
 #include "core/storage.h"
-#include "display/display_settings.h"
-#include "display/svga_mode.h"
-#include "display/targa_driver.h"
-#include "display/targa_view.h"
-#include "display/vga_view.h"
-#include "platform/screen.h"
+#include "display/vga/display_settings.h"
+#include "display/view/svga_mode.h"
+#include "display/targa/targa_driver.h"
+#include "display/targa/targa_view.h"
+#include "display/view/vga_view.h"
+#include "platform/screen/screen.h"
 #include "tests/display/adapter_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/indexed_records.h"
@@ -261,7 +261,7 @@ TEST_F(ScreenDoorsInterop, TopDownAndBottomUpFilesShowTheSame) {
       EXPECT_GT(lit_pixels(a), 0u);
       EXPECT_TRUE(same_picture(a, b));
     }
-    for (int16_t at : {0, 10}) {
+    for (int16_t at : std::initializer_list<int16_t>{0, 10}) {
       SCOPED_TRACE(std::string(p.name) + " on the board at " + std::to_string(at));
       const peers::Rgb a = by_board_door("16", up, at, at), b = by_board_door("16", down, at, at);
       EXPECT_GT(lit_pixels(a), 0u);
@@ -279,7 +279,7 @@ TEST_F(ScreenDoorsInterop, BankEndsAndTheRightEdgeKeepEveryLineInItsPlace) {
   const std::string up = compressed("wide", tga("wide", wide, false), COMPRESS_FORMAT_KORV);
   const std::string down = cjpeg("wide", wide);
   for (const std::string& file : {up, down}) {
-    for (int16_t y : {0, 270}) {
+    for (int16_t y : std::initializer_list<int16_t>{0, 270}) {
       SCOPED_TRACE(file + " at y " + std::to_string(y));
       const peers::Rgb shown = by_vga_door(kHicolor16, file, 100, y);
       EXPECT_TRUE(same_picture(shown, painted(kHicolor16, "none", file, DECOMPRESS_DEPTH_24, 100, y)));

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "display/console_wait.h"
-#include "display/targa_driver.h"
-#include "display/view_file.h"
-#include "platform/interrupts.h"
-#include "platform/screen.h"
+#include "display/console/console_wait.h"
+#include "display/targa/targa_driver.h"
+#include "display/view/view_file.h"
+#include "platform/bus/interrupts.h"
+#include "platform/machine.h"
+#include "platform/screen/screen.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
@@ -44,14 +45,14 @@ class TargaInterop : public ::testing::Test {
     platform::screen_reset();
     for (const char* name : {"IMGPC_TARGA", "IMGPC_FRAMES", "IMGPC_SCREEN"}) unsetenv(name);
     targa_driver_reset();
-    platform::machine_reset();
+    platform::machine_start();
   }
   // A fresh machine with the board, writing frames into the directory.
   static void open_board(const std::string& board, const std::string& frames) {
     setenv("IMGPC_TARGA", board.c_str(), 1);
     setenv("IMGPC_FRAMES", frames.c_str(), 1);
     setenv("IMGPC_SCREEN", "none", 1);
-    platform::machine_reset();
+    platform::machine_start();
     platform::screen_reset();
     targa_driver_reset();
     ASSERT_EQ(targa_open(), 1);

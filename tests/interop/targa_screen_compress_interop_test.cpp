@@ -12,11 +12,12 @@
 #include "codec/containers/output_format.h"
 #include "codec/drivers/targa_screen_compress.h"
 #include "core/byte_order.h"
-#include "display/targa_driver.h"
-#include "display/view_file.h"
-#include "platform/interrupts.h"
-#include "platform/targa_board.h"
-#include "platform/targa_picture.h"
+#include "display/targa/targa_driver.h"
+#include "display/view/view_file.h"
+#include "platform/bus/interrupts.h"
+#include "platform/machine.h"
+#include "platform/targa/targa_board.h"
+#include "platform/screen/targa_picture.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
@@ -62,7 +63,7 @@ TEST(TargaScreenCompressInterop, BoardPictureCompressesAsWellAsTheProgramsOwn) {
                         Case{"24", "/K", COMPRESS_FORMAT_KORV, false}, Case{"16", "/K", COMPRESS_FORMAT_KORV, false}}) {
     SCOPED_TRACE(std::string(c.board) + "-bit board, " + c.option);
     setenv("IMGPC_TARGA", c.board, 1);
-    platform::machine_reset();
+    platform::machine_start();
     targa_driver_reset();
     ASSERT_EQ(targa_open(), 1);
     ASSERT_EQ(view_tga_on_targa(source_tga.c_str(), 0, 0, 0, 0), 1);
@@ -89,7 +90,7 @@ TEST(TargaScreenCompressInterop, BoardPictureCompressesAsWellAsTheProgramsOwn) {
   }
   unsetenv("IMGPC_TARGA");
   targa_driver_reset();
-  platform::machine_reset();
+  platform::machine_start();
 }
 
 }  // namespace

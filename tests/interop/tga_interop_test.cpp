@@ -19,8 +19,11 @@
 #include "tests/support/corpus.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/started_machine.h"
 
 namespace {
+
+class TgaInterop : public StartedMachine {};
 
 std::string fill(std::string command, const std::string& in, const std::string& out) {
   for (auto [key, value] : {std::pair{std::string("{in}"), in}, {std::string("{out}"), out}}) {
@@ -92,7 +95,7 @@ struct Fixture {
   uint8_t origin;
 };
 
-TEST(TgaInterop, ToolMadeFilesReadPixelExact) {
+TEST_F(TgaInterop, ToolMadeFilesReadPixelExact) {
   const std::string im = peers::kConvert;
   const std::string py = std::string(peers::kPython) + " -c \"from PIL import Image; im=Image.open('{in}'); ";
   const Fixture fixtures[] = {
@@ -143,7 +146,7 @@ struct Reader {
   std::string command;  // {in} our TGA, {out} a PPM
 };
 
-TEST(TgaInterop, OurFilesReadRightWayUpByThePeers) {
+TEST_F(TgaInterop, OurFilesReadRightWayUpByThePeers) {
   ScratchDir dir;
   const peers::Rgb picture = peers::test_picture(37, 23);
   // The picture as a bottom-up B, G, R record, the reader's own layout.
@@ -199,7 +202,7 @@ TEST(TgaInterop, OurFilesReadRightWayUpByThePeers) {
   bitmap_free(bm);
 }
 
-TEST(TgaInterop, CorpusTgaFilesMatchPillowOrFailCleanly) {
+TEST_F(TgaInterop, CorpusTgaFilesMatchPillowOrFailCleanly) {
   int compared = 0;
   for (const std::string& path : corpus_files()) {
     if (std::filesystem::path(path).extension() != ".tga") continue;

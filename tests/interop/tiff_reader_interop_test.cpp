@@ -17,8 +17,11 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/started_machine.h"
 
 namespace {
+
+class TiffReaderInterop : public StartedMachine {};
 
 // The loaded image as R, G, B rows in storage order.
 peers::Rgb as_rgb(BitMap& bm) {
@@ -70,7 +73,7 @@ struct Source {
   bool bilevel;
 };
 
-TEST(TiffReaderInterop, PeerFilesLoadPixelExact) {
+TEST_F(TiffReaderInterop, PeerFilesLoadPixelExact) {
   ScratchDir dir;
   const std::string ppm = dir.file("in.ppm");
   ASSERT_TRUE(peers::write_ppm(ppm, peers::test_picture(301, 203)));
@@ -108,7 +111,7 @@ TEST(TiffReaderInterop, PeerFilesLoadPixelExact) {
   }
 }
 
-TEST(TiffReaderInterop, PillowFilesLoadPixelExact) {
+TEST_F(TiffReaderInterop, PillowFilesLoadPixelExact) {
   ScratchDir dir;
   const std::string ppm = dir.file("in.ppm");
   ASSERT_TRUE(peers::write_ppm(ppm, peers::test_picture(257, 131)));
@@ -131,7 +134,7 @@ TEST(TiffReaderInterop, PillowFilesLoadPixelExact) {
   }
 }
 
-TEST(TiffReaderInterop, OrientationFromTiffset) {
+TEST_F(TiffReaderInterop, OrientationFromTiffset) {
   ScratchDir dir;
   const std::string ppm = dir.file("in.ppm"), tif = dir.file("o.tif");
   const peers::Rgb picture = peers::test_picture(40, 30);
@@ -147,7 +150,7 @@ TEST(TiffReaderInterop, OrientationFromTiffset) {
   }
 }
 
-TEST(TiffReaderInterop, FaxGroupThreeIsAnotherCompression) {
+TEST_F(TiffReaderInterop, FaxGroupThreeIsAnotherCompression) {
   ScratchDir dir;
   const std::string pbm = dir.file("in.pbm"), g3 = dir.file("g3.tif");
   ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " -size 64x16 xc:white -fill black -draw 'rectangle 3,3 20,9' " + pbm));
@@ -202,7 +205,7 @@ bool same_row(const peers::Rgb& a, const peers::Rgb& b, int y) {
 // past the strip; or its byte count halved, so that its data ends early. The
 // file loads, every row libtiff decodes as in the undamaged file reads the
 // same here, and those are every row but the damaged strip's last ones.
-TEST(TiffReaderInterop, DamagedStripsLoadLikeLibtiffDecodesThem) {
+TEST_F(TiffReaderInterop, DamagedStripsLoadLikeLibtiffDecodesThem) {
   ScratchDir dir;
   const std::string ppm = dir.file("in.ppm"), rgb = dir.file("rgb.tif"), bilevel = dir.file("bilevel.tif");
   ASSERT_TRUE(peers::write_ppm(ppm, peers::test_picture(61, 24)));
@@ -255,7 +258,7 @@ TEST(TiffReaderInterop, DamagedStripsLoadLikeLibtiffDecodesThem) {
   }
 }
 
-TEST(TiffReaderInterop, CorpusFilesWeLoadMatchPillow) {
+TEST_F(TiffReaderInterop, CorpusFilesWeLoadMatchPillow) {
   ScratchDir dir;
   int compared = 0;
   for (const std::string& path : corpus_files()) {

@@ -13,8 +13,11 @@
 #include "formats/pcx/pcx_writer.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/started_machine.h"
 
 namespace {
+
+class WritersInterop : public StartedMachine {};
 
 struct Record {
   const char* name;
@@ -93,7 +96,7 @@ bool expected_picture(const Writer& w, const Record& r, BitMap& bm, peers::Rgb* 
   return false;  // a reduction: checked by the unit tests
 }
 
-TEST(WritersInterop, PeersDecodeOurFilesToTheRecordsPicture) {
+TEST_F(WritersInterop, PeersDecodeOurFilesToTheRecordsPicture) {
   ScratchDir dir;
   for (const Writer& w : kWriters) {
     for (const Record& r : kRecords) {

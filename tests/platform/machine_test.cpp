@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/address_space.h"
-#include "platform/ems_manager.h"
-#include "platform/heap.h"
-#include "platform/interrupts.h"
-#include "platform/xms_manager.h"
+#include "platform/bus/address_space.h"
+#include "platform/memory/ems_manager.h"
+#include "platform/memory/heap.h"
+#include "platform/bus/interrupts.h"
+#include "platform/machine.h"
+#include "platform/memory/xms_manager.h"
 
 using namespace platform;
 
@@ -17,11 +18,11 @@ namespace {
 class Machine : public ::testing::Test {
  protected:
   void SetUp() override {
-    machine_reset();
+    machine_start();
     ems_manager_set_size_kb(256);
     xms_manager_set_size_kb(64);
   }
-  void TearDown() override { machine_reset(); }
+  void TearDown() override { machine_start(); }
 
   static Registers ems(uint8_t function, uint16_t bx = 0, uint16_t dx = 0, uint8_t al = 0) {
     Registers r;
@@ -156,7 +157,7 @@ TEST(MachineSettings, SizesAndVersionComeFromTheEnvironment) {
   setenv("IMGPC_EMS_KB", "64", 1);
   setenv("IMGPC_EMS_VERSION", "3.0", 1);
   setenv("IMGPC_XMS_KB", "0", 1);
-  machine_reset();
+  machine_start();
   EXPECT_EQ(ems_manager_free_pages(), 4u);
   Registers r;
   r.ax = 0x4600;
@@ -168,7 +169,7 @@ TEST(MachineSettings, SizesAndVersionComeFromTheEnvironment) {
   unsetenv("IMGPC_EMS_KB");
   unsetenv("IMGPC_EMS_VERSION");
   unsetenv("IMGPC_XMS_KB");
-  machine_reset();
+  machine_start();
   EXPECT_EQ(ems_manager_free_pages(), 4096u / 16);
   EXPECT_EQ(xms_manager_free_kb(), 16384u);
 }

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "platform/console.h"
-#include "platform/dos_directory.h"
+#include "platform/screen/console.h"
+#include "platform/dos/dos_directory.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -249,7 +249,7 @@ TEST_P(FailedRunsProcess, CostsNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, FailedRunsProcess, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Under the limit the temporary storage files in TMP go with the run as well.
 TEST(FileSizeLimitProcess, LeavesNoTemporaryStorage) {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/errors.h"
-#include "display/text_console.h"
-#include "platform/address_space.h"
-#include "platform/keyboard.h"
+#include "display/console/text_console.h"
+#include "platform/bus/address_space.h"
+#include "platform/screen/keyboard.h"
 #include "programs/menu/menu_screen.h"
-#include "tests/platform/video_fixture.h"
+#include "tests/platform/video/video_fixture.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// Runs a utility's main routine in the test process: console captured, the
-// clock virtual, no keys, and the working directory put back afterwards.
+// Runs a utility's main routine in the test process on a started machine:
+// console captured, the clock virtual, no keys, and the working directory put
+// back afterwards.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,22 +9,24 @@
 #include <vector>
 
 #include "core/file_io.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/dos_directory.h"
-#include "platform/keyboard.h"
+#include "platform/screen/clock.h"
+#include "platform/screen/console.h"
+#include "platform/dos/dos_directory.h"
+#include "platform/screen/keyboard.h"
 #include "programs/utilities/utilities_reset.h"
+#include "tests/support/started_machine.h"
 
 struct ProgramRun {
   int status;
   std::string output;
 };
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public StartedMachine {
  protected:
   using MainRoutine = int (*)(int, const char* const*);
 
   void SetUp() override {
+    StartedMachine::SetUp();
     working_directory_ = std::filesystem::current_path();
     platform::clock_set_virtual(true);
     platform::keyboard_set_script("");

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"optimize", "cjpeg -optimize -quality 85 src.ppm > in.jpg"},
                       std::pair{"restart", "cjpeg -restart 2 src.ppm > in.jpg"},
                       std::pair{"magick", "/usr/bin/convert src.ppm -quality 80 in.jpg"}),
-    [](const auto& info) { return std::string(info.param.first); });
+    [](const auto& p) { return std::string(p.param.first); });
 
 // Rows too wide for eight to share one strip block are decoded one row at a time.
 TEST(UnpackProcess, WideImageDecodesRowByRow) {

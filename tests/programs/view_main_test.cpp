@@ -1,3 +1,4 @@
+#include "platform/machine.h"
 #include "programs/utilities/view_main.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,11 @@
 #include "codec/containers/output_format.h"
 #include "codec/drivers/compress_doors.h"
 #include "core/storage.h"
-#include "display/display_settings.h"
-#include "display/hicolor_state.h"
-#include "display/svga_bank.h"
-#include "display/vga_detect.h"
-#include "platform/interrupts.h"
+#include "display/vga/display_settings.h"
+#include "display/vga/hicolor_state.h"
+#include "display/svga/svga_bank.h"
+#include "display/svga/vga_detect.h"
+#include "platform/bus/interrupts.h"
 #include "programs/utilities/batch.h"
 #include "tests/programs/program_fixture.h"
 #include "tests/support/indexed_records.h"
@@ -44,13 +45,13 @@ class ViewMain : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     unsetenv("IMGPC_VIDEO");
-    platform::machine_reset();
+    platform::machine_start();
     forget_display();
   }
   void TearDown() override {
     ProgramTest::TearDown();
     codec_reset();
-    platform::machine_reset();
+    platform::machine_start();
     forget_display();
   }
   static void forget_display() {

@@ -1,3 +1,4 @@
+#include "platform/machine.h"
 #include "programs/utilities/view_options.h"
 
 #include <gtest/gtest.h>
@@ -5,11 +6,11 @@
 
 #include <string>
 
-#include "display/display_settings.h"
-#include "display/targa_driver.h"
-#include "platform/console.h"
-#include "platform/interrupts.h"
-#include "platform/program_exit.h"
+#include "display/vga/display_settings.h"
+#include "display/targa/targa_driver.h"
+#include "platform/screen/console.h"
+#include "platform/bus/interrupts.h"
+#include "platform/dos/program_exit.h"
 #include "programs/utilities/utilities_reset.h"
 #include "tests/display/adapter_fixture.h"
 
@@ -81,7 +82,7 @@ TEST_F(ViewOptions, TheScreenOptionsActAtOnce) {
 
 TEST_F(ViewOptions, ABoardThatDoesNotAnswerEndsTheProgram) {
   setenv("IMGPC_TARGA", "none", 1);
-  platform::machine_reset();
+  platform::machine_start();
   platform::dos_set_exit_hook([](int code) { throw Exited{code}; });
   platform::console_capture_begin();
   try {

@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "core/storage.h"
-#include "display/console_wait.h"
-#include "display/targa_driver.h"
-#include "display/text_console.h"
-#include "display/vga_bios.h"
-#include "display/vga_view.h"
-#include "platform/address_space.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "display/console/console_wait.h"
+#include "display/targa/targa_driver.h"
+#include "display/console/text_console.h"
+#include "display/vga/vga_bios.h"
+#include "display/view/vga_view.h"
+#include "platform/bus/address_space.h"
+#include "platform/screen/console.h"
+#include "platform/screen/keyboard.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int hicolor_screen() {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  platform::machine_start();
   int16_t seconds = static_cast<int16_t>(argc > 2 ? std::atoi(argv[2]) : 0);
   if (std::strcmp(argv[1], "text") == 0) {
     text_screen();

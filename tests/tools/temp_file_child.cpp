@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/temp_files.h"
+#include "platform/dos/temp_files.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

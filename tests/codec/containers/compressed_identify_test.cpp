@@ -9,7 +9,7 @@
 namespace {
 
 std::string le16(uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
-std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+std::string le32(uint32_t v) { return le16(v & 0xFFFF) + le16(static_cast<uint16_t>(v >> 16)); }
 
 // A little-endian TIFF whose first directory sits at ifd, holding entries
 // with the tags given; Compression takes the given value.

@@ -104,7 +104,7 @@ TEST_F(JfifReader, AcceptsFillBytesVersionsAndThumbnails) {
   EXPECT_EQ(out.data, expected_.data);
   // A JFIF block with a counted 1 x 1 thumbnail, versions 1.02 and 1.03.
   const SegmentAt& app0 = find(0xE0);
-  for (uint8_t minor : {0, 1, 2, 3}) {
+  for (uint8_t minor : std::initializer_list<uint8_t>{0, 1, 2, 3}) {
     SCOPED_TRACE(int(minor));
     std::vector<uint8_t> block = {0xFF, 0xE0, 0, 19, 'J', 'F', 'I', 'F', 0, 1, minor, 1, 0, 72, 0, 72, 1, 1, 9, 9, 9};
     codec_reset();

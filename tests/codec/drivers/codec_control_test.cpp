@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/file_io.h"
-#include "platform/heap_buffer.h"
+#include "platform/memory/heap_buffer.h"
 #include "tests/codec/codec_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -56,7 +56,7 @@ class CodecControlRuns : public CodecFixture {
 // The plan changes with the memory a run may spend; the file must not.
 TEST_F(CodecControlRuns, SameBytesUnderDifferentMemoryBudgets) {
   for (uint16_t container : {CODEC_CONTAINER_KORV, CODEC_CONTAINER_JFIF, CODEC_CONTAINER_JTIF}) {
-    for (uint16_t bytes : {1, 3}) {
+    for (uint16_t bytes : std::initializer_list<uint16_t>{1, 3}) {
       SCOPED_TRACE(testing::Message() << "container " << container << " bytes " << bytes);
       Pixels img = synthetic(203, 61, bytes);
       RunOptions big, small;
@@ -215,7 +215,7 @@ TEST_F(CodecControlRuns, RestartIntervals) {
   for (size_t i = 0; i + 1 < b.size(); ++i)
     if (b[i] == 0xFF && b[i + 1] >= 0xD0 && b[i + 1] <= 0xD7) markers.push_back(b[i + 1]);
   EXPECT_EQ(markers, (std::vector<uint8_t>{0xD0, 0xD1, 0xD2, 0xD3}));
-  for (uint16_t interval : {1, 3, 7, 10, 19, 25}) {
+  for (uint16_t interval : std::initializer_list<uint16_t>{1, 3, 7, 10, 19, 25}) {
     SCOPED_TRACE(interval);
     Pixels wide = synthetic(77, 41, 3);
     o.restart = interval;

@@ -8,7 +8,7 @@
 #include "core/errors.h"
 #include "core/file_io.h"
 #include "formats/compress_source.h"
-#include "platform/keyboard.h"
+#include "platform/screen/keyboard.h"
 #include "tests/codec/codec_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"

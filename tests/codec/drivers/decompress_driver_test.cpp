@@ -14,7 +14,7 @@
 #include "codec/drivers/decompress_doors.h"
 #include "codec/jpeg/worker_pool.h"
 #include "core/storage.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/codec/codec_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/peer_tools.h"
@@ -144,7 +144,7 @@ TEST_F(DecompressDriver, TgaOutputKeepsEachFilesRowOrder) {
 // last one twice; wide rows (decoded one row at a time) too.
 TEST_F(DecompressDriver, HalfHeightKorvDoublesItsRows) {
   ScratchDir dir;
-  for (uint16_t width : {40, 3000}) {
+  for (uint16_t width : std::initializer_list<uint16_t>{40, 3000}) {
     Pixels img = synthetic(width, 24, 3);
     const std::string half = dir.write("half.cmp", bytes_of(korv_file(img, true, true)));
     const std::string full = dir.write("full.cmp", bytes_of(korv_file(img, false, true)));

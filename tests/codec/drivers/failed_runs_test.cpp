@@ -13,7 +13,7 @@
 #include "codec/drivers/decompress_doors.h"
 #include "core/errors.h"
 #include "core/file_io.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/codec/codec_fixture.h"
 #include "tests/support/failure_causes.h"
 #include "tests/support/peer_tools.h"

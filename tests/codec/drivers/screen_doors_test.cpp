@@ -14,16 +14,16 @@
 #include "codec/drivers/decompress_driver.h"
 #include "core/storage.h"
 #include "formats/compress_source.h"
-#include "display/display_settings.h"
-#include "display/hicolor_state.h"
-#include "display/svga_mode.h"
-#include "display/targa_driver.h"
-#include "display/targa_view.h"
-#include "display/text_console.h"
-#include "display/vga_view.h"
-#include "platform/screen_renderer.h"
-#include "platform/targa_picture.h"
-#include "platform/vga.h"
+#include "display/vga/display_settings.h"
+#include "display/vga/hicolor_state.h"
+#include "display/view/svga_mode.h"
+#include "display/targa/targa_driver.h"
+#include "display/targa/targa_view.h"
+#include "display/console/text_console.h"
+#include "display/view/vga_view.h"
+#include "platform/screen/screen_renderer.h"
+#include "platform/screen/targa_picture.h"
+#include "platform/video/vga.h"
 #include "tests/display/adapter_fixture.h"
 #include "tests/support/indexed_records.h"
 #include "tests/support/scratch_dir.h"
@@ -237,7 +237,7 @@ TEST_F(ScreenDoors, ATallPaletteKorvShowsItsBottomLines) {
 // sampling (MCUs 8 x 8, 16 x 8, 16 x 16), as the board's scaled view of its
 // BitMap decode.
 TEST_F(ScreenDoors, TheBoardReducesEverySampling) {
-  for (int16_t qfactor : {2, 20, 60}) {
+  for (int16_t qfactor : std::initializer_list<int16_t>{2, 20, 60}) {
     SCOPED_TRACE(qfactor);
     start(kSuperVga8, "16");
     const std::string big = file("big.cmp", 1024, 768, COMPRESS_FORMAT_KORV, qfactor);

@@ -12,8 +12,9 @@
 #include "codec/drivers/decompress_doors.h"
 #include "core/byte_order.h"
 #include "core/errors.h"
-#include "display/targa_driver.h"
-#include "platform/interrupts.h"
+#include "display/targa/targa_driver.h"
+#include "platform/bus/interrupts.h"
+#include "platform/machine.h"
 #include "tests/codec/codec_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -25,12 +26,12 @@ class TargaScreenCompress : public CodecFixture {
   void TearDown() override {
     unsetenv("IMGPC_TARGA");
     targa_driver_reset();
-    platform::machine_reset();
+    platform::machine_start();
     CodecFixture::TearDown();
   }
   static void open_board(const char* setting) {
     setenv("IMGPC_TARGA", setting, 1);
-    platform::machine_reset();
+    platform::machine_start();
     targa_driver_reset();
     ASSERT_EQ(targa_open(), 1);
   }

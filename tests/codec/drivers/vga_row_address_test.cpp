@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codec/drivers/codec_driver_state.h"
-#include "display/targa_driver.h"
+#include "display/targa/targa_driver.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/threads.h"
+#include "platform/host/threads.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/scratch_dir.h"

@@ -9,7 +9,7 @@
 #include <array>
 
 #include "core/errors.h"
-#include "platform/threads.h"
+#include "platform/host/threads.h"
 
 namespace {
 

@@ -133,7 +133,7 @@ TEST_F(DecoderOutput, VectorConvertersMatchScalar) {
   jpeg_scan.bytes_per_pixel = 3;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    codec_driver.writer_bits = c.writer_bits;
+    codec_driver.writer_bits = static_cast<int16_t>(c.writer_bits);
     for (int round = 0; round < 66; ++round) {
       // First every chroma index -512..511 in every block, then random values
       // over the full 16-bit range, some rounds near the saturation edges.

@@ -2,7 +2,7 @@
 // empty ones are mid-grey, and the tile's segment ends on the last call.
 #include <gtest/gtest.h>
 
-#include "platform/threads.h"
+#include "platform/host/threads.h"
 #include "tests/codec/codec_run.h"
 
 namespace {

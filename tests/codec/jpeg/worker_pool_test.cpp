@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/threads.h"
+#include "platform/host/threads.h"
 
 namespace {
 

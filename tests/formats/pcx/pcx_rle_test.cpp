@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/file_io.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -358,7 +358,8 @@ void fill_picture(BitMap& bm, int w, int h, int bpp, uint8_t origin, uint8_t ord
   bm.Format = FMT_TGA;
   bm.Origin = origin;
   bm.ColorOrder = order;
-  for (int i = 0; i < 256; ++i) bm.Palette[3 * i] = bm.Palette[3 * i + 1] = bm.Palette[3 * i + 2] = i;
+  for (int i = 0; i < 256; ++i)
+    bm.Palette[3 * i] = bm.Palette[3 * i + 1] = bm.Palette[3 * i + 2] = static_cast<uint8_t>(i);
   ASSERT_EQ(bitmap_allocate(bm, prefs), ERR_OK);
   for (int j = 0; j < h; ++j) {
     std::vector<uint8_t> row(bm.BytesPerLine);
@@ -389,12 +390,12 @@ TEST_F(Tga, WriterRoundTripsEveryDepthBottomLineFirst) {
         auto in = stored_row(bm, src_row);
         auto out = stored_row(back, j);
         for (int x = 0; x < 7; ++x) {
-          auto colour = [](const BitMap& r, const std::vector<uint8_t>& row, int x) {
+          auto colour = [](const BitMap& r, const std::vector<uint8_t>& row, int column) {
             if (r.BitsPerPixel <= 8) {
-              int index = r.BitsPerPixel == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 15 : row[x];
+              int index = r.BitsPerPixel == 4 ? (row[column / 2] >> (column % 2 ? 0 : 4)) & 15 : row[column];
               return PixelRgb{r.Palette[3 * index], r.Palette[3 * index + 1], r.Palette[3 * index + 2]};
             }
-            return pixel_color(&row[x * (r.BitsPerPixel / 8)], r.BitsPerPixel, r.ColorOrder);
+            return pixel_color(&row[column * (r.BitsPerPixel / 8)], r.BitsPerPixel, r.ColorOrder);
           };
           PixelRgb a = colour(bm, in, x), b = colour(back, out, x);
           int mask = (c.bits == 16 || c.bpp == 16) ? 0xF8 : 0xFF;

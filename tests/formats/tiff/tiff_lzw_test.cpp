@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/tiff/tiff_predictor.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 
 namespace {
 

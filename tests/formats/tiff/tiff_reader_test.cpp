@@ -11,7 +11,7 @@
 #include "formats/tiff/fax_codec.h"
 #include "formats/reader_contract.h"
 #include "formats/tiff/tiff_writer.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/core/image_fixture.h"
 #include "tests/formats/tiff/tiff_file_builder.h"
 #include "tests/support/scratch_dir.h"

@@ -8,7 +8,7 @@
 
 #include "core/file_io.h"
 #include "core/palette_choice.h"
-#include "platform/heap.h"
+#include "platform/memory/heap.h"
 #include "tests/core/image_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -58,7 +58,8 @@ class TiffWriter : public MachineTest {
     write_rows(bm_, pattern_rows(bm_, [](int r, int i) { return static_cast<uint8_t>(r * 7 + i * 3); }));
   }
   void grey_ramp() {
-    for (int i = 0; i < 256; ++i) bm_.Palette[3 * i] = bm_.Palette[3 * i + 1] = bm_.Palette[3 * i + 2] = i;
+    for (int i = 0; i < 256; ++i)
+      bm_.Palette[3 * i] = bm_.Palette[3 * i + 1] = bm_.Palette[3 * i + 2] = static_cast<uint8_t>(i);
   }
   Bytes save(int bits) {
     std::string path = dir_.file("out.tif");
@@ -239,7 +240,8 @@ TEST_F(TiffWriter, EightToOneBitThresholdsLuminance) {
 
 TEST_F(TiffWriter, GreyPaletteThatIsNotTheRampGetsAColourMap) {
   make(4, 1, 8);
-  for (int i = 0; i < 256; ++i) bm_.Palette[3 * i] = bm_.Palette[3 * i + 1] = bm_.Palette[3 * i + 2] = 255 - i;
+  for (int i = 0; i < 256; ++i)
+    bm_.Palette[3 * i] = bm_.Palette[3 * i + 1] = bm_.Palette[3 * i + 2] = static_cast<uint8_t>(255 - i);
   const Bytes f = save(8);
   auto tags = by_tag(entries_of(f));
   EXPECT_EQ(tags[262].value, 3u);
