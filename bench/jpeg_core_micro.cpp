@@ -172,7 +172,7 @@ void BM_EncodeCore(benchmark::State& state) {
   std::vector<uint8_t*> ptrs(H);
   for (auto _ : state) {
     jpeg_stream_start();
-    jpeg_bits.stuff_ff = 1;
+    jpeg_bits.writer.stuff_ff = 1;
     must(huff_bitwriter_init());
     jpeg_reset_dc_predictors();
     for (int my = 0; my < height; my += H)
@@ -235,7 +235,7 @@ void BM_DecodeCore(benchmark::State& state) {
   coded.clear();
   jpeg_params.write_fn = keep;
   jpeg_stream_start();
-  jpeg_bits.stuff_ff = 1;
+  jpeg_bits.writer.stuff_ff = 1;
   must(huff_bitwriter_init());
   jpeg_reset_dc_predictors();
   std::vector<uint8_t*> ptrs(8);

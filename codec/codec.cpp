@@ -10,6 +10,7 @@ void codec_reset() {
   codec_params_reset();
   data_stream_reset();
   huffman_encoder_reset();
+  huffman_decoder_reset();
   codec_driver_state_reset();
   codec_control_reset();
   jtif_container_reset();

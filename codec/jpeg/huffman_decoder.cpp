@@ -10,15 +10,17 @@
 #include "codec/jpeg/data_stream.h"
 #include "core/errors.h"
 
+HuffBitReader JpegBitIo::reader;
+
 namespace {
 
-JpegBitIo& bits() { return jpeg_bits; }
+HuffBitReader& bits() { return jpeg_bits.reader; }
 
 bool data_ended() { return bits().end_of_data != 0 && bits().cursor == bits().buffer_end; }
 
 // Takes the source's next chunk as the buffer. An empty chunk ends the data.
 CodecStatus next_buffer() {
-  JpegBitIo& b = bits();
+  HuffBitReader& b = bits();
   uint8_t* chunk = nullptr;
   uint16_t length = 0;
   uint16_t operation = SOURCE_NEXT_CHUNK;
@@ -37,7 +39,7 @@ CodecStatus next_buffer() {
 
 // Steps the cursor over one byte, refilling at the buffer's end.
 CodecStatus step() {
-  JpegBitIo& b = bits();
+  HuffBitReader& b = bits();
   ++b.cursor;
   if (b.cursor != b.buffer_end || b.end_of_data != 0) return 0;
   return next_buffer();
@@ -45,7 +47,7 @@ CodecStatus step() {
 
 // At a byte boundary: 0xFF 0x00 is a pending data byte, 0xFF xx a marker.
 CodecStatus boundary() {
-  JpegBitIo& b = bits();
+  HuffBitReader& b = bits();
   if (b.ff_pending != 0 || data_ended() || *b.cursor != 0xFF) return 0;
   CodecStatus rc = step();
   if (rc != 0 || data_ended()) return rc;
@@ -62,12 +64,12 @@ bool stopped() { return bits().marker_hit != 0 || data_ended(); }
 inline uint32_t shifted_in(uint32_t v, uint32_t n) { return n >= 32 ? 0 : v << n; }
 
 // The current byte's value for taking bits: a pending stuffed 0xFF has no byte.
-inline uint32_t current_byte(const JpegBitIo& b) { return b.ff_pending != 0 ? 0xFF : *b.cursor; }
+inline uint32_t current_byte(const HuffBitReader& b) { return b.ff_pending != 0 ? 0xFF : *b.cursor; }
 inline uint32_t current_byte() { return current_byte(bits()); }
 
 // Moves past the byte whose last bit was taken.
 CodecStatus finish_byte() {
-  JpegBitIo& b = bits();
+  HuffBitReader& b = bits();
   b.bits_left = 8;
   if (b.ff_pending != 0) {
     b.ff_pending = 0;
@@ -78,7 +80,7 @@ CodecStatus finish_byte() {
   return boundary();
 }
 
-inline uint16_t fast_byte(JpegBitIo& b) {
+inline uint16_t fast_byte(HuffBitReader& b) {
   if (b.ff_pending != 0) {
     b.ff_pending = 0;
     return 0xFF;
@@ -86,7 +88,7 @@ inline uint16_t fast_byte(JpegBitIo& b) {
   return *b.cursor++;
 }
 
-inline void fast_boundary(JpegBitIo& b) {
+inline void fast_boundary(HuffBitReader& b) {
   if (b.ff_pending == 0 && *b.cursor == 0xFF) {
     b.ff_pending = 1;
     b.cursor += 2;
@@ -158,12 +160,12 @@ inline uint16_t lookup(const HuffDecodeTable* table, uint32_t w, uint32_t lookah
 }
 
 // The value of s extra bits that follow a code of l bits at the window's top.
-inline uint32_t extra_bits(const JpegBitIo& b, uint32_t l, uint32_t s) {
+inline uint32_t extra_bits(const HuffBitReader& b, uint32_t l, uint32_t s) {
   const uint32_t t = l + s;
   return (b.window >> (32 - t)) & bit_masks[s];
 }
 
-inline void skip_fast(JpegBitIo& b, uint32_t count) {
+inline void skip_fast(HuffBitReader& b, uint32_t count) {
   uint32_t n = count;
   b.window = shifted_in(b.window, n);
   if (n >= b.bits_left) {
@@ -187,7 +189,7 @@ inline void skip_fast(JpegBitIo& b, uint32_t count) {
 
 template <typename Sink>
 CodecStatus decode_coefficients_checked(Sink& out, int16_t* dc_pred, const HuffDecodeTable* dc, const HuffDecodeTable* ac) {
-  const JpegBitIo& b = bits();
+  const HuffBitReader& b = bits();
   uint16_t e = lookup(dc, b.window >> 16, DC_LOOKAHEAD_BITS);
   uint32_t l = e >> 8, s = e & 0xFF;
   if (s != 0) *dc_pred = static_cast<int16_t>(*dc_pred + extend(extra_bits(b, l, s), s));
@@ -227,7 +229,7 @@ CodecStatus decode_block_checked(Sink out, int16_t* dc_pred, const HuffDecodeTab
 // the reader state and leaves it as huff_skip_bits_fast would have.
 class FastReader {
  public:
-  explicit FastReader(const JpegBitIo& b) : acc_(uint64_t{b.window} << 32), end_(b.buffer_end) {
+  explicit FastReader(const HuffBitReader& b) : acc_(uint64_t{b.window} << 32), end_(b.buffer_end) {
     // The rest of the current byte follows the window.
     const uint32_t rest = b.bits_left;
     const uint32_t byte = b.ff_pending != 0 ? 0xFF : *b.cursor;
@@ -269,7 +271,7 @@ class FastReader {
   // The window is the next 32 bits; the reader stands at the bit after them,
   // in the byte (one from the word's bytes after bit 32, or the next one to
   // load) whose memory position follows from the bytes after it: a 0xFF took two.
-  void leave(JpegBitIo& b) {
+  void leave(HuffBitReader& b) {
     fill();
     b.window = static_cast<uint32_t>(acc_ >> 32);
     const uint32_t beyond = count_ - 32, held = (beyond + 7) / 8;
@@ -357,7 +359,7 @@ CodecStatus decode_one_block_fast(Sink out, int16_t* dc_pred, const HuffDecodeTa
 }  // namespace
 
 CodecStatus huff_bitreader_refill() {
-  JpegBitIo& b = bits();
+  HuffBitReader& b = bits();
   b.end_of_data = 0;
   const CodecStatus rc = next_buffer();
   if (rc != 0) return rc;
@@ -366,7 +368,7 @@ CodecStatus huff_bitreader_refill() {
 }
 
 CodecStatus huff_bitreader_restart() {
-  JpegBitIo& b = bits();
+  HuffBitReader& b = bits();
   for (;;) {
     b.marker_hit = 0;
     b.ff_pending = 0;
@@ -392,7 +394,7 @@ namespace {
 
 // Counts the zero bits that entered the window in place of data.
 CodecStatus stopped_with(uint32_t unfilled, CodecStatus rc) {
-  JpegBitIo& b = bits();
+  HuffBitReader& b = bits();
   b.zero_bits = static_cast<uint16_t>(std::min<uint32_t>(b.zero_bits + unfilled, 64));
   return rc;
 }
@@ -400,7 +402,7 @@ CodecStatus stopped_with(uint32_t unfilled, CodecStatus rc) {
 }  // namespace
 
 CodecStatus huff_skip_bits_checked(uint16_t count) {
-  JpegBitIo& b = bits();
+  HuffBitReader& b = bits();
   uint32_t n = count;
   b.window = shifted_in(b.window, n);
   if (stopped()) return stopped_with(n, 0);
@@ -431,7 +433,7 @@ CodecStatus huff_skip_bits_checked(uint16_t count) {
 void huff_skip_bits_fast(uint16_t count) { skip_fast(bits(), count); }
 
 CodecStatus huff_read_stream_byte(uint16_t* out) {
-  JpegBitIo& b = bits();
+  HuffBitReader& b = bits();
   if (b.cursor == b.buffer_end) {
     *out = 0;
     return 0;
@@ -487,7 +489,8 @@ void sparse_to_block(const SparseCoefficient*& in, JpegBlock& block) {
 
 // After a marker only the checked decoder knows to supply zero bits.
 bool huff_block_in_buffer() {
-  return jpeg_bits.marker_hit == 0 && jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_CODED_BLOCK_BYTES;
+  const HuffBitReader& b = bits();
+  return b.marker_hit == 0 && b.buffer_end - b.cursor > HUFF_MAX_CODED_BLOCK_BYTES;
 }
 
 CodecStatus huff_bitreader_start_scan() {
@@ -505,7 +508,7 @@ CodecStatus huff_restart_before_mcu() {
   if (interval == 0) return 0;
   if (jpeg_scan.restart_countdown == 0) {
     jpeg_scan.restart_countdown = interval;
-    JpegBitIo& b = bits();
+    HuffBitReader& b = bits();
     // Corrupt data may leave bytes before the marker: they are passed over.
     while (b.marker_hit == 0 && !data_ended()) {
       const CodecStatus rc = huff_skip_bits_checked(32);
@@ -524,3 +527,5 @@ CodecStatus huff_restart_before_mcu() {
   --jpeg_scan.restart_countdown;
   return 0;
 }
+
+void huffman_decoder_reset() { jpeg_bits.reader = HuffBitReader{}; }

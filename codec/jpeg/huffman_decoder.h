@@ -7,8 +7,23 @@
 
 #include "codec/jpeg/codec_params.h"
 #include "codec/jpeg/coding_tables.h"
-#include "codec/jpeg/huffman_encoder.h"
+#include "codec/jpeg/jpeg_bit_io.h"
 #include "core/errors.h"
+
+// The bit reader's state for the scan being decompressed (jpeg_bits.reader).
+// A cache line of its own: a worker thread decoding ahead changes it while
+// the caller reads the data around it.
+struct alignas(64) HuffBitReader {
+  uint32_t window;        // the next 32 bits of the data, first bit in bit 31
+  uint16_t bits_left;     // bits of the byte at the cursor not yet taken into the window, 8 when none is taken
+  uint8_t* cursor;        // the next input byte
+  uint8_t* buffer_start;  // the source's current chunk
+  uint8_t* buffer_end;
+  uint16_t marker_hit;    // 1 once a marker is met: only 0-bits follow
+  uint16_t ff_pending;    // 1 while the byte being read is a 0xFF whose stuffed 0x00 is already passed
+  uint16_t end_of_data;   // 1 when the chunk is the data's last: its end supplies 0-bits
+  uint16_t zero_bits;     // bits shifted into the window after the data stopped (at most 64)
+};
 
 // Largest input of one block, every byte stuffed, plus the window's lookahead.
 constexpr uint16_t HUFF_MAX_CODED_BLOCK_BYTES = 2 * ((16 + 11 + 63 * (16 + 10) + 7) / 8 + 1) + 8;
@@ -62,3 +77,5 @@ CodecStatus huff_bitreader_start_scan();
 // at RSTn with the expected n; it steps over it and resynchronises.
 // A wrong RST number is ERR_BAD_FORMAT; data that ended early is no failure.
 CodecStatus huff_restart_before_mcu();
+
+void huffman_decoder_reset();  // tests: reader state back to zero

@@ -10,10 +10,7 @@
 #include "codec/jpeg/data_stream.h"
 #include "core/errors.h"
 
-JpegBitIo jpeg_bits;
-
-const std::array<uint16_t, 17> bit_masks = {0x0,   0x1,   0x3,   0x7,   0xF,    0x1F,   0x3F,   0x7F,  0xFF,
-                                            0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
+HuffBitWriter JpegBitIo::writer;
 
 namespace {
 
@@ -21,7 +18,7 @@ constexpr int16_t kLargestDcDifference = 2047;  // category 11
 constexpr int16_t kLargestAcMagnitude = 1023;   // size 10
 
 CodecStatus take_window() {
-  JpegBitIo& b = jpeg_bits;
+  HuffBitWriter& b = jpeg_bits.writer;
   uint8_t* data = nullptr;
   uint16_t length = 0;
   const CodecStatus rc = jpeg_sink_write(&data, -1, &length, SINK_COMMIT);
@@ -33,7 +30,7 @@ CodecStatus take_window() {
 
 // Hands the full window to the sink and takes the next one.
 CodecStatus next_window() {
-  JpegBitIo& b = jpeg_bits;
+  HuffBitWriter& b = jpeg_bits.writer;
   uint8_t* data = nullptr;
   uint16_t length = static_cast<uint16_t>(b.cursor - b.buffer_start);
   const CodecStatus rc = jpeg_sink_write(&data, -1, &length, SINK_COMMIT);
@@ -44,7 +41,7 @@ CodecStatus next_window() {
 }
 
 inline CodecStatus advance() {
-  JpegBitIo& b = jpeg_bits;
+  HuffBitWriter& b = jpeg_bits.writer;
   ++b.cursor;
   return b.cursor == b.buffer_end ? next_window() : CodecStatus(0);
 }
@@ -52,7 +49,7 @@ inline CodecStatus advance() {
 // A completed byte: stuffing, then a fresh current byte. The window is
 // checked after every byte that moves the cursor.
 inline CodecStatus complete_byte() {
-  JpegBitIo& b = jpeg_bits;
+  HuffBitWriter& b = jpeg_bits.writer;
   const bool stuff = b.stuff_ff != 0 && *b.cursor == 0xFF;
   CodecStatus rc = advance();
   if (rc != 0) return rc;
@@ -67,7 +64,7 @@ inline CodecStatus complete_byte() {
 }
 
 inline CodecStatus emit(uint32_t v, uint32_t n) {
-  JpegBitIo& b = jpeg_bits;
+  HuffBitWriter& b = jpeg_bits.writer;
   v &= bit_masks[n];
   while (n > 0) {
     if (b.bits_left > n) {
@@ -279,7 +276,7 @@ void encode_block_fast(FastBits& out, const JpegBlock& block, int16_t* dc_pred, 
 }  // namespace
 
 CodecStatus huff_bitwriter_init() {
-  JpegBitIo& b = jpeg_bits;
+  HuffBitWriter& b = jpeg_bits.writer;
   const CodecStatus rc = take_window();
   if (rc != 0) return rc;
   *b.cursor = 0;
@@ -296,7 +293,7 @@ CodecStatus huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, 
 
 void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
                             const HuffEncodeAc& ac) {
-  JpegBitIo& b = jpeg_bits;
+  HuffBitWriter& b = jpeg_bits.writer;
   FastBits out(b.cursor, b.bits_left, b.stuff_ff != 0);
   encode_block_fast(out, block, dc_pred, dc, ac);
   b.cursor = out.cursor();
@@ -312,7 +309,7 @@ void huff_encode_block_apart(HuffBitString& bits, const JpegBlock& block, int16_
 }
 
 CodecStatus huff_append_bits(const uint8_t* data, uint32_t bit_count) {
-  JpegBitIo& b = jpeg_bits;
+  HuffBitWriter& b = jpeg_bits.writer;
   uint32_t whole = bit_count / 8;
   while (whole > 0) {
     // Eight bytes at a time while the window holds them even stuffed, and
@@ -341,10 +338,10 @@ bool huff_set_vector_coding(bool on) {
   return was;
 }
 
-bool huff_block_fits() { return jpeg_bits.buffer_end - jpeg_bits.cursor > HUFF_MAX_BLOCK_BYTES; }
+bool huff_block_fits() { return jpeg_bits.writer.buffer_end - jpeg_bits.writer.cursor > HUFF_MAX_BLOCK_BYTES; }
 
 CodecStatus huff_write_marker(uint16_t code) {
-  JpegBitIo& b = jpeg_bits;
+  HuffBitWriter& b = jpeg_bits.writer;
   CodecStatus rc = 0;
   if (b.bits_left < 8) rc = emit(0xFF, b.bits_left);
   if (rc != 0) return rc;
@@ -369,10 +366,10 @@ CodecStatus huff_restart_after_mcu(bool last_mcu_of_scan) {
 }
 
 CodecStatus huff_bitwriter_flush() {
-  JpegBitIo& b = jpeg_bits;
+  HuffBitWriter& b = jpeg_bits.writer;
   uint16_t length = static_cast<uint16_t>(b.cursor - b.buffer_start + (b.bits_left != 8 ? 1 : 0));
   uint8_t* data = nullptr;
   return jpeg_sink_write(&data, -1, &length, SINK_COMMIT);
 }
 
-void huffman_encoder_reset() { jpeg_bits = JpegBitIo{}; }
+void huffman_encoder_reset() { jpeg_bits.writer = HuffBitWriter{}; }

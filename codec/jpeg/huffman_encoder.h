@@ -7,26 +7,18 @@
 
 #include "codec/jpeg/codec_params.h"
 #include "codec/jpeg/coding_tables.h"
+#include "codec/jpeg/jpeg_bit_io.h"
 #include "core/errors.h"
 
-// The one bit-level state of the entropy coder: a writer while compressing,
-// a reader while decompressing. A cache line of its own: a worker thread
-// decoding ahead changes it while the caller reads the data around it.
-struct alignas(64) JpegBitIo {
-  uint32_t window;     // reader: next 32 bits, first bit in bit 31
-  uint16_t bits_left;  // writer: free bits of the current byte; reader: bits of the byte at the cursor not yet taken
-  uint8_t* cursor;
-  uint8_t* buffer_start;
+// The bit writer's state for the scan being compressed (jpeg_bits.writer).
+// A cache line of its own, so that no other thread's writes near it slow the coder.
+struct alignas(64) HuffBitWriter {
+  uint8_t* cursor;        // the current byte; its bits not yet placed are 0
+  uint8_t* buffer_start;  // the sink's current window
   uint8_t* buffer_end;
-  uint16_t stuff_ff;
-  uint16_t marker_hit;
-  uint16_t ff_pending;
-  uint16_t end_of_data;
-  uint16_t zero_bits;  // reader: bits shifted into the window after the data stopped (at most 64)
+  uint16_t bits_left;     // free bits of the current byte, 8 when none is placed
+  uint16_t stuff_ff;      // 1: a 0x00 follows every completed 0xFF byte
 };
-
-extern JpegBitIo jpeg_bits;
-extern const std::array<uint16_t, 17> bit_masks;
 
 // Largest output of one block: all codes at their longest, every byte stuffed,
 // plus the current partial byte and the reach of the fast coder's eight-byte stores.
@@ -61,4 +53,4 @@ CodecStatus huff_write_marker(uint16_t code);
 CodecStatus huff_restart_after_mcu(bool last_mcu_of_scan);
 CodecStatus huff_bitwriter_flush();
 
-void huffman_encoder_reset();  // tests: bit state back to zero
+void huffman_encoder_reset();  // tests: writer state back to zero

@@ -182,7 +182,7 @@ template <typename Out>
 CodecStatus decode_next_mcu(const McuCoding& m, Out& out) {
   CodecStatus rc = huff_restart_before_mcu();
   // No data bits are left: a marker or the end of the data came before the MCU.
-  if (rc == 0 && jpeg_bits.zero_bits >= 32) rc = ERR_END_OF_DATA;
+  if (rc == 0 && jpeg_bits.reader.zero_bits >= 32) rc = ERR_END_OF_DATA;
   if (rc == 0 && !tables_present(m.components, m.tables)) rc = ERR_BAD_FORMAT;
   if (rc == 0) rc = decode_mcu(m, out);
   return rc;
@@ -379,7 +379,7 @@ SparseCoefficient*& mcu_out(SparseCoefficient*& out, uint16_t, uint16_t) { retur
 template <typename Out>
 CodecStatus decode_mcus(const McuCoding& m, Out& out, uint16_t count, uint16_t* decoded) {
   *decoded = 0;
-  if (jpeg_scan_params.restart_interval == 0 && huff_block_in_buffer() && jpeg_bits.zero_bits < 32 &&
+  if (jpeg_scan_params.restart_interval == 0 && huff_block_in_buffer() && jpeg_bits.reader.zero_bits < 32 &&
       tables_present(m.components, m.tables)) {
     std::array<HuffBlockCoding, kBatchMcus * JPEG_MCU_BLOCKS> coding;
     const uint32_t blocks = uint32_t{std::min<uint16_t>(count, kBatchMcus)} * m.blocks;
@@ -475,7 +475,7 @@ uint16_t jpeg_coded_components() {
 
 CodecStatus jpeg_encoder_start(const JpegScanParams* params) {
   const CodecStatus rc = start_common(params, CODEC_MODE_COMPRESS);
-  if (rc == 0) jpeg_bits.stuff_ff = 1;
+  if (rc == 0) jpeg_bits.writer.stuff_ff = 1;
   return rc;
 }
 

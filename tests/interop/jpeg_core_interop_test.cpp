@@ -138,7 +138,7 @@ class CoreInterop : public CodecFixture {
     MemoryOutput::start(4096);
     jpeg_params.write_fn = MemoryOutput::write;
     jpeg_stream_start();
-    jpeg_bits.stuff_ff = 1;
+    jpeg_bits.writer.stuff_ff = 1;
     EXPECT_EQ(huff_bitwriter_init(), 0);
     jpeg_reset_dc_predictors();
     const int W = jpeg_scan.mcu_width, H = jpeg_scan.mcu_height, bpp = jpeg_scan.bytes_per_pixel;

@@ -72,7 +72,7 @@ TEST_P(BlockRoundTrip, CoefficientsExactSamplesClose) {
   MemoryOutput::start(37);
   jpeg_params.write_fn = MemoryOutput::write;
   jpeg_stream_start();
-  jpeg_bits.stuff_ff = 1;
+  jpeg_bits.writer.stuff_ff = 1;
   ASSERT_EQ(huff_bitwriter_init(), 0);
   jpeg_reset_dc_predictors();
 

@@ -28,7 +28,7 @@ class Huffman : public CodecFixture {
     MemoryOutput::start(capacity);
     jpeg_params.write_fn = MemoryOutput::write;
     jpeg_stream_start();
-    jpeg_bits.stuff_ff = 1;
+    jpeg_bits.writer.stuff_ff = 1;
     ASSERT_EQ(huff_bitwriter_init(), 0);
   }
   // Flushes and hands the last buffer over, as the end of a run does.
@@ -125,19 +125,19 @@ TEST_F(Huffman, FastAndCheckedCodersWriteTheSameBytes) {
 
 TEST_F(Huffman, MarkersPadWithOnesAndAreNotStuffed) {
   start_writer(64);
-  *jpeg_bits.cursor = 0xF8;
-  jpeg_bits.bits_left = 3;
+  *jpeg_bits.writer.cursor = 0xF8;
+  jpeg_bits.writer.bits_left = 3;
   ASSERT_EQ(huff_write_marker(0xD5), 0);
   EXPECT_EQ(finish_writer(), (std::vector<uint8_t>{0xFF, 0x00, 0xFF, 0xD5}));
   start_writer(64);
-  *jpeg_bits.cursor = 0x40;
-  jpeg_bits.bits_left = 3;
+  *jpeg_bits.writer.cursor = 0x40;
+  jpeg_bits.writer.bits_left = 3;
   ASSERT_EQ(huff_write_marker(0xD0), 0);
   EXPECT_EQ(finish_writer(), (std::vector<uint8_t>{0x47, 0xFF, 0xD0}));
   // A flush hands a partial byte over with zero bits below the data.
   start_writer(64);
-  *jpeg_bits.cursor = 0xA0;
-  jpeg_bits.bits_left = 5;
+  *jpeg_bits.writer.cursor = 0xA0;
+  jpeg_bits.writer.bits_left = 5;
   EXPECT_EQ(finish_writer(), (std::vector<uint8_t>{0xA0}));
   start_writer(64);
   EXPECT_EQ(finish_writer(), (std::vector<uint8_t>{}));
@@ -157,27 +157,27 @@ TEST_F(Huffman, ClampsKeepEveryCodeInTheTables) {
 
 TEST_F(Huffman, ReaderStuffingAndMarkers) {
   start_reader({0xFF, 0x00, 0x12, 0x34, 0x56, 0x78}, 64);
-  EXPECT_EQ(jpeg_bits.window, 0xFF123456u);
+  EXPECT_EQ(jpeg_bits.reader.window, 0xFF123456u);
   start_reader({0x12, 0xFF, 0xD9}, 64);
-  EXPECT_EQ(jpeg_bits.window, 0x12000000u);
-  EXPECT_EQ(jpeg_bits.marker_hit, 1);
+  EXPECT_EQ(jpeg_bits.reader.window, 0x12000000u);
+  EXPECT_EQ(jpeg_bits.reader.marker_hit, 1);
   uint16_t code = 0;
   ASSERT_EQ(huff_read_stream_byte(&code), 0);
   EXPECT_EQ(code, 0xD9);
   // A restart marker followed straight by a stuffed 0xFF.
   start_reader({0xAB, 0xFF, 0xD3, 0xFF, 0x00, 0x81, 0x42, 0x24}, 3);
-  EXPECT_EQ(jpeg_bits.window >> 24, 0xABu);
+  EXPECT_EQ(jpeg_bits.reader.window >> 24, 0xABu);
   ASSERT_EQ(huff_skip_bits_checked(8), 0);
-  EXPECT_EQ(jpeg_bits.marker_hit, 1);
+  EXPECT_EQ(jpeg_bits.reader.marker_hit, 1);
   ASSERT_EQ(huff_read_stream_byte(&code), 0);
   EXPECT_EQ(code, 0xD3);
   ASSERT_EQ(huff_bitreader_restart(), 0);
-  EXPECT_EQ(jpeg_bits.window, 0xFF814224u);
+  EXPECT_EQ(jpeg_bits.reader.window, 0xFF814224u);
   // A segment of fewer than 4 bytes is data followed by zero bits.
   start_reader({0x9C, 0x5E}, 64);
-  EXPECT_EQ(jpeg_bits.window, 0x9C5E0000u);
+  EXPECT_EQ(jpeg_bits.reader.window, 0x9C5E0000u);
   start_reader({}, 64);
-  EXPECT_EQ(jpeg_bits.window, 0u);
+  EXPECT_EQ(jpeg_bits.reader.window, 0u);
 }
 
 TEST_F(Huffman, DecodingSpecialSequences) {
@@ -325,13 +325,17 @@ class HuffmanFastPaths : public Huffman {
     uint8_t partial;
     bool operator==(const WriterState&) const = default;
   };
+  static WriterState writer_state() {
+    const HuffBitWriter& w = jpeg_bits.writer;
+    return {w.cursor - w.buffer_start, w.bits_left, *w.cursor};
+  }
   // Codes the blocks from a current byte with free bits `bits_left` holding
   // `partial`: the bytes and the writer state after every block.
   std::pair<std::vector<uint8_t>, std::vector<WriterState>> code_all(const std::vector<JpegBlock>& blocks, bool fast,
                                                                       uint16_t bits_left, uint8_t partial) {
     start_writer(65535);
-    *jpeg_bits.cursor = static_cast<uint8_t>(partial & ~bit_masks[bits_left]);
-    jpeg_bits.bits_left = bits_left;
+    *jpeg_bits.writer.cursor = static_cast<uint8_t>(partial & ~bit_masks[bits_left]);
+    jpeg_bits.writer.bits_left = bits_left;
     std::vector<WriterState> states;
     int16_t pred[3] = {};
     for (size_t i = 0; i < blocks.size(); ++i) {
@@ -339,7 +343,7 @@ class HuffmanFastPaths : public Huffman {
       const HuffEncodeAc& ac = i % 3 == 0 ? *ac_enc : *ac_chroma_enc;
       if (fast && huff_block_fits()) huff_encode_block_fast(blocks[i], &pred[i % 3], dc, ac);
       else EXPECT_EQ(huff_encode_block_checked(blocks[i], &pred[i % 3], dc, ac), 0);
-      states.push_back({jpeg_bits.cursor - jpeg_bits.buffer_start, jpeg_bits.bits_left, *jpeg_bits.cursor});
+      states.push_back(writer_state());
     }
     return {finish_writer(), states};
   }
@@ -350,6 +354,10 @@ class HuffmanFastPaths : public Huffman {
     uint16_t bits_left, ff_pending;
     bool operator==(const ReaderState&) const = default;
   };
+  static ReaderState reader_state() {
+    const HuffBitReader& r = jpeg_bits.reader;
+    return {r.cursor - r.buffer_start, r.window, r.bits_left, r.ff_pending};
+  }
   // Decodes `count` blocks, the first `checked_first` with the checked decoder
   // and the rest with the decoder chosen: the blocks and the reader state after each.
   std::pair<std::vector<JpegBlock>, std::vector<ReaderState>> decode_all(const std::vector<uint8_t>& data, size_t count,
@@ -365,8 +373,7 @@ class HuffmanFastPaths : public Huffman {
         EXPECT_EQ(huff_decode_block_fast(out[i], &pred[i % 3], dc, ac), 0);
       else
         EXPECT_EQ(huff_decode_block_checked(out[i], &pred[i % 3], dc, ac), 0);
-      states.push_back({jpeg_bits.cursor - jpeg_bits.buffer_start, jpeg_bits.window, jpeg_bits.bits_left,
-                        jpeg_bits.ff_pending});
+      states.push_back(reader_state());
     }
     return {out, states};
   }
@@ -392,8 +399,7 @@ class HuffmanFastPaths : public Huffman {
         if (huff_block_in_buffer()) EXPECT_EQ(huff_decode_block_fast(b, c.dc_pred, c.dc, c.ac), 0);
         else EXPECT_EQ(huff_decode_block_checked(b, c.dc_pred, c.dc, c.ac), 0);
       }
-      states.push_back({first + n - 1, {jpeg_bits.cursor - jpeg_bits.buffer_start, jpeg_bits.window,
-                                        jpeg_bits.bits_left, jpeg_bits.ff_pending}});
+      states.push_back({first + n - 1, reader_state()});
     }
     return {out, states};
   }
@@ -419,8 +425,7 @@ class HuffmanFastPaths : public Huffman {
         if (run != 0 && huff_block_in_buffer()) EXPECT_EQ(huff_decode_block_fast(out, c.dc_pred, c.dc, c.ac), 0);
         else EXPECT_EQ(huff_decode_block_checked(out, c.dc_pred, c.dc, c.ac), 0);
       }
-      states.push_back({first + n - 1, {jpeg_bits.cursor - jpeg_bits.buffer_start, jpeg_bits.window,
-                                        jpeg_bits.bits_left, jpeg_bits.ff_pending}});
+      states.push_back({first + n - 1, reader_state()});
     }
     std::vector<JpegBlock> blocks(count);
     const SparseCoefficient* in = lists.data();
