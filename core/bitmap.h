@@ -101,6 +101,7 @@ uint32_t bitmap_column_offset(const BitMap& bm, int column);
 [[nodiscard]] int bitmap_write_pixels(BitMap& bm, const void* buffer, int row, int column, int count);
 [[nodiscard]] int bitmap_get_row(BitMap& bm, void* buffer, int row, int count);
 [[nodiscard]] int bitmap_put_row(BitMap& bm, const void* buffer, int row, int count);
+// No program calls these; they are part of the library.
 [[nodiscard]] int bitmap_get_row_at(BitMap& bm, void* buffer, int row, int column, int count);
 [[nodiscard]] int bitmap_put_row_at(BitMap& bm, const void* buffer, int row, int column, int count);
 

@@ -20,4 +20,5 @@ uint32_t scale_axis_init(uint32_t source, uint32_t target, uint16_t* step, uint8
 int scale_tables_init(uint16_t source_width, uint16_t source_height, uint16_t target_width,
                       uint16_t target_height);
 // counts[i * width + j] = repeat count of the block's pixel (j, i).
+// No program calls it; it is part of the library.
 int scale_block_counts(uint16_t* counts, int width, int height, int x0, int y0);

@@ -9,4 +9,5 @@
 // 8 bits per pixel or less is left alone and the destination not touched.
 ErrorCode optimize_bitmap(BitMap& source, BitMap& destination, int method, int colors);
 // Adds error x weight / 200 of each channel to the target pixel of the source's layout.
+// No program calls it; it is part of the library.
 void optimize_spread_error(const BitMap& source, int error_r, int error_g, int error_b, uint8_t* target, int weight);

@@ -25,6 +25,7 @@ struct ReduceRange {
 extern int16_t bitmap_reduce_method;
 extern uint8_t reduce_palette_buffer[256 * 3];
 
+// No program calls it; it is part of the library.
 int optimize_set_dither_method(int method);
 // Adds every pixel of one 16-, 24- or 32-bit row; other depths add nothing.
 void optimize_histogram_add_row(const uint8_t* row, uint32_t pixel_count, int bpp, uint16_t* histogram, int unused,

@@ -52,6 +52,6 @@ ErrorCode bitmap_clear(BitMap& bm);
 // The 32 KB row cache; cache_size_out becomes its size.
 [[nodiscard]] uint8_t* storage_alloc_cache(int handle, uint16_t& cache_size_out, BitMap& bm);
 
-// Entry points kept for callers of the library; they do nothing.
+// Entry points kept for callers of the library; they do nothing, and no program calls them.
 void bitmap_empty_a();
 void bitmap_empty_b();

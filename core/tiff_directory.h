@@ -95,6 +95,7 @@ struct TiffIfdInfo {
 
 extern int16_t tif_bits_per_sample;
 
+// No program calls these; they are part of the library.
 uint16_t tif_read_short(int handle, uint8_t byte_order);
 uint32_t tif_read_long(int handle, uint8_t byte_order);
 // True when the file starts with a TIFF header; the file is left at the first entry.

@@ -59,6 +59,7 @@ CodecStatus jpeg_build_coding_tables(uint16_t mode, uint16_t kind);
 CodecStatus jpeg_make_quant_table(uint16_t mode, const uint8_t* definition, void** slot);
 CodecStatus huff_make_dc_table(uint16_t mode, const uint8_t* definition, void** slot);
 CodecStatus huff_make_ac_table(uint16_t mode, const uint8_t* definition, void** slot);
+// No program calls it; it is part of the library.
 void huff_make_codes(const uint8_t* definition, uint16_t* codes, uint8_t* lengths);
 CodecStatus huff_make_lookup(const uint8_t* definition, uint16_t lookahead, void** out);
 void jpeg_reset_dc_predictors();

@@ -31,6 +31,7 @@ constexpr uint16_t HUFF_MAX_CODED_BLOCK_BYTES = 2 * ((16 + 11 + 63 * (16 + 10) +
 CodecStatus huff_bitreader_refill();
 CodecStatus huff_bitreader_restart();
 CodecStatus huff_skip_bits_checked(uint16_t n);
+// No program calls it; it is part of the library.
 void huff_skip_bits_fast(uint16_t n);
 CodecStatus huff_read_stream_byte(uint16_t* out);
 // A block as a list: a head whose index is the count, then the coefficients

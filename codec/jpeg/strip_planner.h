@@ -50,6 +50,7 @@ CodecStatus jpeg_alloc_tile_arrays(uint32_t tile_count);
 void jpeg_free_tile_arrays();
 void jpeg_contiguous_tile_length();
 
+// No program calls it; it is part of the library.
 void jpeg_copy_far(void* destination, const void* source, uint32_t bytes);
 void* jpeg_alloc(uint32_t bytes);
 void jpeg_free(void* block);

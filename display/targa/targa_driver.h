@@ -83,6 +83,7 @@ void targa_display_pulse();
 void targa_sync_display();
 void targa_show_begin();
 void targa_show_end();
+// No program calls it; it is part of the library.
 ErrorCode targa_unsupported(int16_t kind);  // ERR_UNSUPPORTED
 
 // buffer -1: the current display mode.

@@ -13,4 +13,5 @@ bool targa_probe_memory(uint16_t io_base, uint16_t segment);
 // 8, 16, 24, 32 or TARGA_DEPTH_8DAC as the board answers it, else -1.
 int16_t targa_memory_type(uint16_t io_base, uint16_t segment);
 // 8, or TARGA_DEPTH_8DAC when the DAC test register answers.
+// No program calls it; it is part of the library.
 int16_t targa_probe_dac(uint16_t io_base);

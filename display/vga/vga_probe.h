@@ -8,4 +8,5 @@ bool vga_crtc_present(uint16_t index_port);
 // The masked bits of the register read back as the mask, then as 0.
 bool vga_indexed_reg_writable(uint16_t index_port, uint8_t index, uint8_t mask);
 // The same test on a plain port.
+// No program calls it; it is part of the library.
 bool vga_port_writable(uint16_t port, uint8_t mask);

@@ -30,7 +30,7 @@ inline constexpr ReaderLoadFn gif_load_targa = reader_variant<gif_reader, READER
 SourceOpen gif_compress_source_open(const char* path, int* width, int* height, StorePrefs prefs, int orientation,
                                     uint8_t* grey);
 
-// Entry points kept for callers of the library; they do nothing.
+// Entry points kept for callers of the library; they do nothing, and no program calls them.
 void gif_empty_a();
 void gif_empty_b();
 void gif_empty_c();

@@ -17,6 +17,7 @@ ErrorCode pcx_save(const char* path, BitMap& bm, int bits);
 // The header pcx_save writes; the 16-colour palette (R, G, B) is black and
 // white for 1 bit, the palette's first 16 entries for 4 bits, else zeros,
 // and zeros whenever palette is null. ERR_OK, ERR_UNSUPPORTED or ERR_WRITE.
+// No program calls it; it is part of the library.
 ErrorCode pcx_write_header(int handle, int width, int height, int bits, const uint8_t* palette);
 
 // Program-wide state of the one three-plane writer.
@@ -24,7 +25,9 @@ extern uint16_t pcx_writer24_width;
 // A 24-bit file: its DOS handle, ERR_NO_NAME, ERR_CREATE, ERR_WRITE or ERR_NO_MEMORY.
 // The file takes the target's place only when file_commit is called on the
 // handle after the last row; a close before that leaves the target as it was.
+// No program calls it; it is part of the library.
 [[nodiscard]] int pcx_writer24_open(const char* path, int width, int height, int bits, const uint8_t* palette);
 // Rows of width B, G, R pixels one after the other: ERR_OK or ERR_WRITE.
+// No program calls these; they are part of the library.
 ErrorCode pcx_writer24_write_rows(int handle, const uint8_t* rows, int count);
 void pcx_writer24_close(int handle);

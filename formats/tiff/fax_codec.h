@@ -49,6 +49,7 @@ struct FaxEncoder {
   const uint8_t* black_count_table;
 };
 
+// No program calls these; they are part of the library.
 int fax_encoder_init(FaxEncoder* encoder, uint32_t width, uint16_t white_bit);
 int fax_encoder_reset(FaxEncoder* encoder, uint32_t width, uint16_t white_bit);
 void fax_put_bits(FaxEncoder* encoder, uint16_t code, int bit_count);

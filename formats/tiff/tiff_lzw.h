@@ -28,4 +28,5 @@ int tif_lzw_free(LzwStringEntry* table, uint16_t* codes);
 // be expanded, whose string and the rest are not written.
 [[nodiscard]] bool tif_lzw_expand_codes(const uint16_t* codes, uint32_t code_count, LzwStringEntry* table,
                                         uint8_t* destination, uint32_t limit);
+// No program calls it; it is part of the library.
 uint16_t tif_low_bit_mask(int n);

@@ -5,4 +5,5 @@
 
 void tif_unpredict_bytes(uint32_t width, const uint8_t* source, uint8_t* destination);
 void tif_unpredict_rgb(uint32_t width, const uint8_t* source, uint8_t* destination);
+// No program calls it; it is part of the library.
 void tif_unpredict_rgb555(uint32_t width, const uint8_t* source, uint8_t* destination);

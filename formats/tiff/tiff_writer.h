@@ -51,4 +51,5 @@ void tif_writer_close(int handle);
 // Rewrites the strip tables of a file laid out by tif_write_ifd with the
 // strips' real sizes: false when the file cannot be read back, a seek
 // fails or a write is short.
+// No program calls it; it is part of the library.
 [[nodiscard]] bool tif_rewrite_strip_tables(int handle, const uint32_t* strip_sizes, uint32_t strip_count);
