@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+// clang-format off: it reads the attribute as the start of a braced list
 enum [[nodiscard]] ErrorCode : int16_t {
   ERR_OK = 1,
   ERR_NO_MEMORY = -1,
@@ -59,6 +60,7 @@ enum [[nodiscard]] ErrorCode : int16_t {
   ERR_ROW_BUFFER = -60,
   ERR_TRUNCATED = -62,
 };
+// clang-format on
 
 // True for ERR_OK and every code of the table above.
 bool error_code_is_known(int code);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+// clang-format off: it reads the attribute as the start of a braced list
 enum [[nodiscard]] CodecFileType : int16_t {
   CODEC_TYPE_KORV = 1,
   CODEC_TYPE_JFIF = 2,
@@ -15,6 +16,7 @@ enum [[nodiscard]] CodecFileType : int16_t {
   CODEC_TYPE_TGA = -5,
   CODEC_TYPE_UNKNOWN = -100,
 };
+// clang-format on
 
 constexpr uint16_t CODEC_IDENTIFY_TIFF_ENTRIES = 23;
 

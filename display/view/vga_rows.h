@@ -14,11 +14,13 @@
 // image's height in the high word. The row lands on screen row
 // screen_height - YPosition - height + line, from column XPosition; pixels
 // left of the screen are cut off.
+// clang-format off: it reads the attribute as the start of a braced list
 enum [[nodiscard]] VgaRowResult : int16_t {
   VGA_ROW_REFUSED = ERR_UNSUPPORTED,  // a banked screen without a bank routine: nothing written
   VGA_ROW_NOT_SHOWN = 0,              // a 16-, 24- or 32-bit row on an 8-bit display: nothing written
   VGA_ROW_SHOWN = 1,
 };
+// clang-format on
 VgaRowResult vga_put_bitmap_row(const BitMap& bm, const uint8_t* row, uint32_t size, int line, int screen_type,
                                 int screen_width, int screen_height);
 // The row writer's answer for a caller that paints many rows: a refused row
