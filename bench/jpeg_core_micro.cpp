@@ -249,7 +249,8 @@ void BM_DecodeCore(benchmark::State& state) {
     int block = 0;
     for (uint16_t c = 0; c < 3; ++c)
       for (int k = 0; k < jpeg_scan.blocks[c]; ++k, ++block) {
-        dct_forward_quantize(jpeg_mcu_blocks[block], *static_cast<const QuantEncodeTable*>(jpeg_component_table(0, c, 1)));
+        dct_forward_quantize(jpeg_mcu_blocks[block],
+                             *static_cast<const QuantEncodeTable*>(jpeg_component_table(0, c, 1)));
         must(huff_encode_block_checked(jpeg_mcu_blocks[block], &jpeg_dc_pred[c],
                                        *static_cast<const HuffEncodeDc*>(jpeg_component_table(1, c, 1)),
                                        *static_cast<const HuffEncodeAc*>(jpeg_component_table(2, c, 1))));

@@ -10,20 +10,32 @@
 namespace {
 
 constexpr uint16_t kInitClearedFlags = 0x0FFF | BMF_DIRECT;
-constexpr uint16_t kStorageFlags = BMF_ALLOCATED | BMF_CONVENTIONAL | BMF_EMS | BMF_XMS | BMF_DISK |
-                                   BMF_FILE_BACKED;
+constexpr uint16_t kStorageFlags = BMF_ALLOCATED | BMF_CONVENTIONAL | BMF_EMS | BMF_XMS | BMF_DISK | BMF_FILE_BACKED;
 
 bool supported_depth(int bpp) {
   switch (bpp) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: return true;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: return true;
     default: return false;
   }
 }
 
 bool known_format(int format) {
   switch (format) {
-    case FMT_PCX: case FMT_GIF: case FMT_TIF: case FMT_TGA: case FMT_KORV: case FMT_BMP:
-    case FMT_JFIF: case FMT_JTIF: case FMT_BMP_OS2: return true;
+    case FMT_PCX:
+    case FMT_GIF:
+    case FMT_TIF:
+    case FMT_TGA:
+    case FMT_KORV:
+    case FMT_BMP:
+    case FMT_JFIF:
+    case FMT_JTIF:
+    case FMT_BMP_OS2: return true;
     default: return false;
   }
 }
@@ -86,10 +98,8 @@ int32_t window_start(const BitMap& bm, const RowRequest& r, bool write) {
   int64_t first = r.first();
   bool before = first < bm.CachePos;
   int64_t start = r.row_offset;
-  if (before && write)
-    start = first + r.count - bm.CacheSize;
-  else if (before && (bm.Flags & BMF_FILE_BACKED))
-    start = int64_t{r.row_offset} + bm.FileBytesPerLine - bm.CacheSize;
+  if (before && write) start = first + r.count - bm.CacheSize;
+  else if (before && (bm.Flags & BMF_FILE_BACKED)) start = int64_t{r.row_offset} + bm.FileBytesPerLine - bm.CacheSize;
   start = std::clamp<int64_t>(start, first - bm.CacheSize + 1, first);
   return static_cast<int32_t>(std::max<int64_t>(start, 0));
 }
@@ -202,9 +212,8 @@ void bitmap_init(BitMap& bm, int width, int height, int bits_per_pixel) {
 
 void bitmap_validate(BitMap& bm) {
   int32_t row = bitmap_row_bytes(bm.Width, bm.BitsPerPixel);
-  bool valid = known_format(bm.Format) && supported_depth(bm.BitsPerPixel) && row >= 0 &&
-               bm.BytesPerLine == row && bm.Height >= 0 &&
-               bm.Size == static_cast<uint32_t>(bm.Height) * bm.BytesPerLine;
+  bool valid = known_format(bm.Format) && supported_depth(bm.BitsPerPixel) && row >= 0 && bm.BytesPerLine == row &&
+               bm.Height >= 0 && bm.Size == static_cast<uint32_t>(bm.Height) * bm.BytesPerLine;
   if (!valid) bm.Flags &= static_cast<uint16_t>(~(kStorageFlags | BMF_DIRECT));
 }
 
@@ -223,8 +232,7 @@ int bitmap_read_pixels(BitMap& bm, void* buffer, int row, int column, int count)
     int status = storage_ems_fetch_line(buffer, handle, r.column_offset, row, r.count, bm.BytesPerLine);
     return status == 0 ? static_cast<int>(r.count) : ERR_READ;
   }
-  if (bm.Flags & BMF_XMS)
-    return storage_xms_fetch_line(buffer, handle, r.column_offset, row, r.count, bm.BytesPerLine);
+  if (bm.Flags & BMF_XMS) return storage_xms_fetch_line(buffer, handle, r.column_offset, row, r.count, bm.BytesPerLine);
   if (bm.Flags & BMF_DISK) return disk_read(bm, buffer, r);
   return ERR_NO_MEMORY;
 }
@@ -243,13 +251,14 @@ int bitmap_write_pixels(BitMap& bm, const void* buffer, int row, int column, int
     int status = storage_ems_store_line(buffer, handle, r.column_offset, row, r.count, bm.BytesPerLine);
     return status == 0 ? static_cast<int>(r.count) : ERR_WRITE;
   }
-  if (bm.Flags & BMF_XMS)
-    return storage_xms_store_line(buffer, handle, r.column_offset, row, r.count, bm.BytesPerLine);
+  if (bm.Flags & BMF_XMS) return storage_xms_store_line(buffer, handle, r.column_offset, row, r.count, bm.BytesPerLine);
   if (bm.Flags & BMF_DISK) return disk_write(bm, buffer, r);
   return ERR_NO_MEMORY;
 }
 
-int bitmap_get_row(BitMap& bm, void* buffer, int row, int count) { return bitmap_read_pixels(bm, buffer, row, 0, count); }
+int bitmap_get_row(BitMap& bm, void* buffer, int row, int count) {
+  return bitmap_read_pixels(bm, buffer, row, 0, count);
+}
 int bitmap_put_row(BitMap& bm, const void* buffer, int row, int count) {
   return bitmap_write_pixels(bm, buffer, row, 0, count);
 }

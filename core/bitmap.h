@@ -41,8 +41,7 @@ inline constexpr uint16_t kBitMapCacheSize = 32768;
 using BitMapStartProc = ErrorCode (*)();
 // Fills buffer from the image's pixel data at position (row r starts at
 // r x FileBytesPerLine); returns the bytes placed, 0 on failure.
-using BitMapReadProc = uint16_t (*)(int handle, int32_t position, uint8_t* buffer, uint16_t count,
-                                    void* proc_data);
+using BitMapReadProc = uint16_t (*)(int handle, int32_t position, uint8_t* buffer, uint16_t count, void* proc_data);
 // Closes the source file and releases what the reader holds, except proc_data.
 using BitMapCloseProc = void (*)(int handle, void* proc_data);
 
@@ -53,10 +52,10 @@ struct BitMap {
   uint8_t CacheDirty = 0;     // cache holds bytes not yet in the temporary file
   uint8_t* Cache = nullptr;   // row cache of disk-stored and file-backed images
   uint16_t CacheSize = 0;
-  uint16_t CacheFill = 0;     // valid bytes in the cache
-  uint16_t CacheUsed = 0;     // bytes moved by the last cached access
-  int32_t CachePos = 0;       // storage offset of the cache's first byte
-  int16_t Format = 0;         // FMT_* of the source file
+  uint16_t CacheFill = 0;  // valid bytes in the cache
+  uint16_t CacheUsed = 0;  // bytes moved by the last cached access
+  int32_t CachePos = 0;    // storage offset of the cache's first byte
+  int16_t Format = 0;      // FMT_* of the source file
   int16_t Width = 0;
   int16_t Height = 0;
   int16_t BitsPerPixel = 0;   // 1, 2, 4, 8, 16 (5-5-5), 24 or 32

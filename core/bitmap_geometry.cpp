@@ -77,8 +77,8 @@ class RowWindow {
       first_ = std::max(0, stored - static_cast<int>(capacity_ / 2));
       held_ = std::min<int>(static_cast<int>(capacity_), bm_.Height - first_);
       for (int i = 0; i < held_; ++i) {
-        int got = bitmap_get_row(bm_, buffer_.data() + size_t{static_cast<uint32_t>(i)} * bm_.BytesPerLine,
-                                 first_ + i, bm_.BytesPerLine);
+        int got = bitmap_get_row(bm_, buffer_.data() + size_t{static_cast<uint32_t>(i)} * bm_.BytesPerLine, first_ + i,
+                                 bm_.BytesPerLine);
         if (got < 0) {
           held_ = 0;
           *error = failure_code(got);
@@ -154,11 +154,15 @@ const std::array<int16_t, 360>& cosine_table() {
 
 void pixel_copy(int dx, uint8_t* dst, int sx, const uint8_t* src, int bpp) {
   switch (bpp) {
-    case 8: case 16: case 24: case 32: std::memcpy(dst + dx * (bpp / 8), src + sx * (bpp / 8), bpp / 8); return;
+    case 8:
+    case 16:
+    case 24:
+    case 32: std::memcpy(dst + dx * (bpp / 8), src + sx * (bpp / 8), bpp / 8); return;
     case 4: {
       uint8_t nibble = (sx & 1) ? src[sx / 2] & 0x0F : src[sx / 2] >> 4;
       uint8_t& byte = dst[dx / 2];
-      byte = (dx & 1) ? static_cast<uint8_t>((byte & 0xF0) | nibble) : static_cast<uint8_t>((byte & 0x0F) | nibble << 4);
+      byte =
+          (dx & 1) ? static_cast<uint8_t>((byte & 0xF0) | nibble) : static_cast<uint8_t>((byte & 0x0F) | nibble << 4);
       return;
     }
     case 1:

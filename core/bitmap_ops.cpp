@@ -86,9 +86,12 @@ ErrorCode bitmap_flip(BitMap& bm) {
 ErrorCode bitmap_reverse(BitMap& bm) {
   const int bpp = bm.BitsPerPixel, width = bm.Width;
   switch (bpp) {
-    case 1: case 4: return for_each_row(bm, [&](uint8_t* row) { reverse_packed(row, width, bpp); });
-    case 8: case 16: case 24: case 32:
-      return for_each_row(bm, [&](uint8_t* row) { reverse_pixels(row, width, bpp / 8); });
+    case 1:
+    case 4: return for_each_row(bm, [&](uint8_t* row) { reverse_packed(row, width, bpp); });
+    case 8:
+    case 16:
+    case 24:
+    case 32: return for_each_row(bm, [&](uint8_t* row) { reverse_pixels(row, width, bpp / 8); });
     default: return ERR_OK;
   }
 }

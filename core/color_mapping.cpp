@@ -73,8 +73,8 @@ void optimize_map_row(const uint8_t* row, uint32_t n, int bpp, uint8_t* output, 
 }
 
 uint8_t optimize_map_rgb(int r, int g, int b, uint8_t* output, int palette_count) {
-  *output = optimize_find_nearest(
-      color_key(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)), palette_count);
+  *output = optimize_find_nearest(color_key(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)),
+                                  palette_count);
   return *output;
 }
 

@@ -4,7 +4,6 @@
 
 DecodeScale decode_scale = {};
 
-
 void scale_build_step_table(uint16_t n, uint8_t* table) {
   std::memset(table, 0, 256);
   if (n == 0) return;

@@ -129,16 +129,16 @@ XmsStatus storage_xms_free(uint16_t handle) {
   return xms_call(0x0A, handle).ax == 1 ? XMS_OK : XMS_REFUSED;
 }
 
-int storage_xms_fetch_line(void* destination, uint16_t handle, uint32_t column_offset, uint32_t row,
-                           uint32_t length, uint32_t bytes_per_line) {
+int storage_xms_fetch_line(void* destination, uint16_t handle, uint32_t column_offset, uint32_t row, uint32_t length,
+                           uint32_t bytes_per_line) {
   if (xms_present != 1) return ERR_NO_STORAGE;
   uint32_t offset = row * bytes_per_line + column_offset;
   if (!xms_fetch(static_cast<uint8_t*>(destination), handle, offset, length)) return ERR_READ;
   return static_cast<int>(length);
 }
 
-int storage_xms_store_line(const void* source, uint16_t handle, uint32_t column_offset, uint32_t row,
-                           uint32_t length, uint32_t bytes_per_line) {
+int storage_xms_store_line(const void* source, uint16_t handle, uint32_t column_offset, uint32_t row, uint32_t length,
+                           uint32_t bytes_per_line) {
   if (xms_present != 1) return ERR_NO_STORAGE;
   uint32_t offset = row * bytes_per_line + column_offset;
   if (!xms_store(static_cast<const uint8_t*>(source), handle, offset, length)) return ERR_WRITE;

@@ -23,7 +23,7 @@ extern EmsState ems_state;
 void storage_xms_detect();
 // Results of the XMS allocation and release.
 // clang-format off: it reads the attribute as the start of a braced list
-enum [[nodiscard]] XmsStatus : int { XMS_OK = 0, XMS_NO_DRIVER = 1, XMS_REFUSED = -1 };
+enum [[nodiscard]] XmsStatus : int{XMS_OK = 0, XMS_NO_DRIVER = 1, XMS_REFUSED = -1};
 // clang-format on
 // XMS_OK with the handle (0 when the driver refused), or XMS_NO_DRIVER and handle 0.
 XmsStatus storage_xms_allocate(uint16_t& handle_out, uint16_t kilobytes);
@@ -39,10 +39,10 @@ XmsStatus storage_xms_free(uint16_t handle);
 
 // Results of the EMS functions.
 // clang-format off: it reads the attribute as the start of a braced list
-enum [[nodiscard]] EmsStatus : int {
-  EMS_OK = 0,
-  EMS_ERROR = 1,     // the manager reported an error
-  EMS_UNUSABLE = 2,  // no manager, or a version below 3.2
+enum [[nodiscard]] EmsStatus : int{
+    EMS_OK = 0,
+    EMS_ERROR = 1,     // the manager reported an error
+    EMS_UNUSABLE = 2,  // no manager, or a version below 3.2
 };
 // clang-format on
 EmsStatus storage_ems_check();

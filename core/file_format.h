@@ -6,7 +6,7 @@
 enum FileFormat : int16_t {
   FMT_PCX = 1,
   FMT_GIF = 2,
-  FMT_TIF = 3,   // TIFF without JPEG compression
+  FMT_TIF = 3,  // TIFF without JPEG compression
   FMT_TGA = 4,
   FMT_KORV = 5,  // the system's own compressed format
   FMT_BMP = 6,   // identification reports OS/2 files as this too

@@ -28,8 +28,8 @@ struct TgaHeader {
   Le16 y_origin;
   Le16 width;
   Le16 height;
-  uint8_t bits;            // bits per pixel
-  uint8_t descriptor;      // bits 4 and 5: the origin corner
+  uint8_t bits;        // bits per pixel
+  uint8_t descriptor;  // bits 4 and 5: the origin corner
 };
 static_assert(sizeof(TgaHeader) == 18);
 
@@ -54,7 +54,7 @@ static_assert(sizeof(BmpFileHeader) == 14);
 
 // The Windows info header; OS/2 2.x files may stop after the depth.
 struct BmpInfoHeader {
-  Le32 size;                     // of the info header
+  Le32 size;  // of the info header
   LittleEndian<int32_t> width;
   LittleEndian<int32_t> height;  // negative: rows stored top line first
   Le16 planes;
@@ -83,7 +83,7 @@ struct PcxHeader {
   uint8_t version;       // 5 (or 3)
   uint8_t encoding;      // 1: run-length
   uint8_t bits_per_plane;
-  Le16 x_min;            // the image window, inclusive
+  Le16 x_min;  // the image window, inclusive
   Le16 y_min;
   Le16 x_max;
   Le16 y_max;
@@ -92,7 +92,7 @@ struct PcxHeader {
   uint8_t palette16[48];  // 16 entries R, G, B
   uint8_t reserved;
   uint8_t planes;
-  Le16 bytes_per_line;    // of one plane's line
+  Le16 bytes_per_line;  // of one plane's line
   Le16 palette_info;
   Le16 screen_width;
   Le16 screen_height;
@@ -105,7 +105,7 @@ struct GifScreenDescriptor {
   uint8_t signature[6];  // "GIF87a" or "GIF89a"
   Le16 width;
   Le16 height;
-  uint8_t flags;         // bit 7: a global colour table of 2^(bits 0-2 + 1) entries follows
+  uint8_t flags;  // bit 7: a global colour table of 2^(bits 0-2 + 1) entries follows
   uint8_t background;
   uint8_t aspect;
 };

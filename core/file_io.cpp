@@ -63,8 +63,7 @@ uint16_t file_read(int handle, void* buffer, uint16_t count) {
 uint16_t file_write(int handle, const void* buffer, uint16_t count) {
   if (count <= kDosPiece) return file_write_dos(handle, buffer, count);
   uint16_t first = file_write_dos(handle, buffer, kDosPiece);
-  uint16_t second =
-      file_write_dos(handle, static_cast<const uint8_t*>(buffer) + kDosPiece, count - kDosPiece);
+  uint16_t second = file_write_dos(handle, static_cast<const uint8_t*>(buffer) + kDosPiece, count - kDosPiece);
   return static_cast<uint16_t>(first + second);
 }
 

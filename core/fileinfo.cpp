@@ -74,7 +74,11 @@ bool fileinfo_bmp(HeaderBlock block, FileInfo* info) {
   if (file.magic[0] != 'B' || file.magic[1] != 'M') return false;
   const uint8_t* at = block.data() + sizeof file;
   switch (header_from<Le32>(at)) {
-    case 40: case 52: case 56: case 108: case 124: {
+    case 40:
+    case 52:
+    case 56:
+    case 108:
+    case 124: {
       const auto h = header_from<BmpInfoHeader>(at);
       const int32_t height = h.height;  // negative: rows stored top first
       int32_t rows = height == INT32_MIN ? 0 : height < 0 ? -height : height;
@@ -106,9 +110,10 @@ bool fileinfo_tif(int handle, FileInfo* info) {
   tif_free_strip_tables(&ifd);
   uint8_t format;
   switch (ifd.compression) {
-    case TIF_COMPRESSION_NONE: case TIF_COMPRESSION_CCITT_RLE: case TIF_COMPRESSION_LZW: case TIF_COMPRESSION_PACKBITS:
-      format = FMT_TIF;
-      break;
+    case TIF_COMPRESSION_NONE:
+    case TIF_COMPRESSION_CCITT_RLE:
+    case TIF_COMPRESSION_LZW:
+    case TIF_COMPRESSION_PACKBITS: format = FMT_TIF; break;
     case TIF_COMPRESSION_JPEG: format = FMT_JTIF; break;
     default: return false;
   }
@@ -211,8 +216,7 @@ ErrorCode fileinfo_get(const std::string& path, FileInfo* info) {
   info->FileSize = length < 0 ? 0 : static_cast<uint32_t>(length);
   const auto tga = header_from<TgaHeader>(block.data());
   const bool is_tga = fileinfo_is_tga(tga) && fileinfo_tga(header, info);
-  bool found = is_tga ||
-               fileinfo_bmp(header, info) || fileinfo_pcx(header, info) ||
+  bool found = is_tga || fileinfo_bmp(header, info) || fileinfo_pcx(header, info) ||
                (rewind_file(handle) && fileinfo_tif(handle, info)) ||
                (rewind_file(handle) && fileinfo_gif(handle, info)) || fileinfo_korv(header, info) ||
                (rewind_file(handle) && fileinfo_jpeg(handle, header, info));

@@ -29,7 +29,13 @@ uint8_t narrow(uint8_t value, int to_bpp, int from_bpp) {
 // The pairs that convert; 2 -> 8 serves writers that expand 2-bit records.
 bool converts(int to_bpp, int from_bpp) {
   switch (from_bpp * 10 + to_bpp) {
-    case 18: case 28: case 48: case 14: case 84: case 81: case 41: return true;
+    case 18:
+    case 28:
+    case 48:
+    case 14:
+    case 84:
+    case 81:
+    case 41: return true;
     default: return false;
   }
 }
@@ -72,7 +78,6 @@ void narrow_line(uint8_t* line, int to_bpp, int from_bpp, uint32_t n) {
   }
 }
 
-
 uint8_t field_to_byte(uint16_t word, int k) {
   uint8_t field = (word >> (5 * k)) & 31;
   return field ? static_cast<uint8_t>(field << 3 | 7) : 0;
@@ -80,8 +85,7 @@ uint8_t field_to_byte(uint16_t word, int k) {
 
 // One pixel from `from` bytes to `to` bytes; in and out may be the same place.
 void convert_pixel(const uint8_t* in, uint8_t* out, int from, int to) {
-  uint8_t b[4] = {in[0], from > 1 ? in[1] : uint8_t{0}, from > 2 ? in[2] : uint8_t{0},
-                  from > 3 ? in[3] : uint8_t{0}};
+  uint8_t b[4] = {in[0], from > 1 ? in[1] : uint8_t{0}, from > 2 ? in[2] : uint8_t{0}, from > 3 ? in[3] : uint8_t{0}};
   if (from == 1) {
     uint8_t v = b[0];
     if (to == 2) write_le16(out, (v >> 3) * 0x0421u);
@@ -144,8 +148,8 @@ void line_extract_bits(const uint8_t* bytes, uint32_t bit_offset, uint32_t bit_c
 
 uint8_t pixel_test_bit(uint8_t byte, int index) { return byte & (0x80 >> index); }
 
-void pixel_copy_packed(uint8_t* destination, uint32_t destination_bit, const uint8_t* source,
-                       uint32_t source_bit, int bpp) {
+void pixel_copy_packed(uint8_t* destination, uint32_t destination_bit, const uint8_t* source, uint32_t source_bit,
+                       int bpp) {
   if (bpp != 1 && bpp != 4) return;
   uint8_t value = get_packed(source, source_bit / bpp, bpp);
   uint8_t& byte = destination[destination_bit >> 3];

@@ -14,8 +14,8 @@ uint32_t line_convert_pixel_size(uint8_t* line, uint32_t pixel_count, int from_b
 void line_extract_bits(const uint8_t* bytes, uint32_t bit_offset, uint32_t bit_count, uint8_t* out);
 uint8_t pixel_test_bit(uint8_t byte, int index);
 // One 1- or 4-bit pixel between packed lines, at bit positions; starting a byte clears its rest.
-void pixel_copy_packed(uint8_t* destination, uint32_t destination_bit, const uint8_t* source,
-                       uint32_t source_bit, int bpp);
+void pixel_copy_packed(uint8_t* destination, uint32_t destination_bit, const uint8_t* source, uint32_t source_bit,
+                       int bpp);
 // byte_count / 2 words with their bytes exchanged; overlapping copies run backwards.
 // No program calls these; they are part of the library.
 void line_copy_swap_bytes(const uint8_t* source, uint8_t* destination, size_t byte_count);

@@ -20,8 +20,8 @@ struct Neighbour {
 
 // Floyd-Steinberg in sixteenths, Stevenson-Arce in two-hundredths.
 constexpr Neighbour kFloydSteinberg[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
-constexpr Neighbour kStevensonArce[] = {{2, 0, 32},  {-3, 1, 12}, {-1, 1, 26}, {1, 1, 30}, {3, 1, 16}, {-2, 2, 12},
-                                        {0, 2, 26},  {2, 2, 12},  {-3, 3, 5},  {-1, 3, 12}, {1, 3, 12}, {3, 3, 5}};
+constexpr Neighbour kStevensonArce[] = {{2, 0, 32}, {-3, 1, 12}, {-1, 1, 26}, {1, 1, 30},  {3, 1, 16}, {-2, 2, 12},
+                                        {0, 2, 26}, {2, 2, 12},  {-3, 3, 5},  {-1, 3, 12}, {1, 3, 12}, {3, 3, 5}};
 
 struct Reduction {
   BitMap& source;
@@ -119,8 +119,8 @@ ErrorCode reduce(BitMap& source, BitMap& destination, int method, int colors) {
   // Runs of an equal share of the pixels for each colour asked for (a 256th for 256 colours).
   uint32_t pixels = static_cast<uint32_t>(source.Width) * static_cast<uint32_t>(source.Height);
   uint32_t threshold = pixels / static_cast<uint32_t>(std::clamp(colors, 1, 256));
-  int count = optimize_reduce_histogram(threshold, cells, kHistogramCells, reduce_palette_buffer, colors,
-                                        REDUCE_VARIANT_RGB);
+  int count =
+      optimize_reduce_histogram(threshold, cells, kHistogramCells, reduce_palette_buffer, colors, REDUCE_VARIANT_RGB);
   std::memcpy(destination.Palette.data(), reduce_palette_buffer, sizeof reduce_palette_buffer);
   optimize_build_key_table(reduce_palette_buffer, count);
   Reduction job{source, destination, count, HeapBuffer(destination.BytesPerLine + 20u)};

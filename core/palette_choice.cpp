@@ -90,7 +90,8 @@ void optimize_histogram_add_row(const uint8_t* row, uint32_t pixel_count, int bp
   const int step = pixel_bytes(bpp);
   for (uint32_t i = 0; i < pixel_count; ++i, row += step) {
     PixelRgb c = pixel_color(row, bpp, color_order);
-    uint16_t& cell = histogram[color_key(static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b))];
+    uint16_t& cell =
+        histogram[color_key(static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b))];
     if (cell != 0xFFFF) ++cell;
   }
 }

@@ -88,7 +88,7 @@ struct TiffIfdInfo {
   uint16_t sample_bits;              // the bits of every sample, 0 when they differ or cannot be read
   uint16_t planar_configuration;
   uint16_t sample_format;  // 1 unsigned integers; 0 when the samples differ
-  uint16_t fill_order;  // 2: the bits of each byte are stored least significant first
+  uint16_t fill_order;     // 2: the bits of each byte are stored least significant first
   bool has_width, has_height, has_photometric;
   bool tiled;
 };

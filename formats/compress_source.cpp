@@ -126,15 +126,11 @@ int compress_source_read_rows(uint8_t* buffer, int count) {
   BitMap& s = codec_source_bitmap;
   if (codec_source_row < 0 || count <= 0) return 0;
   switch (s.BitsPerPixel) {
-    case 8:
-      return read_8bit(s, buffer, count);
+    case 8: return read_8bit(s, buffer, count);
     case 16:
-    case 24:
-      return read_16_or_24bit(s, buffer, count);
-    case 32:
-      return read_32bit(s, buffer, count);
-    default:
-      return 0;
+    case 24: return read_16_or_24bit(s, buffer, count);
+    case 32: return read_32bit(s, buffer, count);
+    default: return 0;
   }
 }
 
@@ -144,15 +140,9 @@ void compress_expand_palette_row(const uint8_t* indices, uint8_t* out, const uin
   for (uint32_t x = 0; x < pixels; ++x) {
     unsigned index;
     switch (bits_per_pixel) {
-      case 1:
-        index = (indices[x / 8] >> (7 - x % 8)) & 1;
-        break;
-      case 4:
-        index = (indices[x / 2] >> ((x % 2) ? 0 : 4)) & 15;
-        break;
-      default:
-        index = indices[x];
-        break;
+      case 1: index = (indices[x / 8] >> (7 - x % 8)) & 1; break;
+      case 4: index = (indices[x / 2] >> ((x % 2) ? 0 : 4)) & 15; break;
+      default: index = indices[x]; break;
     }
     const uint8_t* e = palette + 3 * index;
     out[3 * x] = e[2];

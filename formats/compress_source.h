@@ -13,10 +13,10 @@ extern int16_t codec_source_row;  // the storage row the next read delivers
 
 // What a compression-source opener reports.
 // clang-format off: it reads the attribute as the start of a braced list
-enum [[nodiscard]] SourceOpen : int16_t {
-  SOURCE_OPENED = 1,                   // codec_source_bitmap holds the image
-  SOURCE_NOT_LOADED = 0,               // the file cannot be loaded
-  SOURCE_UNSUITABLE = ERR_UNSUITABLE,  // fewer than 8 bits per pixel; nothing is kept
+enum [[nodiscard]] SourceOpen : int16_t{
+    SOURCE_OPENED = 1,                   // codec_source_bitmap holds the image
+    SOURCE_NOT_LOADED = 0,               // the file cannot be loaded
+    SOURCE_UNSUITABLE = ERR_UNSUITABLE,  // fewer than 8 bits per pixel; nothing is kept
 };
 // clang-format on
 

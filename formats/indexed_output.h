@@ -19,9 +19,9 @@ struct IndexedOutput {
   IndexedOutput(const IndexedOutput&) = delete;
   IndexedOutput& operator=(const IndexedOutput&) = delete;
 
-  BitMap* source = nullptr;            // the record the rows come from
-  BitMap reduced;                      // a 16-colour reduction, when one was needed
-  std::array<uint8_t, 256> index_of{};  // file index of each widened source index
+  BitMap* source = nullptr;               // the record the rows come from
+  BitMap reduced;                         // a 16-colour reduction, when one was needed
+  std::array<uint8_t, 256> index_of{};    // file index of each widened source index
   std::array<uint8_t, 16 * 3> palette{};  // the file's colours, R, G, B
   int bits = 0;
 };

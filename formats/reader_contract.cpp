@@ -29,8 +29,8 @@ bool vga_installed() {
 
 bool same_geometry(const BitMap& bm, const ReaderImage& image) {
   int32_t row = bitmap_row_bytes(image.width, image.bits_per_pixel);
-  return row >= 0 && bm.Width == image.width && bm.Height == image.height &&
-         bm.BitsPerPixel == image.bits_per_pixel && bm.Size == static_cast<uint32_t>(row) * image.height;
+  return row >= 0 && bm.Width == image.width && bm.Height == image.height && bm.BitsPerPixel == image.bits_per_pixel &&
+         bm.Size == static_cast<uint32_t>(row) * image.height;
 }
 
 // A record set up afresh forgets what it pointed to, so that nothing stale

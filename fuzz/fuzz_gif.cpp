@@ -4,5 +4,6 @@
 #include "fuzz/fuzz_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return fuzz_reader(data, size, gif_load, [](const char* out, BitMap& bm) { return gif_save(out, bm, 8); }, false);
+  return fuzz_reader(
+      data, size, gif_load, [](const char* out, BitMap& bm) { return gif_save(out, bm, 8); }, false);
 }

@@ -29,7 +29,7 @@ CodecStatus serve(uint8_t** out, int32_t position, uint16_t* length, uint16_t* f
 
 // A definition taken from the input when it is long enough, else the default.
 const uint8_t* definition_from(const uint8_t*& data, size_t& size, std::vector<uint8_t>& store, const uint8_t* fallback,
-                         size_t room) {
+                               size_t room) {
   if (size < 16) return fallback;
   size_t symbols = 0;
   for (int i = 0; i < 16; ++i) symbols += data[i];
@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (huff_restart_before_mcu() != 0) break;
       JpegBlock& b = jpeg_mcu_blocks[m % JPEG_MCU_BLOCKS];
       const bool fast = jpeg_scan_params.restart_interval == 0 && huff_block_in_buffer();
-      if ((fast ? huff_decode_block_fast(b, &jpeg_dc_pred[0], d, a) : huff_decode_block_checked(b, &jpeg_dc_pred[0], d, a)) != 0)
+      if ((fast ? huff_decode_block_fast(b, &jpeg_dc_pred[0], d, a)
+                : huff_decode_block_checked(b, &jpeg_dc_pred[0], d, a)) != 0)
         break;
       dct_dequantize_inverse(b, *q);
     }

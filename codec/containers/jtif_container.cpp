@@ -196,12 +196,8 @@ CodecStatus apply_template_entry(ReaderState& r, const JtifEntry& t, const JtifE
       if (v == 0 || (v < p.height && v % 8 != 0)) return ERR_BAD_FORMAT;
       p.tile_height = v;
       return 0;
-    case TIFF_TAG_TILE_OFFSETS:
-      r.tile_offsets_count = e.count;
-      return remember(r, e.value, READ_TILE_OFFSETS);
-    case TIFF_TAG_TILE_BYTE_COUNTS:
-      r.tile_counts_count = e.count;
-      return remember(r, e.value, READ_TILE_COUNTS);
+    case TIFF_TAG_TILE_OFFSETS: r.tile_offsets_count = e.count; return remember(r, e.value, READ_TILE_OFFSETS);
+    case TIFF_TAG_TILE_BYTE_COUNTS: r.tile_counts_count = e.count; return remember(r, e.value, READ_TILE_COUNTS);
     case TIFF_TAG_JPEG_PROC: return v == 0 ? CodecStatus(0) : ERR_BAD_FORMAT;
     case TIFF_TAG_JPEG_RESTART_INTERVAL: p.restart_interval = v; return 0;
     case TIFF_TAG_JPEG_Q_TABLES: return remember(r, e.value, READ_QUANT_LIST);
@@ -395,12 +391,27 @@ CodecStatus jtif_write_header(const CodecParams* params) {
   if (const CodecStatus rc = jtif_layout(p, s, &l); rc != 0) return rc;
   tables_offset = l.tile_offsets;
   const uint32_t t = p.tile_count;
-  std::array<uint32_t, JTIF_TEMPLATE_ENTRIES> values = {
-      0, p.width, p.height, l.bits_per_sample, TIF_COMPRESSION_JPEG,
-      jtif_photometric_by_set[s == 1 ? 1 : p.component_set], s, l.resolution,
-      l.resolution + 8, 1, p.density_units + 1u, p.tile_width, p.tile_height, l.tile_offsets,
-      l.tile_offsets + 4 * t, 0, p.restart_interval, l.quant, l.dc, l.ac,
-      codec_driver.top_down ? 3u : 1u};
+  std::array<uint32_t, JTIF_TEMPLATE_ENTRIES> values = {0,
+                                                        p.width,
+                                                        p.height,
+                                                        l.bits_per_sample,
+                                                        TIF_COMPRESSION_JPEG,
+                                                        jtif_photometric_by_set[s == 1 ? 1 : p.component_set],
+                                                        s,
+                                                        l.resolution,
+                                                        l.resolution + 8,
+                                                        1,
+                                                        p.density_units + 1u,
+                                                        p.tile_width,
+                                                        p.tile_height,
+                                                        l.tile_offsets,
+                                                        l.tile_offsets + 4 * t,
+                                                        0,
+                                                        p.restart_interval,
+                                                        l.quant,
+                                                        l.dc,
+                                                        l.ac,
+                                                        codec_driver.top_down ? 3u : 1u};
   Bytes b;
   b.raw("II", 2);
   b.u16(42);

@@ -10,8 +10,19 @@
 namespace {
 
 KorvHeader header_from_tga(const TgaHeader& t) {
-  return {t.id_length, t.map_type,  t.image_type, t.map_first, t.map_length, t.map_entry_bits, t.x_origin,
-          t.y_origin,  t.width,     t.height,     t.bits,      t.descriptor, 0};
+  return {t.id_length,
+          t.map_type,
+          t.image_type,
+          t.map_first,
+          t.map_length,
+          t.map_entry_bits,
+          t.x_origin,
+          t.y_origin,
+          t.width,
+          t.height,
+          t.bits,
+          t.descriptor,
+          0};
 }
 
 }  // namespace
@@ -70,8 +81,7 @@ std::array<uint8_t, KORV_SCAN_OFFSET> korv_encode_header(const KorvHeader& h) {
 }
 
 bool korv_decode_header(std::span<const uint8_t> bytes, KorvHeader* header) {
-  if (bytes.size() < KORV_SCAN_OFFSET || !std::equal(KORV_MAGIC.begin(), KORV_MAGIC.end(), bytes.begin()))
-    return false;
+  if (bytes.size() < KORV_SCAN_OFFSET || !std::equal(KORV_MAGIC.begin(), KORV_MAGIC.end(), bytes.begin())) return false;
   *header = header_from_tga(header_from<TgaHeader>(bytes.data() + KORV_MAGIC.size()));
   header->qfactor = read_le16(bytes.data() + KORV_MAGIC.size() + KORV_HEADER_BYTES);
   return true;

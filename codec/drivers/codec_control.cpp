@@ -394,7 +394,8 @@ CodecStatus codec_compress_start(CodecParams* params) {
   rc = jpeg_encoder_start(&s);
   if (rc != 0) return rc;
   jpeg_stream_start();
-  const uint32_t tiles = ((p.width + p.tile_width - 1) / p.tile_width) * ((p.height + p.tile_height - 1) / p.tile_height);
+  const uint32_t tiles =
+      ((p.width + p.tile_width - 1) / p.tile_width) * ((p.height + p.tile_height - 1) / p.tile_height);
   if (tiles > 0xFFFF || jpeg_alloc_tile_arrays(tiles) != 0) return ERR_NO_MEMORY;
   p.tile_count = static_cast<uint16_t>(tiles);
   p.tile_byte_counts = jpeg_tiles.byte_counts;

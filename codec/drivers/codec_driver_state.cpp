@@ -138,7 +138,8 @@ CodecStatus codec_read_callback(uint8_t** buffer, int32_t position, uint16_t* le
   *buffer = d.io_buffer;
   if (position != -1) {
     const int64_t target = int64_t{d.stream_start} + position;
-    if (position < 0 || target > INT32_MAX || file_seek(d.in_handle, static_cast<int32_t>(target), FILE_SEEK_START) != target)
+    if (position < 0 || target > INT32_MAX ||
+        file_seek(d.in_handle, static_cast<int32_t>(target), FILE_SEEK_START) != target)
       return ERR_READ;
   }
   // Requests are cut to the buffer's capacity; io_length only records the last count.

@@ -33,13 +33,11 @@ constexpr CodecFileType kBmpKind = CODEC_TYPE_GIF;
 constexpr CodecFileType kBitmapKind = CODEC_TYPE_GIF;
 
 bool is_jfif_container(int16_t format) {
-  return format == COMPRESS_FORMAT_JFIF || format == COMPRESS_FORMAT_KORV1JFIF ||
-         format == COMPRESS_FORMAT_KORV2JFIF;
+  return format == COMPRESS_FORMAT_JFIF || format == COMPRESS_FORMAT_KORV1JFIF || format == COMPRESS_FORMAT_KORV2JFIF;
 }
 
 bool is_jtif_container(int16_t format) {
-  return format == COMPRESS_FORMAT_JTIF || format == COMPRESS_FORMAT_KORV1JTIF ||
-         format == COMPRESS_FORMAT_KORV2JTIF;
+  return format == COMPRESS_FORMAT_JTIF || format == COMPRESS_FORMAT_KORV1JTIF || format == COMPRESS_FORMAT_KORV2JTIF;
 }
 
 // JFIF scans are fed top line first; KORV and JTIF keep the bottom line first.
@@ -128,8 +126,7 @@ ErrorCode compress_tga_file(const char* source_path, const char* target_path, in
   const bool whole = read_tga_header(source_path, &header);
   if (whole && !fileinfo_tga_type_known(header)) return ERR_TGA_TYPE;
   if (codec_driver.src_bits == 8 || (whole && tga_needs_storage(header)))
-    return compress_opened_file(tga_compress_source_open, source_path, target_path, kLoadedTgaKind,
-                                source_row_order());
+    return compress_opened_file(tga_compress_source_open, source_path, target_path, kLoadedTgaKind, source_row_order());
   // Deeper files are read by the driver itself.
   codec_driver.file_kind = CODEC_TYPE_TGA;
   Palette palette{};

@@ -38,13 +38,12 @@ struct DriverRun {
   uint16_t source_height = 0;  // rows of the source, before any halving
   uint32_t row_bytes = 0;      // one fed row
   uint16_t staging_rows = 0;
-  int32_t data_start = 0;      // first pixel byte of a TGA file
-  uint32_t rows_fed = 0;       // source rows taken so far (reversed reads)
+  int32_t data_start = 0;  // first pixel byte of a TGA file
+  uint32_t rows_fed = 0;   // source rows taken so far (reversed reads)
 };
 
 bool is_jfif_container(int16_t format) {
-  return format == COMPRESS_FORMAT_JFIF || format == COMPRESS_FORMAT_KORV1JFIF ||
-         format == COMPRESS_FORMAT_KORV2JFIF;
+  return format == COMPRESS_FORMAT_JFIF || format == COMPRESS_FORMAT_KORV1JFIF || format == COMPRESS_FORMAT_KORV2JFIF;
 }
 
 bool read_bytes(int handle, uint8_t* destination, uint32_t count) {
@@ -76,7 +75,8 @@ CodecStatus read_rows(DriverRun& r, uint8_t* destination, uint32_t count) {
   if (count == 0) return 0;
   switch (r.feed) {
     case Feed::shared: {
-      if (static_cast<uint32_t>(compress_source_read_rows(destination, static_cast<int>(count))) < count) return ERR_READ;
+      if (static_cast<uint32_t>(compress_source_read_rows(destination, static_cast<int>(count))) < count)
+        return ERR_READ;
       if (r.grey_to_bgr) widen_grey_rows(destination, count * r.width);
       return 0;
     }
@@ -91,7 +91,8 @@ CodecStatus read_rows(DriverRun& r, uint8_t* destination, uint32_t count) {
       if (r.rows_fed + count > r.source_height) return ERR_READ;
       const uint32_t first_file_row = r.source_height - r.rows_fed - count;
       const int64_t at = r.data_start + int64_t{first_file_row} * r.row_bytes;
-      if (at > INT32_MAX || file_seek(r.source_handle, static_cast<int32_t>(at), FILE_SEEK_START) != at) return ERR_READ;
+      if (at > INT32_MAX || file_seek(r.source_handle, static_cast<int32_t>(at), FILE_SEEK_START) != at)
+        return ERR_READ;
       if (!read_bytes(r.source_handle, destination, count * r.row_bytes)) return ERR_READ;
       reverse_rows(destination, count, r.row_bytes);
       r.rows_fed += count;
@@ -109,7 +110,8 @@ CodecStatus fill_half_block(DriverRun& r, uint8_t* block, uint32_t n) {
   uint32_t stored = direct / 2;
   while (r.staging_rows + stored < n) {
     if (CodecStatus rc = read_rows(r, r.staging, 2u * r.staging_rows); rc != 0) return rc;
-    korv_copy_even_lines(r.staging, block + stored * r.row_bytes, r.row_bytes, static_cast<uint16_t>(2 * r.staging_rows));
+    korv_copy_even_lines(r.staging, block + stored * r.row_bytes, r.row_bytes,
+                         static_cast<uint16_t>(2 * r.staging_rows));
     stored += r.staging_rows;
   }
   const uint32_t missing = n - stored;
@@ -338,8 +340,7 @@ void korv_drop_odd_lines_in_place(uint8_t* band, uint32_t bytes_per_line, uint16
     std::memcpy(band + k * bytes_per_line, band + 2 * k * bytes_per_line, bytes_per_line);
 }
 
-void korv_copy_even_lines(const uint8_t* source, uint8_t* destination, uint32_t bytes_per_line,
-                          uint16_t line_count) {
+void korv_copy_even_lines(const uint8_t* source, uint8_t* destination, uint32_t bytes_per_line, uint16_t line_count) {
   for (uint32_t k = 0; k < line_count / 2u; ++k)
     std::memcpy(destination + k * bytes_per_line, source + 2 * k * bytes_per_line, bytes_per_line);
 }

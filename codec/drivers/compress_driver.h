@@ -18,8 +18,7 @@ ErrorCode codec_compress_file(const char* source_path, const char* target_path, 
 // Keeps lines 0, 2, 4, ... of the first line_count lines, moving line 2k to line k.
 void korv_drop_odd_lines_in_place(uint8_t* band, uint32_t bytes_per_line, uint16_t line_count);
 // Copies source lines 0, 2, 4, ... to destination lines 0, 1, 2, ... (line_count / 2 lines).
-void korv_copy_even_lines(const uint8_t* source, uint8_t* destination, uint32_t bytes_per_line,
-                          uint16_t line_count);
+void korv_copy_even_lines(const uint8_t* source, uint8_t* destination, uint32_t bytes_per_line, uint16_t line_count);
 
 // The strip buffer of one run, as codec_alloc_strips laid it out.
 struct CompressStrips {

@@ -161,9 +161,12 @@ ErrorCode decompress_to_bmp(const char* source, const char* target, int16_t kind
   if (ErrorCode r = codec_decompress_init(source); r != ERR_OK) return r;
   int16_t bits = 0;
   switch (kind) {
-    case OUTPUT_BMP4: case OUTPUT_PM4: bits = 4; break;
-    case OUTPUT_BMP8: case OUTPUT_PM8: bits = 8; break;
-    case OUTPUT_BMP24: case OUTPUT_PM24: bits = 24; break;
+    case OUTPUT_BMP4:
+    case OUTPUT_PM4: bits = 4; break;
+    case OUTPUT_BMP8:
+    case OUTPUT_PM8: bits = 8; break;
+    case OUTPUT_BMP24:
+    case OUTPUT_PM24: bits = 24; break;
     default: return ERR_OUTPUT_KIND;
   }
   CodecDriverState& d = codec_driver;

@@ -367,11 +367,10 @@ ErrorCode DecompressRun::deliver_to_tga(uint8_t* const* rows, uint16_t count) {
   if (rows_contiguous(rows, count, row_bytes_)) {
     const uint32_t all = row_bytes_ * count;
     return codec_write_block(nullptr, rows[0], static_cast<uint16_t>(row_bytes_), count, out_) == all ? ERR_OK
-                                                                                                       : ERR_WRITE;
+                                                                                                      : ERR_WRITE;
   }
   for (uint16_t i = 0; i < count; ++i)
-    if (codec_write_block(nullptr, rows[i], static_cast<uint16_t>(row_bytes_), 1, out_) != row_bytes_)
-      return ERR_WRITE;
+    if (codec_write_block(nullptr, rows[i], static_cast<uint16_t>(row_bytes_), 1, out_) != row_bytes_) return ERR_WRITE;
   return ERR_OK;
 }
 

@@ -12,9 +12,7 @@ bool WriteBehind::start(int handle, uint32_t slots) {
   stop_ = failed_ = false;
   try {
     slots_.assign(slots < 1 ? 1 : slots, Slot{});
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  } catch (const std::bad_alloc&) { return false; }
   if (platform::thread_start(thread_, [this] { work(); })) return true;
   slots_.clear();
   return false;

@@ -107,11 +107,17 @@ constexpr std::array<uint8_t, 64> make_zigzag() {
     if (up) {
       if (col == 7) ++row;
       else if (row == 0) ++col;
-      else { --row; ++col; }
+      else {
+        --row;
+        ++col;
+      }
     } else {
       if (row == 7) ++col;
       else if (col == 0) ++row;
-      else { ++row; --col; }
+      else {
+        ++row;
+        --col;
+      }
     }
   }
   return z;

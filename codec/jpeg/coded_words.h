@@ -24,11 +24,11 @@ inline void coded_word_store(uint8_t* p, uint64_t w) {
 
 // Entry n keeps the top n bytes of a word.
 constexpr std::array<uint64_t, 9> kCodedWordLeadingBytes = {0,
-                                                             0xFF00000000000000ull,
-                                                             0xFFFF000000000000ull,
-                                                             0xFFFFFF0000000000ull,
-                                                             0xFFFFFFFF00000000ull,
-                                                             0xFFFFFFFFFF000000ull,
-                                                             0xFFFFFFFFFFFF0000ull,
-                                                             0xFFFFFFFFFFFFFF00ull,
-                                                             0xFFFFFFFFFFFFFFFFull};
+                                                            0xFF00000000000000ull,
+                                                            0xFFFF000000000000ull,
+                                                            0xFFFFFF0000000000ull,
+                                                            0xFFFFFFFF00000000ull,
+                                                            0xFFFFFFFFFF000000ull,
+                                                            0xFFFFFFFFFFFF0000ull,
+                                                            0xFFFFFFFFFFFFFF00ull,
+                                                            0xFFFFFFFFFFFFFFFFull};

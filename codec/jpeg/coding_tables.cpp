@@ -111,13 +111,11 @@ CodecStatus build_into(CodingTableSet& set, uint16_t kind, uint16_t mode, const 
 
 }  // namespace
 
-std::array<CodingTableSet, 3> coding_tables = {{{0, QUANT_TABLE_BYTES, {}, {}, {}},
-                                                 {0, DC_TABLE_BYTES, {}, {}, {}},
-                                                 {0, AC_TABLE_BYTES, {}, {}, {}}}};
+std::array<CodingTableSet, 3> coding_tables = {
+    {{0, QUANT_TABLE_BYTES, {}, {}, {}}, {0, DC_TABLE_BYTES, {}, {}, {}}, {0, AC_TABLE_BYTES, {}, {}, {}}}};
 
-const std::array<double, 8> aan_scale = {0.70710679065997, 0.98078528105666, 0.92387953507478,
-                                         0.83146961788496, 0.70710679065997, 0.55557024694407,
-                                         0.38268345093153, 0.19509034501116};
+const std::array<double, 8> aan_scale = {0.70710679065997, 0.98078528105666, 0.92387953507478, 0.83146961788496,
+                                         0.70710679065997, 0.55557024694407, 0.38268345093153, 0.19509034501116};
 const std::array<uint8_t, 8> aan_exponent = {0, 2, 1, 2, 0, 2, 1, 2};
 const std::array<uint8_t, 256> dequant_exponent = make_dequant_exponent();
 
@@ -191,7 +189,8 @@ CodecStatus jpeg_make_quant_table(uint16_t mode, const uint8_t* definition, void
       for (int v = 0; v < 8; ++v) {
         const int i = 8 * u + v;
         const double q = definition[jpeg_zigzag_position[i]];
-        double m = 32768.0 * std::ldexp(1.0, aan_exponent[u] + aan_exponent[v] - 4) * aan_scale[u] * aan_scale[v] / q + 0.5;
+        double m =
+            32768.0 * std::ldexp(1.0, aan_exponent[u] + aan_exponent[v] - 4) * aan_scale[u] * aan_scale[v] / q + 0.5;
         if (m > 32767) m = 32767;
         const auto mult = static_cast<uint16_t>(m);
         (*t)[i] = {static_cast<uint16_t>(mult == 0 ? 0 : 16384 / mult), mult};

@@ -215,12 +215,9 @@ CodecStatus jpeg_source_read(void* first, int32_t position, uint16_t* length, ui
       s.segment_limit = *length;
       s.contiguous_run = hint;
       [[fallthrough]];
-    case SOURCE_NEXT_CHUNK:
-      return next_chunk(static_cast<uint8_t**>(first), length, operation);
-    case SOURCE_COPY:
-      return source_copy(static_cast<uint8_t*>(first), position, *length, hint);
-    default:
-      return source_seek(source_position() + static_cast<uint32_t>(position), 0, hint);
+    case SOURCE_NEXT_CHUNK: return next_chunk(static_cast<uint8_t**>(first), length, operation);
+    case SOURCE_COPY: return source_copy(static_cast<uint8_t*>(first), position, *length, hint);
+    default: return source_seek(source_position() + static_cast<uint32_t>(position), 0, hint);
   }
 }
 
@@ -228,14 +225,10 @@ CodecStatus jpeg_sink_write(uint8_t** data, int32_t position, uint16_t* length, 
   switch (operation) {
     case 0:
     case 1:
-    case 4:
-      return sink_commit(data, length);
-    case SINK_WRITE_AT:
-      return sink_write_at(*data, position, *length);
-    case SINK_MOVE:
-      return sink_move(position);
-    default:
-      return ERR_STREAM_OP;
+    case 4: return sink_commit(data, length);
+    case SINK_WRITE_AT: return sink_write_at(*data, position, *length);
+    case SINK_MOVE: return sink_move(position);
+    default: return ERR_STREAM_OP;
   }
 }
 

@@ -9,7 +9,8 @@ void dct_dequantize_inverse_pair_avx2(JpegBlock& a, const QuantDecodeTable& qa, 
   dequantize_inverse_lanes<Lanes256>(blocks, tables);
 }
 
-void dct_forward_quantize_pair_avx2(JpegBlock& a, const QuantEncodeTable& qa, JpegBlock& b, const QuantEncodeTable& qb) {
+void dct_forward_quantize_pair_avx2(JpegBlock& a, const QuantEncodeTable& qa, JpegBlock& b,
+                                    const QuantEncodeTable& qb) {
   int16_t* const blocks[2] = {a.data(), b.data()};
   const QuantEncodeTable* const tables[2] = {&qa, &qb};
   forward_quantize_lanes<Lanes256>(blocks, tables);

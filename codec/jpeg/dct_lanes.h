@@ -24,11 +24,17 @@ struct Lanes128 {
   static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
   static V adds(V a, V b) { return _mm_adds_epi16(a, b); }
   template <int N>
-  static V srai(V a) { return _mm_srai_epi16(a, N); }
+  static V srai(V a) {
+    return _mm_srai_epi16(a, N);
+  }
   template <int N>
-  static V slli(V a) { return _mm_slli_epi16(a, N); }
+  static V slli(V a) {
+    return _mm_slli_epi16(a, N);
+  }
   template <int N>
-  static V srli(V a) { return _mm_srli_epi16(a, N); }
+  static V srli(V a) {
+    return _mm_srli_epi16(a, N);
+  }
   static V srli32_16(V a) { return _mm_srli_epi32(a, 16); }
   static V packs32(V a, V b) { return _mm_packs_epi32(a, b); }
   static V mulhrs(V a, V b) { return _mm_mulhrs_epi16(a, b); }
@@ -66,11 +72,17 @@ struct Lanes256 {
   static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
   static V adds(V a, V b) { return _mm256_adds_epi16(a, b); }
   template <int N>
-  static V srai(V a) { return _mm256_srai_epi16(a, N); }
+  static V srai(V a) {
+    return _mm256_srai_epi16(a, N);
+  }
   template <int N>
-  static V slli(V a) { return _mm256_slli_epi16(a, N); }
+  static V slli(V a) {
+    return _mm256_slli_epi16(a, N);
+  }
   template <int N>
-  static V srli(V a) { return _mm256_srli_epi16(a, N); }
+  static V srli(V a) {
+    return _mm256_srli_epi16(a, N);
+  }
   static V srli32_16(V a) { return _mm256_srli_epi32(a, 16); }
   static V packs32(V a, V b) { return _mm256_packs_epi32(a, b); }
   static V mulhrs(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
@@ -87,7 +99,8 @@ struct Lanes256 {
   static V lo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
   static V hi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
   static V shuffle(V a, const int8_t* mask16) {
-    return _mm256_shuffle_epi8(a, _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(mask16))));
+    return _mm256_shuffle_epi8(a,
+                               _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(mask16))));
   }
   template <typename T>
   static V load(T* const* p, int offset) {

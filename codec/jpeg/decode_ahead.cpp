@@ -66,7 +66,8 @@ void DecodeAhead::produce() {
     const uint32_t chunk = m / kChunkMcus;
     // The chunk's place in the ring is free once the caller has moved past it.
     const uint32_t free_from = chunk < kRing ? 0 : (chunk - kRing + 1) * kChunkMcus;
-    spin_signal_await(released_, [free_from](uint32_t r) { return (r & kOver) != 0 || r >= free_from; }, kSpin);
+    spin_signal_await(
+        released_, [free_from](uint32_t r) { return (r & kOver) != 0 || r >= free_from; }, kSpin);
     if ((released_.value.load() & kOver) != 0) break;
     SparseCoefficient* out = chunk_at(chunk);
     uint16_t done = 0;
@@ -82,7 +83,8 @@ void DecodeAhead::produce() {
 CodecStatus DecodeAhead::take(JpegBlock* blocks) {
   const uint32_t m = taken_;
   if (m % kChunkMcus == 0) {
-    spin_signal_await(decoded_, [m](uint32_t d) { return (d & kOver) != 0 || d > m; }, kSpin);
+    spin_signal_await(
+        decoded_, [m](uint32_t d) { return (d & kOver) != 0 || d > m; }, kSpin);
     available_ = decoded_.value.load(std::memory_order_acquire) & ~kOver;
     if (m != 0) spin_signal_change(released_, m);
     reading_ = chunk_at(m / kChunkMcus);

@@ -131,7 +131,8 @@ YCC_AVX2 inline void put8(uint8_t* d, const int16_t* y, const int16_t* cb, const
   const __m256i third = channel_value(k, O == Order::rgb ? blue : red);
   // Per 128-bit half: four pixels as first x4, green x4, third x4 bytes, then
   // interleaved; the saturating packs are the 0..255 clamp.
-  const __m256i words_a = _mm256_packs_epi32(first, channel_value(k, green)), words_b = _mm256_packs_epi32(third, third);
+  const __m256i words_a = _mm256_packs_epi32(first, channel_value(k, green)),
+                words_b = _mm256_packs_epi32(third, third);
   const __m256i planar = _mm256_packus_epi16(words_a, words_b);
   const __m256i order = _mm256_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1,  //
                                          0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1);

@@ -188,7 +188,8 @@ inline void skip_fast(HuffBitReader& b, uint32_t count) {
 }
 
 template <typename Sink>
-CodecStatus decode_coefficients_checked(Sink& out, int16_t* dc_pred, const HuffDecodeTable* dc, const HuffDecodeTable* ac) {
+CodecStatus decode_coefficients_checked(Sink& out, int16_t* dc_pred, const HuffDecodeTable* dc,
+                                        const HuffDecodeTable* ac) {
   const HuffBitReader& b = bits();
   uint16_t e = lookup(dc, b.window >> 16, DC_LOOKAHEAD_BITS);
   uint32_t l = e >> 8, s = e & 0xFF;
@@ -298,8 +299,8 @@ class FastReader {
 };
 
 template <typename Sink>
-[[gnu::always_inline]] inline void decode_block_fast(FastReader& reader, Sink out, int16_t* dc_pred, const HuffDecodeTable* dc,
-                       const HuffDecodeTable* ac) {
+[[gnu::always_inline]] inline void decode_block_fast(FastReader& reader, Sink out, int16_t* dc_pred,
+                                                     const HuffDecodeTable* dc, const HuffDecodeTable* ac) {
   // A copy of its own stays in registers: the byte loads could otherwise
   // read the caller's reader, which would have to be stored at each step.
   FastReader r = reader;

@@ -19,10 +19,10 @@ struct alignas(64) HuffBitReader {
   uint8_t* cursor;        // the next input byte
   uint8_t* buffer_start;  // the source's current chunk
   uint8_t* buffer_end;
-  uint16_t marker_hit;    // 1 once a marker is met: only 0-bits follow
-  uint16_t ff_pending;    // 1 while the byte being read is a 0xFF whose stuffed 0x00 is already passed
-  uint16_t end_of_data;   // 1 when the chunk is the data's last: its end supplies 0-bits
-  uint16_t zero_bits;     // bits shifted into the window after the data stopped (at most 64)
+  uint16_t marker_hit;   // 1 once a marker is met: only 0-bits follow
+  uint16_t ff_pending;   // 1 while the byte being read is a 0xFF whose stuffed 0x00 is already passed
+  uint16_t end_of_data;  // 1 when the chunk is the data's last: its end supplies 0-bits
+  uint16_t zero_bits;    // bits shifted into the window after the data stopped (at most 64)
 };
 
 // Largest input of one block, every byte stuffed, plus the window's lookahead.

@@ -87,7 +87,8 @@ inline int16_t clamp(int32_t v, int16_t limit) {
   return static_cast<int16_t>(v > limit ? limit : v < -limit ? -limit : v);
 }
 
-CodecStatus encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc, const HuffEncodeAc& ac) {
+CodecStatus encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
+                                 const HuffEncodeAc& ac) {
   const int16_t diff = clamp(static_cast<int16_t>(block[0] - *dc_pred), kLargestDcDifference);
   *dc_pred = static_cast<int16_t>(*dc_pred + diff);
   uint16_t s = category(static_cast<uint16_t>(std::abs(diff)));
@@ -111,7 +112,6 @@ CodecStatus encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const
   if (rc == 0 && block[63] == 0) rc = emit(ac.code[0x00], ac.length[0x00]);
   return rc;
 }
-
 
 // The AC coefficients prepared for the unchecked coder: for each, its size
 // (the category of the clamped value) and its extra bits (v, or v - 1 for a
@@ -287,12 +287,11 @@ CodecStatus huff_bitwriter_init() {
 }
 
 CodecStatus huff_encode_block_checked(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
-                                  const HuffEncodeAc& ac) {
+                                      const HuffEncodeAc& ac) {
   return encode_block_checked(block, dc_pred, dc, ac);
 }
 
-void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc,
-                            const HuffEncodeAc& ac) {
+void huff_encode_block_fast(const JpegBlock& block, int16_t* dc_pred, const HuffEncodeDc& dc, const HuffEncodeAc& ac) {
   HuffBitWriter& b = jpeg_bits.writer;
   FastBits out(b.cursor, b.bits_left, b.stuff_ff != 0);
   encode_block_fast(out, block, dc_pred, dc, ac);

@@ -16,8 +16,8 @@ struct alignas(64) HuffBitWriter {
   uint8_t* cursor;        // the current byte; its bits not yet placed are 0
   uint8_t* buffer_start;  // the sink's current window
   uint8_t* buffer_end;
-  uint16_t bits_left;     // free bits of the current byte, 8 when none is placed
-  uint16_t stuff_ff;      // 1: a 0x00 follows every completed 0xFF byte
+  uint16_t bits_left;  // free bits of the current byte, 8 when none is placed
+  uint16_t stuff_ff;   // 1: a 0x00 follows every completed 0xFF byte
 };
 
 // Largest output of one block: all codes at their longest, every byte stuffed,

@@ -67,7 +67,8 @@ ComponentTables component_tables(uint16_t components, uint16_t mode) {
 
 // Each block's quantiser table, in the MCU's block order; returns the block count.
 template <typename Table>
-uint16_t block_quant_tables(uint16_t components, const ComponentTables& t, std::array<const Table*, JPEG_MCU_BLOCKS>& out) {
+uint16_t block_quant_tables(uint16_t components, const ComponentTables& t,
+                            std::array<const Table*, JPEG_MCU_BLOCKS>& out) {
   uint16_t n = 0;
   for (uint16_t c = 0; c < components; ++c)
     for (uint16_t k = 0; k < jpeg_scan.blocks[c]; ++k) out[n++] = static_cast<const Table*>(t.quant[c]);
@@ -79,7 +80,8 @@ void encode_blocks(uint16_t components, const ComponentTables& t) {
   std::array<const QuantEncodeTable*, JPEG_MCU_BLOCKS> quant{};
   const uint16_t n = block_quant_tables(components, t, quant);
   uint16_t i = 0;
-  for (; i + 1 < n; i += 2) dct_forward_quantize_pair(jpeg_mcu_blocks[i], *quant[i], jpeg_mcu_blocks[i + 1], *quant[i + 1]);
+  for (; i + 1 < n; i += 2)
+    dct_forward_quantize_pair(jpeg_mcu_blocks[i], *quant[i], jpeg_mcu_blocks[i + 1], *quant[i + 1]);
   if (i < n) dct_forward_quantize(jpeg_mcu_blocks[i], *quant[i]);
 }
 
@@ -172,7 +174,7 @@ CodecStatus decode_mcu(const McuCoding& m, Out& out) {
     const HuffBlockCoding& c = m.coding[i];
     auto&& b = block_out(out, static_cast<uint16_t>(i));
     const CodecStatus rc = checked_only || !huff_block_in_buffer() ? huff_decode_block_checked(b, c.dc_pred, c.dc, c.ac)
-                                                               : huff_decode_block_fast(b, c.dc_pred, c.dc, c.ac);
+                                                                   : huff_decode_block_fast(b, c.dc_pred, c.dc, c.ac);
     if (rc != 0) return rc;
   }
   return 0;
@@ -210,7 +212,6 @@ void write_mcu(uint16_t k, const BandUnitRect& r, uint8_t* const* row_ptrs, uint
                             static_cast<uint16_t>(r.y0 + rows - 1)};
   ycc_copy_strip_to_lines(out.data(), staged);
 }
-
 
 // Band units on the worker threads ------------------------------------------
 //
@@ -425,7 +426,8 @@ void start_decoding_ahead(const McuCoding& m) {
   DecodeAhead& ahead = decode_ahead();
   if (ahead.active() || band_threads < 2 || jpeg_scan.calls_left < 2) return;
   ahead_coding = m;
-  ahead.start(uint32_t{jpeg_scan.calls_left} * jpeg_scan_params.mcus_across, m.blocks, decode_ahead_mcus, &ahead_coding);
+  ahead.start(uint32_t{jpeg_scan.calls_left} * jpeg_scan_params.mcus_across, m.blocks, decode_ahead_mcus,
+              &ahead_coding);
   // Without a worker, or memory for its lists, the rest of the run stays on
   // this thread: the next scans would fare alike.
   if (!ahead.active()) band_threads = 1;
@@ -469,9 +471,7 @@ CodecStatus decode_band_to_rows(const BandUnitRect& rect, uint8_t* const* rows, 
 
 }  // namespace
 
-uint16_t jpeg_coded_components() {
-  return jpeg_scan_params.component_set == 1 || codec_driver.components == 1 ? 1 : 3;
-}
+uint16_t jpeg_coded_components() { return jpeg_scan_params.component_set == 1 || codec_driver.components == 1 ? 1 : 3; }
 
 CodecStatus jpeg_encoder_start(const JpegScanParams* params) {
   const CodecStatus rc = start_common(params, CODEC_MODE_COMPRESS);

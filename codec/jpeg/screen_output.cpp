@@ -20,7 +20,8 @@ constexpr uint32_t kBoardWindowBytes = 0x8000;
 class Axis {
  public:
   Axis(uint16_t step, const uint8_t* marks) : step_(step), marks_(marks) {
-    for (int i = 0; i < 256; ++i) prefix_[i + 1] = static_cast<uint16_t>(prefix_[i] + (marks == nullptr ? 0 : marks[i]));
+    for (int i = 0; i < 256; ++i)
+      prefix_[i + 1] = static_cast<uint16_t>(prefix_[i] + (marks == nullptr ? 0 : marks[i]));
   }
   bool kept(uint32_t p) const { return step_ != 0 || (marks_ != nullptr && marks_[p % 256] != 0); }
   uint32_t before(uint32_t p) const { return p * step_ + (p / 256) * prefix_[256] + prefix_[p % 256]; }
@@ -68,8 +69,7 @@ const uint8_t* line_source(const ScreenBand& b, uint16_t i, uint8_t* average) {
   const uint16_t r = static_cast<uint16_t>(b.row0 + i / b.per_row);
   if (b.per_row == 1 || i % 2 == 0 || r + 1 == b.row0 + b.rows) return jpeg_band_row_ptrs[r];
   const uint16_t p = jpeg_scan.bytes_per_pixel;
-  korv_average_lines(average, jpeg_band_row_ptrs[r], jpeg_band_row_ptrs[r + 1],
-                     uint32_t{jpeg_scan.mcu_width} * p, p);
+  korv_average_lines(average, jpeg_band_row_ptrs[r], jpeg_band_row_ptrs[r + 1], uint32_t{jpeg_scan.mcu_width} * p, p);
   return average;
 }
 

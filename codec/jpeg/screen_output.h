@@ -27,9 +27,9 @@ struct ScreenLine {
 struct ScreenBand {
   bool off_screen;  // this band and every later one lie above the screen
   bool any_shown;
-  uint16_t row0;        // the first staging row that holds an image line
-  uint16_t rows;        // staging rows from there that hold image lines
-  uint16_t per_row;     // screen lines per staging row: 1, or 2 when doubled
+  uint16_t row0;     // the first staging row that holds an image line
+  uint16_t rows;     // staging rows from there that hold image lines
+  uint16_t per_row;  // screen lines per staging row: 1, or 2 when doubled
   std::array<ScreenLine, 2 * JPEG_BAND_ROWS> lines;
   int32_t base_x;  // screen column of the line addresses
 };

@@ -232,8 +232,7 @@ void jpeg_current_strip_bounds() {
   const uint32_t TH = t.tile_height;
   PlanRect s = {u.x0, u.y0, u.x1, u.y1};
   switch (t.layout) {
-    case PLAN_MCU_ROW_PART:
-      break;
+    case PLAN_MCU_ROW_PART: break;
     case PLAN_TILE_SLICE: {
       const uint32_t r = u.y0 % TH;
       s.y1 = r + t.strip_rows > TH ? u.y0 + TH - r - 1 : u.y0 + t.strip_rows - 1;

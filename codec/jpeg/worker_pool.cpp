@@ -46,9 +46,7 @@ unsigned WorkerPool::reserve(unsigned workers) {
   if (platform::thread_in_forked_child()) return 0;  // the workers stayed with the parent
   try {
     threads_.reserve(workers);  // a started thread always finds its place
-  } catch (const std::bad_alloc&) {
-    return size();
-  }
+  } catch (const std::bad_alloc&) { return size(); }
   // Between batches: a new worker waits for the next one.
   while (threads_.size() < workers) {
     std::thread t;
@@ -70,7 +68,8 @@ uint32_t WorkerPool::claim(uint32_t batch) {
 
 void WorkerPool::work(uint32_t seen) {
   for (;;) {
-    spin_signal_await(batch_, [seen](uint32_t b) { return b != seen; }, kBetweenBatches);
+    spin_signal_await(
+        batch_, [seen](uint32_t b) { return b != seen; }, kBetweenBatches);
     seen = batch_.value.load();
     if (stop_.load()) return;
     for (;;) {
@@ -78,7 +77,8 @@ void WorkerPool::work(uint32_t seen) {
       const uint32_t task = claim(seen);
       if (task == kBatchOver) break;
       if (task == kNoTask) {
-        spin_signal_await(published_, [published](uint32_t p) { return p != published; }, kWithinBatch);
+        spin_signal_await(
+            published_, [published](uint32_t p) { return p != published; }, kWithinBatch);
         continue;
       }
       run(task);
@@ -131,14 +131,16 @@ bool WorkerPool::withdraw() {
 
 void WorkerPool::wait(uint32_t task) {
   while (done_[task].value.load() == 0)
-    if (!help()) spin_signal_await(done_[task], [](uint32_t d) { return d != 0; }, kWithinBatch);
+    if (!help())
+      spin_signal_await(
+          done_[task], [](uint32_t d) { return d != 0; }, kWithinBatch);
 }
 
 void WorkerPool::end() {
   publish(count_);
-  while (help()) {
-  }
-  spin_signal_await(finished_, [this](uint32_t f) { return f == count_; }, kWithinBatch);
+  while (help()) {}
+  spin_signal_await(
+      finished_, [this](uint32_t f) { return f == count_; }, kWithinBatch);
   for (uint32_t i = 0; i < count_; ++i) done_[i].value.store(0);
 }
 

@@ -14,8 +14,8 @@ int32_t clock_now() { return static_cast<int32_t>(platform::clock_ms()); }
 int16_t console_wait_seconds(int16_t seconds) {
   platform::screen_wait_point();
   // A wrapping 32-bit sum, compared signed.
-  const int32_t end = static_cast<int32_t>(static_cast<uint32_t>(clock_now()) +
-                                           static_cast<uint32_t>(int32_t{seconds} * 1000));
+  const int32_t end =
+      static_cast<int32_t>(static_cast<uint32_t>(clock_now()) + static_cast<uint32_t>(int32_t{seconds} * 1000));
   while (clock_now() < end) {
     if (platform::bios_key_peek()) {
       platform::bios_key_read();

@@ -48,10 +48,8 @@ void move_cells(uint16_t count, uint16_t offset, std::conditional_t<kToScreen, c
   uint32_t done = 0, n = count;  // cells
   auto block = [&](uint32_t cells) {
     auto at = static_cast<uint16_t>(offset + 2 * done);
-    if constexpr (kToScreen)
-      platform::address_copy_in(segment, at, bytes + 2 * done, 2 * cells);
-    else
-      platform::address_copy_out(segment, at, bytes + 2 * done, 2 * cells);
+    if constexpr (kToScreen) platform::address_copy_in(segment, at, bytes + 2 * done, 2 * cells);
+    else platform::address_copy_out(segment, at, bytes + 2 * done, 2 * cells);
     done += cells;
     n -= cells;
   };
@@ -70,10 +68,8 @@ void move_cells(uint16_t count, uint16_t offset, std::conditional_t<kToScreen, c
     for (uint32_t i = 0; i < 2 * cells; ++i) {
       if (!stuck) stuck = !wait_for_edge(status, kDisplayEnable);
       auto at = static_cast<uint16_t>(offset + 2 * done + i);
-      if constexpr (kToScreen)
-        platform::address_poke(segment, at, bytes[2 * done + i]);
-      else
-        bytes[2 * done + i] = platform::address_peek(segment, at);
+      if constexpr (kToScreen) platform::address_poke(segment, at, bytes[2 * done + i]);
+      else bytes[2 * done + i] = platform::address_peek(segment, at);
     }
     done += cells;
     n -= cells;

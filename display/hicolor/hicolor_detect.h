@@ -8,19 +8,19 @@
 
 // What the detection found. Only HICOLOR_FOUND sets vga_hicolor_chip.
 // clang-format off: it reads the attribute as the start of a braced list
-enum [[nodiscard]] HicolorDetect : int16_t {
-  HICOLOR_PARADISE_ONLY = -1,  // a Paradise board that is no SpeedStar
-  HICOLOR_NOT_FOUND = 0,       // no test answered
-  HICOLOR_FOUND = 1,           // vga_hicolor_chip set to the family found
+enum [[nodiscard]] HicolorDetect : int16_t{
+    HICOLOR_PARADISE_ONLY = -1,  // a Paradise board that is no SpeedStar
+    HICOLOR_NOT_FOUND = 0,       // no test answered
+    HICOLOR_FOUND = 1,           // vga_hicolor_chip set to the family found
 };
 // clang-format on
 HicolorDetect hicolor_detect_chip();
 
 // clang-format off: it reads the attribute as the start of a braced list
-enum [[nodiscard]] AtiBoard : int16_t {
-  ATI_NONE = 0,         // not an ATI board
-  ATI_PLAIN_DAC = 1,    // an ATI without the hi-colour DAC
-  ATI_HICOLOR_DAC = 2,  // one with it
+enum [[nodiscard]] AtiBoard : int16_t{
+    ATI_NONE = 0,         // not an ATI board
+    ATI_PLAIN_DAC = 1,    // an ATI without the hi-colour DAC
+    ATI_HICOLOR_DAC = 2,  // one with it
 };
 // clang-format on
 AtiBoard hicolor_detect_ati();

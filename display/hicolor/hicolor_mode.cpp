@@ -16,8 +16,7 @@ namespace {
 // its mode took.
 bool set_family_mode(bool large) {
   switch (vga_hicolor_chip) {
-    case HICOLOR_SIERRA:
-      return platform::reg_high(vga_int10(0x10F0, large ? 0x30 : 0x2E).ax) == 0;
+    case HICOLOR_SIERRA: return platform::reg_high(vga_int10(0x10F0, large ? 0x30 : 0x2E).ax) == 0;
     case HICOLOR_ATI: vga_int10(large ? 0x0073 : 0x0072); return true;
     case HICOLOR_TRIDENT: vga_int10(large ? 0x0076 : 0x0074); return true;
     case HICOLOR_SPEEDSTAR: vga_int10(large ? 0x0063 : 0x0072); return true;

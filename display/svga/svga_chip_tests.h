@@ -8,7 +8,7 @@
 uint16_t vga_detect_ati();
 uint16_t vga_detect_paradise();
 uint16_t vga_detect_trident();
-uint16_t vga_detect_tseng();    // SVGA_CHIP_TSENG3000, SVGA_CHIP_TSENG4000 or 0
+uint16_t vga_detect_tseng();  // SVGA_CHIP_TSENG3000, SVGA_CHIP_TSENG4000 or 0
 uint16_t vga_detect_video7();
 uint16_t vga_detect_chip7_8();  // SVGA_CHIP_7, SVGA_CHIP_8 or 0
 uint16_t vga_detect_chips_tech();

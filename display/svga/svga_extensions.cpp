@@ -12,7 +12,7 @@ struct SavedExtensions {
   uint8_t trident_memory_map;  // graphics-controller 06h
   uint8_t video7_lock;         // sequencer 06h: 0 while locked
   uint8_t video7_f9, video7_f6, video7_misc;
-  uint8_t paradise_lock;       // graphics-controller 0Fh AND 7
+  uint8_t paradise_lock;  // graphics-controller 0Fh AND 7
 };
 
 SavedExtensions saved{};

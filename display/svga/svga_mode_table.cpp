@@ -12,15 +12,15 @@ namespace {
 // All comparisons are strict: 810 wide is neither a 600 nor a 768 request.
 enum class Test : uint8_t {
   kNone,
-  kLow,          // W < 650 and H < 410
-  kLowShort,     // W < 650 and H < 360
-  k600,          // 650 < W < 810, or 490 < H < 610
-  kHigh,         // W > 650 or H > 490
-  k768,          // W > 810 or H > 610
-  kVideo7Mid,    // W > 650 or H > 490, within the limit
-  kVideo7High,   // W > 730 or H > 550, within the limit
-  kVesa1024,     // 810 < W < 1034, or 610 < H < 778
-  kVesa1280,     // W > 1034 or H > 778
+  kLow,         // W < 650 and H < 410
+  kLowShort,    // W < 650 and H < 360
+  k600,         // 650 < W < 810, or 490 < H < 610
+  kHigh,        // W > 650 or H > 490
+  k768,         // W > 810 or H > 610
+  kVideo7Mid,   // W > 650 or H > 490, within the limit
+  kVideo7High,  // W > 730 or H > 550, within the limit
+  kVesa1024,    // 810 < W < 1034, or 610 < H < 778
+  kVesa1280,    // W > 1034 or H > 778
 };
 
 struct ModeTest {
@@ -52,36 +52,102 @@ using enum Test;
 constexpr auto kBios = SvgaSetThrough::kBios;
 
 constexpr Row kRows[] = {
-    {SVGA_CHIP_TSENG3000, 0x2D, 0x2E, {{{kLowShort, 0x2D}, {k600, 0x30}, {k768, 0x38}}}, kBios, setup_tseng,
+    {SVGA_CHIP_TSENG3000,
+     0x2D,
+     0x2E,
+     {{{kLowShort, 0x2D}, {k600, 0x30}, {k768, 0x38}}},
+     kBios,
+     setup_tseng,
      {{{0x2D, 1}, {0x2E, 2}, {0x2F, 2}, {0x30, 3}, {0x38, 4}}}},
-    {SVGA_CHIP_ATI, 0x61, 0x62, {{{kLow, 0x61}, {k600, 0x63}, {k768, 0x64}}}, kBios, svga_setup_ati,
+    {SVGA_CHIP_ATI,
+     0x61,
+     0x62,
+     {{{kLow, 0x61}, {k600, 0x63}, {k768, 0x64}}},
+     kBios,
+     svga_setup_ati,
      {{{0x61, 1}, {0x62, 2}, {0x63, 3}, {0x64, 4}}}},
-    {SVGA_CHIP_PARADISE, 0x5E, 0x5F, {{{kLow, 0x5E}, {k600, 0x5C}, {k768, 0x60}}}, kBios, svga_setup_paradise,
+    {SVGA_CHIP_PARADISE,
+     0x5E,
+     0x5F,
+     {{{kLow, 0x5E}, {k600, 0x5C}, {k768, 0x60}}},
+     kBios,
+     svga_setup_paradise,
      {{{0x5E, 1}, {0x5F, 2}, {0x5C, 3}, {0x60, 4}}}},
-    {SVGA_CHIP_VIDEO7, 0x66, 0x67, {{{kLow, 0x66}, {kVideo7Mid, 0x68}, {kVideo7High, 0x69}}},
-     SvgaSetThrough::kVideo7, svga_setup_video7, {{{0x66, 1}, {0x67, 2}, {0x68, 2}, {0x69, 3}}}},
-    {SVGA_CHIP_TRIDENT, 0x5C, 0x5D, {{{kLow, 0x5C}, {k600, 0x5E}, {k768, 0x62}}}, kBios, svga_setup_trident,
+    {SVGA_CHIP_VIDEO7,
+     0x66,
+     0x67,
+     {{{kLow, 0x66}, {kVideo7Mid, 0x68}, {kVideo7High, 0x69}}},
+     SvgaSetThrough::kVideo7,
+     svga_setup_video7,
+     {{{0x66, 1}, {0x67, 2}, {0x68, 2}, {0x69, 3}}}},
+    {SVGA_CHIP_TRIDENT,
+     0x5C,
+     0x5D,
+     {{{kLow, 0x5C}, {k600, 0x5E}, {k768, 0x62}}},
+     kBios,
+     svga_setup_trident,
      {{{0x5C, 1}, {0x5D, 2}, {0x5E, 3}, {0x62, 4}}}},
-    {SVGA_CHIP_TSENG4000, 0x2D, 0x2E, {{{k600, 0x30}, {k768, 0x38}}}, kBios, setup_tseng,
+    {SVGA_CHIP_TSENG4000,
+     0x2D,
+     0x2E,
+     {{{k600, 0x30}, {k768, 0x38}}},
+     kBios,
+     setup_tseng,
      {{{0x2D, 1}, {0x2E, 2}, {0x2F, 2}, {0x30, 3}, {0x38, 4}}}},
-    {SVGA_CHIP_7, 0x60, 0x61, {{{k600, 0x62}, {k768, 0x63}}}, kBios, svga_setup_chip7,
+    {SVGA_CHIP_7,
+     0x60,
+     0x61,
+     {{{k600, 0x62}, {k768, 0x63}}},
+     kBios,
+     svga_setup_chip7,
      {{{0x60, 2}, {0x61, 2}, {0x62, 3}, {0x63, 4}}}},
-    {SVGA_CHIP_8, 0x60, 0x61, {{{k600, 0x62}, {k768, 0x63}}}, kBios, svga_setup_chip8,
+    {SVGA_CHIP_8,
+     0x60,
+     0x61,
+     {{{k600, 0x62}, {k768, 0x63}}},
+     kBios,
+     svga_setup_chip8,
      {{{0x60, 2}, {0x61, 2}, {0x62, 3}, {0x63, 4}}}},
-    {SVGA_CHIP_CHIPS_TECH, 0x78, 0x79, {{{kHigh, 0x7B}}}, kBios, svga_setup_chips_tech,
+    {SVGA_CHIP_CHIPS_TECH,
+     0x78,
+     0x79,
+     {{{kHigh, 0x7B}}},
+     kBios,
+     svga_setup_chips_tech,
      {{{0x78, 2}, {0x79, 2}, {0x7B, 3}}}},
     {SVGA_CHIP_10, 0x2E, 0x2E, {}, kBios, svga_setup_chip10, {{{0x2E, 2}}}},
-    {SVGA_CHIP_EVEREX, 0x13, 0x30, {{{kLow, 0x14}, {k600, 0x31}, {k768, 0x32}}}, SvgaSetThrough::kEverex,
-     svga_setup_everex, {{{0x13, 1}, {0x14, 2}, {0x30, 2}, {0x31, 3}, {0x32, 4}}}},
-    {SVGA_CHIP_GENOA, 0x5B, 0x5C, {{{kLow, 0x5B}, {kHigh, 0x5E}}}, kBios, svga_setup_genoa,
+    {SVGA_CHIP_EVEREX,
+     0x13,
+     0x30,
+     {{{kLow, 0x14}, {k600, 0x31}, {k768, 0x32}}},
+     SvgaSetThrough::kEverex,
+     svga_setup_everex,
+     {{{0x13, 1}, {0x14, 2}, {0x30, 2}, {0x31, 3}, {0x32, 4}}}},
+    {SVGA_CHIP_GENOA,
+     0x5B,
+     0x5C,
+     {{{kLow, 0x5B}, {kHigh, 0x5E}}},
+     kBios,
+     svga_setup_genoa,
      {{{0x5B, 1}, {0x5C, 2}, {0x5E, 3}}}},
-    {SVGA_CHIP_13, 0x5E, 0x5F, {{{kLow, 0x5E}, {kHigh, 0x5C}}}, kBios, svga_setup_chip13,
+    {SVGA_CHIP_13,
+     0x5E,
+     0x5F,
+     {{{kLow, 0x5E}, {kHigh, 0x5C}}},
+     kBios,
+     svga_setup_chip13,
      {{{0x5C, 3}, {0x5E, 2}, {0x5F, 2}}}},
     {SVGA_CHIP_OAK, 0x53, 0x53, {{{kHigh, 0x54}}}, kBios, svga_setup_oak, {{{0x53, 2}, {0x54, 3}}}},
     {SVGA_CHIP_XGA, 4, 4, {{{k600, 7}, {k768, 2}}}, kBios, nullptr, {}},
     {SVGA_CHIP_VESA, 0, 1, {{{kLow, 0}, {k600, 3}, {kVesa1024, 5}, {kVesa1280, 7}}}, kBios, nullptr, {}},
-    {SVGA_CHIP_17, 0x5C, 0x5D, {{{kLow, 0x5C}, {k600, 0x5E}, {k768, 0x62}}}, kBios, svga_setup_trident,
-     {{{0x5C, 1}, {0x5D, 2}, {0x5E, 3}, {0x62, 4}}}, true},
+    {SVGA_CHIP_17,
+     0x5C,
+     0x5D,
+     {{{kLow, 0x5C}, {k600, 0x5E}, {k768, 0x62}}},
+     kBios,
+     svga_setup_trident,
+     {{{0x5C, 1}, {0x5D, 2}, {0x5E, 3}, {0x62, 4}}},
+     true},
 };
 
 // A set-up asked about a mode, not to show it: the bank state it installs

@@ -52,8 +52,8 @@ ErrorCode install(ModeSize size, ExtensionHook hook, BankSwitchFn bank, uint16_t
   return ERR_OK;
 }
 
-ErrorCode set_up(std::span<const ModeSize> sizes, ExtensionHook hook, BankSwitchFn bank, uint16_t mode,
-                 uint16_t* width, uint16_t* height) {
+ErrorCode set_up(std::span<const ModeSize> sizes, ExtensionHook hook, BankSwitchFn bank, uint16_t mode, uint16_t* width,
+                 uint16_t* height) {
   const ModeSize* size = find(sizes, mode);
   if (size == nullptr) return ERR_UNSUPPORTED;
   return install(*size, hook, bank, width, height);

@@ -17,9 +17,9 @@ constexpr std::array<uint8_t, 6> kEgaSwitch = {0, 1, 0, 0, 1, 0};
 
 using ChipTest = uint16_t (*)();
 constexpr std::array<ChipTest, 15> kChipTests = {
-    vga_detect_ati,    vga_detect_paradise, vga_detect_trident, vga_detect_tseng, vga_detect_video7,
-    vga_detect_chip7_8, vga_detect_chips_tech, vga_detect_chip10, vga_detect_everex, vga_detect_genoa,
-    vga_detect_chip13, vga_detect_oak,      vga_detect_xga,     vga_detect_vesa,  vga_detect_chip17,
+    vga_detect_ati,     vga_detect_paradise,   vga_detect_trident, vga_detect_tseng,  vga_detect_video7,
+    vga_detect_chip7_8, vga_detect_chips_tech, vga_detect_chip10,  vga_detect_everex, vga_detect_genoa,
+    vga_detect_chip13,  vga_detect_oak,        vga_detect_xga,     vga_detect_vesa,   vga_detect_chip17,
 };
 
 std::optional<VgaAdapterInfo> kept;

@@ -27,7 +27,7 @@ enum SvgaChip : uint16_t {
 // Every field 0 or 1, except chip (an SVGA_CHIP_* code).
 struct VgaAdapterInfo {
   uint16_t vga_present;
-  uint16_t vga_only;     // a VGA and no EGA: the CRTC probes were skipped
+  uint16_t vga_only;  // a VGA and no EGA: the CRTC probes were skipped
   uint16_t ega;
   uint16_t colour_crtc;  // a CRT controller answers at 3D4h
   uint16_t mono_crtc;    // ... at 3B4h

@@ -32,16 +32,12 @@ struct SlotPos {
 };
 
 SlotPos read_slot(uint16_t base, uint16_t slot) {
-  if (slot == 0)
-    vga_port_write(kSystemBoardSetup, 0xDF);
-  else
-    platform::interrupt_call_with(0x15, 0xC401, slot);
+  if (slot == 0) vga_port_write(kSystemBoardSetup, 0xDF);
+  else platform::interrupt_call_with(0x15, 0xC401, slot);
   SlotPos pos{platform::port_in16(base), {}};
   for (uint16_t i = 0; i < pos.bytes.size(); ++i) pos.bytes[i] = vga_port_read(static_cast<uint16_t>(base + 2 + i));
-  if (slot == 0)
-    vga_port_write(kSystemBoardSetup, 0xFF);
-  else
-    platform::interrupt_call_with(0x15, 0xC402, slot);
+  if (slot == 0) vga_port_write(kSystemBoardSetup, 0xFF);
+  else platform::interrupt_call_with(0x15, 0xC402, slot);
   return pos;
 }
 
@@ -74,9 +70,7 @@ void touch_aperture(uint16_t io) {
 
 }  // namespace
 
-void vga_xga_select_bank(uint8_t bank) {
-  vga_port_write(static_cast<uint16_t>(xga_io_base + 8), bank);
-}
+void vga_xga_select_bank(uint8_t bank) { vga_port_write(static_cast<uint16_t>(xga_io_base + 8), bank); }
 
 uint16_t vga_detect_xga() {
   std::optional<uint16_t> base = pos_base();

@@ -88,8 +88,7 @@ int16_t choose_depth(int16_t bits) {
   if (is_depth(bits)) depth = bits;
   b.io_base = kDefaultBase;
   b.memory_segment = kDefaultSegment;
-  if (!targa_read_switches(&b.io_base, &b.memory_segment))
-    targa_probe_board(&depth, &b.io_base, &b.memory_segment);
+  if (!targa_read_switches(&b.io_base, &b.memory_segment)) targa_probe_board(&depth, &b.io_base, &b.memory_segment);
   else if (depth == TARGA_DEPTH_DETECT && targa_switches_in_range(b.io_base, b.memory_segment))
     depth = targa_memory_type(b.io_base, b.memory_segment);
   return is_depth(depth) ? depth : 16;

@@ -13,21 +13,21 @@ inline constexpr int16_t TARGA_DEPTH_DETECT = -1;
 struct TargaBoard {
   uint16_t memory_segment;
   uint16_t io_base;
-  uint16_t bytes_per_pixel;      // of a row handed to the board: 1, 2, 3 or 4
+  uint16_t bytes_per_pixel;  // of a row handed to the board: 1, 2, 3 or 4
   uint16_t pixels_per_512_bits;
-  uint16_t memory_bits;          // per pixel in board memory: 8, 16 or 32
-  uint16_t memory_words;         // memory_bits / 16: the pixel-to-byte shift
-  uint16_t control_word;         // mirror of base + C00h
-  uint16_t display_mode;         // control-word bits 3-5
-  int16_t page;                  // mirror of base + 802h; -1 before the first write
-  uint16_t control_byte;         // shadow of base + 0 (boards other than 8dac)
+  uint16_t memory_bits;   // per pixel in board memory: 8, 16 or 32
+  uint16_t memory_words;  // memory_bits / 16: the pixel-to-byte shift
+  uint16_t control_word;  // mirror of base + C00h
+  uint16_t display_mode;  // control-word bits 3-5
+  int16_t page;           // mirror of base + 802h; -1 before the first write
+  uint16_t control_byte;  // shadow of base + 0 (boards other than 8dac)
   uint16_t reg402;
   uint32_t start_address;
-  int16_t bits_per_pixel;        // 8, 16, 24, 32 or TARGA_DEPTH_8DAC
+  int16_t bits_per_pixel;  // 8, 16, 24, 32 or TARGA_DEPTH_8DAC
   int16_t x_shift;
   int16_t y_shift;
   uint16_t display_lines;
-  uint16_t interlace;            // CRT controller register 20
+  uint16_t interlace;  // CRT controller register 20
   uint16_t setting_g;
   uint16_t setting_c;
   uint16_t setting_h;

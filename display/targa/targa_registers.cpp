@@ -24,9 +24,16 @@ constexpr int kBlankBudget = 20000;
 constexpr int kFirstLine = 20;
 constexpr int kLastLine = 261;
 
-constexpr std::array<std::pair<uint16_t, uint16_t>, 10> kCrtcStartTable = {
-    {{6, 0}, {7, 0x1FF}, {0x0C, 0x14}, {0x0D, 0x16}, {0x0E, 0}, {0x0F, 0x1FF}, {0x10, 0}, {0x11, 0}, {0x12, 0},
-     {0x13, 4}}};
+constexpr std::array<std::pair<uint16_t, uint16_t>, 10> kCrtcStartTable = {{{6, 0},
+                                                                            {7, 0x1FF},
+                                                                            {0x0C, 0x14},
+                                                                            {0x0D, 0x16},
+                                                                            {0x0E, 0},
+                                                                            {0x0F, 0x1FF},
+                                                                            {0x10, 0},
+                                                                            {0x11, 0},
+                                                                            {0x12, 0},
+                                                                            {0x13, 4}}};
 
 TargaBoard& board() { return *targa_board; }
 bool is_8dac() { return board().bits_per_pixel == TARGA_DEPTH_8DAC; }
@@ -70,7 +77,9 @@ void write_start_high(uint16_t high) {
 
 void write_ext_control() { out8(kControlByte, targa_ext_regs->control); }
 
-void write_reg6() { targa_write_reg(6, static_cast<uint16_t>(targa_ext_regs->reg6_low | targa_ext_regs->reg6_high << 4)); }
+void write_reg6() {
+  targa_write_reg(6, static_cast<uint16_t>(targa_ext_regs->reg6_low | targa_ext_regs->reg6_high << 4));
+}
 
 // Reads until two reads agree in mask, at most kStableReads after the first.
 uint8_t stable_read(uint16_t offset, uint8_t mask) {
@@ -138,8 +147,7 @@ void targa_set_control_bit7(uint16_t value) {
   board().setting_bv = value & 1;
   if (is_8dac())
     targa_write_reg(3, static_cast<uint16_t>(((targa_ext_regs->reg3_mode & 3) | board().setting_bv << 2) << 4));
-  else
-    control_byte_bits(0x80, static_cast<uint16_t>(board().setting_bv << 7));
+  else control_byte_bits(0x80, static_cast<uint16_t>(board().setting_bv << 7));
 }
 
 void targa_set_reg402_low(uint16_t value) {

@@ -35,8 +35,17 @@ bool apply_flag(TargaSettings& s, char letter) {
 
 bool takes_number(char letter) {
   switch (letter) {
-    case 'T': case 'X': case 'Y': case 'P': case 'I': case 'C': case 'H': case 'S': case 'O': case 'A': case 'L':
-      return true;
+    case 'T':
+    case 'X':
+    case 'Y':
+    case 'P':
+    case 'I':
+    case 'C':
+    case 'H':
+    case 'S':
+    case 'O':
+    case 'A':
+    case 'L': return true;
     default: return false;
   }
 }

@@ -13,8 +13,8 @@ enum HicolorChip : uint16_t {
 };
 
 extern uint16_t vga_hicolor_chip;
-extern uint16_t vga_hicolor_mode_set;  // 1 once a hi-colour mode is set; every other mode set clears it
+extern uint16_t vga_hicolor_mode_set;   // 1 once a hi-colour mode is set; every other mode set clears it
 extern int16_t vga_hicolor_mode_index;  // the resolution index of that mode: 2 or 3
-extern uint16_t vga_hicolor_rgb;       // 1 when the 24-bit mode in force takes R, G, B
+extern uint16_t vga_hicolor_rgb;        // 1 when the 24-bit mode in force takes R, G, B
 
 void hicolor_state_reset();  // tests: as at program start

@@ -81,12 +81,9 @@ int16_t choose_mode(uint16_t* type, uint16_t* width, uint16_t* height, Apply app
   }
   *width = w;
   *height = h;
-  if (info.chip != SVGA_CHIP_NONE && w > 320 && h > 200)
-    *type = VGA_SCREEN_BANKED;
-  else if (info.vga_present)
-    *type = VGA_SCREEN_MODE13;
-  else if (info.ega)
-    *type = VGA_SCREEN_EGA;
+  if (info.chip != SVGA_CHIP_NONE && w > 320 && h > 200) *type = VGA_SCREEN_BANKED;
+  else if (info.vga_present) *type = VGA_SCREEN_MODE13;
+  else if (info.ega) *type = VGA_SCREEN_EGA;
   return 1;
 }
 

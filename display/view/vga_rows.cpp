@@ -33,12 +33,9 @@ void convert(const BitMap& bm, const uint8_t* row, int first, int count, int dis
     for (int k = 0; k < count; ++k) {
       uint8_t index = palette_index(row, bpp, first + k);
       const uint8_t* rgb = &bm.Palette[index * 3u];
-      if (display_bytes == 1)
-        out[k] = index;
-      else if (display_bytes == 2)
-        work[k] = rgb555(rgb[0], rgb[1], rgb[2]);
-      else
-        std::memcpy(out + 3 * k, rgb, 3);
+      if (display_bytes == 1) out[k] = index;
+      else if (display_bytes == 2) work[k] = rgb555(rgb[0], rgb[1], rgb[2]);
+      else std::memcpy(out + 3 * k, rgb, 3);
     }
     return;
   }

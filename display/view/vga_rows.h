@@ -15,10 +15,10 @@
 // screen_height - YPosition - height + line, from column XPosition; pixels
 // left of the screen are cut off.
 // clang-format off: it reads the attribute as the start of a braced list
-enum [[nodiscard]] VgaRowResult : int16_t {
-  VGA_ROW_REFUSED = ERR_UNSUPPORTED,  // a banked screen without a bank routine: nothing written
-  VGA_ROW_NOT_SHOWN = 0,              // a 16-, 24- or 32-bit row on an 8-bit display: nothing written
-  VGA_ROW_SHOWN = 1,
+enum [[nodiscard]] VgaRowResult : int16_t{
+    VGA_ROW_REFUSED = ERR_UNSUPPORTED,  // a banked screen without a bank routine: nothing written
+    VGA_ROW_NOT_SHOWN = 0,              // a 16-, 24- or 32-bit row on an 8-bit display: nothing written
+    VGA_ROW_SHOWN = 1,
 };
 // clang-format on
 VgaRowResult vga_put_bitmap_row(const BitMap& bm, const uint8_t* row, uint32_t size, int line, int screen_type,
@@ -26,9 +26,7 @@ VgaRowResult vga_put_bitmap_row(const BitMap& bm, const uint8_t* row, uint32_t s
 // The row writer's answer for a caller that paints many rows: a refused row
 // is ERR_UNSUPPORTED (no row can show); a row the display's depth cannot
 // show is left off.
-constexpr ErrorCode vga_row_error(VgaRowResult result) {
-  return result == VGA_ROW_REFUSED ? ERR_UNSUPPORTED : ERR_OK;
-}
+constexpr ErrorCode vga_row_error(VgaRowResult result) { return result == VGA_ROW_REFUSED ? ERR_UNSUPPORTED : ERR_OK; }
 
 // count pixels of 3 or 4 bytes (R, G, B first, or B, G, R with bgr set) as
 // 5-5-5 words; other pixel sizes store nothing.

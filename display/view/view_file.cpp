@@ -57,8 +57,7 @@ ErrorCode view_on_vga(ReaderLoadFn reader, bool hicolor_attempt, const char* pat
   }
   if (result == ERR_OK) {
     bool too_large = bm.Width > max_width || bm.Height > max_height;
-    if (width != 0 || height != 0)
-      result = vga_view_bitmap(bm, width, height);
+    if (width != 0 || height != 0) result = vga_view_bitmap(bm, width, height);
     else
       result = too_large ? vga_view_bitmap(bm, static_cast<int16_t>(max_width), static_cast<int16_t>(max_height))
                          : vga_view_bitmap(bm, 0, 0);

@@ -35,7 +35,8 @@ bool compression_read(uint32_t compression, int bits) {
 ErrorCode read_palette(int handle, uint32_t info_size, uint32_t colors_used, BmpImage& bmp) {
   ReaderImage& image = bmp.image;
   const int most = 1 << image.bits_per_pixel;
-  const int count = colors_used == 0 || colors_used > static_cast<uint32_t>(most) ? most : static_cast<int>(colors_used);
+  const int count =
+      colors_used == 0 || colors_used > static_cast<uint32_t>(most) ? most : static_cast<int>(colors_used);
   const int entry = info_size == sizeof(BmpCoreHeader) ? 3 : 4;
   const int32_t at = static_cast<int32_t>(sizeof(BmpFileHeader) + info_size);
   if (file_seek(handle, at, FILE_SEEK_START) != at) return ERR_SEEK;

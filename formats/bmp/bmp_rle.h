@@ -10,11 +10,11 @@ inline constexpr int BMP_COMPRESSION_RLE8 = 1;
 inline constexpr int BMP_COMPRESSION_RLE4 = 2;
 
 struct BmpRleState {
-  int bits;            // 8 or 4
+  int bits;  // 8 or 4
   int width;
-  int resume_column;   // where the next row's data starts
-  int blank_rows;      // rows a delta passes over before the data goes on
-  bool done;           // end of bitmap seen
+  int resume_column;  // where the next row's data starts
+  int blank_rows;     // rows a delta passes over before the data goes on
+  bool done;          // end of bitmap seen
 };
 
 BmpRleState bmp_rle_start(int bits, int width);

@@ -30,8 +30,7 @@ int end_of_image(int handle) {
   GifLzwDecoder& d = gif_lzw_decoder;
   if (!d.zero_block && !gif_code_reader.end_of_data) {
     uint8_t block[255];
-    while (gif_read_sub_block(handle, block) > 0) {
-    }
+    while (gif_read_sub_block(handle, block) > 0) {}
   }
   return GIF_END_OF_IMAGE;
 }

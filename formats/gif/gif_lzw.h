@@ -15,7 +15,7 @@ inline constexpr size_t GIF_TABLE_BYTES = 16384;       // 4096 {prefix, suffix} 
 inline constexpr size_t GIF_CODE_STACK_BYTES = 32768;  // 16384 16-bit entries
 inline constexpr int GIF_BLOCK_BYTES = 254;            // data bytes of a written sub-block
 inline constexpr int GIF_HASH_SIZE = 5003;
-inline constexpr int GIF_END_OF_IMAGE = -2;            // the decoder met the end code
+inline constexpr int GIF_END_OF_IMAGE = -2;  // the decoder met the end code
 
 struct GifLzwEntry {
   uint16_t prefix;

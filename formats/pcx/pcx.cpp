@@ -91,12 +91,9 @@ ErrorCode decode_rows(ReaderLoad& load, const PcxImage& pcx) {
       pcx_rle_decode_line(scratch.data() + static_cast<size_t>(p) * pcx.line_bytes, load.handle, pcx.line_bytes);
     uint8_t* row = reader_row(load, j);
     if (row == nullptr) return ERR_NO_STORAGE;
-    if (pcx.planes == 1)
-      std::memcpy(row, scratch.data(), std::min<size_t>(pcx.line_bytes, bm.BytesPerLine));
-    else if (pcx.planes == 4)
-      merge_bit_planes(scratch.data(), pcx.line_bytes, bm.Width, row);
-    else
-      merge_rgb_planes(scratch.data(), pcx.line_bytes, bm.Width, row);
+    if (pcx.planes == 1) std::memcpy(row, scratch.data(), std::min<size_t>(pcx.line_bytes, bm.BytesPerLine));
+    else if (pcx.planes == 4) merge_bit_planes(scratch.data(), pcx.line_bytes, bm.Width, row);
+    else merge_rgb_planes(scratch.data(), pcx.line_bytes, bm.Width, row);
     if (ErrorCode r = reader_put_row(load, j, row); r != ERR_OK) return r;
   }
   return ERR_OK;

@@ -21,9 +21,9 @@ struct PcxFileBackedState {
   uint16_t chunk;         // read-ahead block size: the record's BytesPerLine
   uint8_t run_byte;       // a run left unfinished at decoded
   uint16_t run_left;
-  uint8_t* block;         // the read-ahead block, taken at the first read and freed by the end callback
+  uint8_t* block;  // the read-ahead block, taken at the first read and freed by the end callback
   uint16_t block_position, block_filled;
-  bool ended;             // the coded data ran out at decoded
+  bool ended;  // the coded data ran out at decoded
 };
 
 // The PCX reader for reader_load: its parse and file-backed callbacks.

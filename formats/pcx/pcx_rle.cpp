@@ -92,8 +92,7 @@ uint16_t pcx_rle_decode_line(uint8_t* destination, int handle, uint16_t length) 
   return decode(s, handle, destination, length);
 }
 
-uint16_t pcx_rle_decode_stream(int handle, uint8_t* destination, uint16_t length, uint8_t* block,
-                               uint16_t block_size) {
+uint16_t pcx_rle_decode_stream(int handle, uint8_t* destination, uint16_t length, uint8_t* block, uint16_t block_size) {
   RunSource s{block, block_size, pcx_stream_position, pcx_stream_filled, pcx_stream_run_byte, pcx_stream_run_left};
   return decode(s, handle, destination, length);
 }

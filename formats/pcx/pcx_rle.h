@@ -25,6 +25,5 @@ uint16_t pcx_rle_put_run(uint8_t value, uint16_t count, uint8_t* destination);
 
 // Decodes up to length bytes through the caller's block, refilled with reads
 // of block_size bytes: the bytes produced.
-uint16_t pcx_rle_decode_stream(int handle, uint8_t* destination, uint16_t length, uint8_t* block,
-                               uint16_t block_size);
+uint16_t pcx_rle_decode_stream(int handle, uint8_t* destination, uint16_t length, uint8_t* block, uint16_t block_size);
 void pcx_stream_reset();

@@ -74,8 +74,8 @@ bool read_colour_map(int handle, const TgaHeader& h, ReaderImage& image) {
 }
 
 void make_grey_ramp(ReaderImage& image) {
-  for (int i = 0; i < 256; ++i) image.palette[3 * i] = image.palette[3 * i + 1] = image.palette[3 * i + 2] =
-      static_cast<uint8_t>(i);
+  for (int i = 0; i < 256; ++i)
+    image.palette[3 * i] = image.palette[3 * i + 1] = image.palette[3 * i + 2] = static_cast<uint8_t>(i);
   image.colors = 256;
 }
 
@@ -103,7 +103,9 @@ ErrorCode decode_rows(ReaderLoad& load, const TgaHeader& h, int file_bytes_per_p
   if (ErrorCode result = reader_begin_rows(load, 4 * (size_t{width} + 3)); result != ERR_OK) return result;
   if (run_length(h)) {
     if (!tga_rle_read_begin(load.handle, file_bytes_per_pixel)) return ERR_NO_MEMORY;
-    struct End { ~End() { tga_rle_read_end(); } } end;
+    struct End {
+      ~End() { tga_rle_read_end(); }
+    } end;
     return read_rows(load, h, file_bytes_per_pixel,
                      [&](uint8_t* pixels) { return tga_rle_read_pixels(pixels, width) == width; });
   }

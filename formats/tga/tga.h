@@ -11,7 +11,7 @@
 
 // ProcData of a file-backed TGA image.
 struct TgaFileBackedState {
-  ReaderRowsInFile rows;       // compression 1 marks run-length packets
+  ReaderRowsInFile rows;        // compression 1 marks run-length packets
   uint8_t file_bytes_per_byte;  // 2 for the grey and alpha pairs of a 16-bit grey file, else 1
 };
 

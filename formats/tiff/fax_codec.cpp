@@ -145,7 +145,8 @@ bool fax_decode_lines(FaxDecoder* d, int line_count) {
   uint8_t* out = d->output;
   for (int line = 0; line < line_count; ++line) {
     std::memset(out, 0, d->bytes_per_line);
-    if (!fax_decode_line(d->white_lengths, d->black_lengths, d->white_table, d->black_table, &in, end, out, d->width, 1))
+    if (!fax_decode_line(d->white_lengths, d->black_lengths, d->white_table, d->black_table, &in, end, out, d->width,
+                         1))
       return false;
     out += d->bytes_per_line;
   }
@@ -247,7 +248,9 @@ int fax_encode_line_1d(FaxEncoder* e, const uint8_t* row, uint32_t width) {
 
 int fax_encode_line_2d(FaxEncoder* e, const uint8_t* coding, const uint8_t* reference, uint32_t width) {
   const int white = e->white_bit != 0 ? 1 : 0;
-  auto first_change = [&](const uint8_t* row) { return pixel(row, 0) != white ? 0 : fax_next_changing_element(row, 0, width); };
+  auto first_change = [&](const uint8_t* row) {
+    return pixel(row, 0) != white ? 0 : fax_next_changing_element(row, 0, width);
+  };
   uint32_t a0 = 0, a1 = first_change(coding), b1 = first_change(reference);
   for (;;) {
     uint32_t b2 = fax_next_changing_element(reference, b1, width);

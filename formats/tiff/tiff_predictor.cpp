@@ -7,8 +7,8 @@ namespace {
 // Each byte adds the output byte `distance` places before it, modulo 256.
 void accumulate(uint32_t bytes, int distance, const uint8_t* source, uint8_t* destination) {
   for (uint32_t k = 0; k < bytes; ++k)
-    destination[k] = static_cast<uint8_t>(k < static_cast<uint32_t>(distance) ? source[k]
-                                                                               : destination[k - distance] + source[k]);
+    destination[k] =
+        static_cast<uint8_t>(k < static_cast<uint32_t>(distance) ? source[k] : destination[k - distance] + source[k]);
 }
 
 }  // namespace

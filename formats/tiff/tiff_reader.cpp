@@ -58,9 +58,8 @@ bool renderable(const TiffIfdInfo& info, uint16_t photometric) {
 ErrorCode read_color_map(int handle, const TiffIfdInfo& info, uint8_t byte_order, ReaderImage& image) {
   const uint32_t e = info.color_map_entries, values = 3 * e;
   const int32_t length = file_length(handle);
-  if (info.color_map_offset > INT32_MAX ||
-      file_seek(handle, static_cast<int32_t>(info.color_map_offset), FILE_SEEK_START) !=
-          static_cast<int32_t>(info.color_map_offset))
+  if (info.color_map_offset > INT32_MAX || file_seek(handle, static_cast<int32_t>(info.color_map_offset),
+                                                     FILE_SEEK_START) != static_cast<int32_t>(info.color_map_offset))
     return ERR_SEEK;
   if (length < 0 || uint64_t{info.color_map_offset} + 2 * values > static_cast<uint64_t>(length)) return ERR_READ;
   platform::HeapBuffer map(2 * values);
@@ -103,12 +102,15 @@ ErrorCode describe(int handle, const TiffIfdInfo& info, uint8_t byte_order, uint
 ErrorCode keep_in_file(ReaderLoad& load, IfdOwner& ifd) {
   TiffIfdInfo& info = ifd.info;
   const int32_t position = file_seek(load.handle, 0, FILE_SEEK_CURRENT);
-  const TifFileBackedState state{info.compression,  static_cast<uint32_t>(std::max(position, 0)),
-                                 info.strip_offsets, info.strip_byte_counts,
-                                 info.strip_offsets_count, tif_rows_per_strip(info),
+  const TifFileBackedState state{info.compression,
+                                 static_cast<uint32_t>(std::max(position, 0)),
+                                 info.strip_offsets,
+                                 info.strip_byte_counts,
+                                 info.strip_offsets_count,
+                                 tif_rows_per_strip(info),
                                  tif_file_bytes_per_line(info)};
-  const ErrorCode result = reader_keep_in_file(load, tif_reader.file_backed, &state, sizeof state,
-                                               static_cast<uint16_t>(state.line_bytes));
+  const ErrorCode result =
+      reader_keep_in_file(load, tif_reader.file_backed, &state, sizeof state, static_cast<uint16_t>(state.line_bytes));
   if (result == ERR_OK) info.strip_offsets = info.strip_byte_counts = nullptr;  // the record's now
   return result;
 }
@@ -178,7 +180,8 @@ uint16_t tif_filebacked_read(int handle, int32_t position, uint8_t* buffer, uint
   const auto& s = *static_cast<const TifFileBackedState*>(proc_data);
   if (s.compression != TIF_COMPRESSION_NONE || position < 0 || s.line_bytes == 0) return 0;
   uint32_t done = 0;
-  uint32_t row = static_cast<uint32_t>(position) / s.line_bytes, column = static_cast<uint32_t>(position) % s.line_bytes;
+  uint32_t row = static_cast<uint32_t>(position) / s.line_bytes,
+           column = static_cast<uint32_t>(position) % s.line_bytes;
   while (done < count) {
     const uint64_t at = uint64_t{row_position(s, row)} + column;
     if (at == column || !file_seek_to(handle, static_cast<int64_t>(at))) break;

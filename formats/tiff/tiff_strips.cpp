@@ -160,8 +160,8 @@ void tif_strips_read_row(TiffStripReader& r, uint32_t j, uint8_t* row) {
   }
   if (info.compression == TIF_COMPRESSION_PACKBITS) {
     std::memset(row, 0, r.line_bytes);
-    r.cursor += tif_packbits_decode_row(
-        row, r.line_bytes, std::span<const uint8_t>(r.input.data() + r.cursor, r.strip_bytes - r.cursor));
+    r.cursor += tif_packbits_decode_row(row, r.line_bytes,
+                                        std::span<const uint8_t>(r.input.data() + r.cursor, r.strip_bytes - r.cursor));
   } else if (info.compression == TIF_COMPRESSION_LZW) {
     lzw_row(r, i, row);
   } else {

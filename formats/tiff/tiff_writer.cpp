@@ -319,7 +319,8 @@ bool tif_rewrite_strip_tables(int handle, const uint32_t* strip_sizes, uint32_t 
       write_le32(table.data() + 4 * s, tag == TIFF_TAG_STRIP_BYTE_COUNTS ? strip_sizes[s] : offset);
       offset += strip_sizes[s];
     }
-    if (value > INT32_MAX || file_seek(handle, static_cast<int32_t>(value), FILE_SEEK_START) != static_cast<int32_t>(value))
+    if (value > INT32_MAX ||
+        file_seek(handle, static_cast<int32_t>(value), FILE_SEEK_START) != static_cast<int32_t>(value))
       return false;
     if (!write_all(handle, table.data(), table.size())) return false;
   }

@@ -57,7 +57,8 @@ std::string setting_named(const char* name) {
 [[noreturn]] void refuse_overlap(const Window& claimant, const Window& holder, const Window* moving) {
   uint32_t first = std::max(claimant.base, holder.base);
   uint32_t last = std::min(claimant.base + claimant.size, holder.base + holder.size) - 1;
-  std::string no_room = moving == nullptr ? "" : std::string(", and no other segment is free for ") + moving->owner.device;
+  std::string no_room =
+      moving == nullptr ? "" : std::string(", and no other segment is free for ") + moving->owner.device;
   std::fprintf(stderr,
                "stand-in PC: %s (%s) and %s (%s) claim the same addresses, %05Xh-%05Xh%s; "
                "change one of the two settings\n",
@@ -150,8 +151,7 @@ void address_window_attach(uint32_t base, uint32_t size, WindowMapFn map, Window
   claim({base, size, map, kind, owner, {}});
 }
 
-void address_window_attach_movable(std::span<const uint32_t> bases, uint32_t size, WindowMapFn map,
-                                   WindowOwner owner) {
+void address_window_attach_movable(std::span<const uint32_t> bases, uint32_t size, WindowMapFn map, WindowOwner owner) {
   address_window_detach(address_window_base(map), map);
   Window w{bases.front(), size, map, WindowKind::kFixed, owner, {bases.begin(), bases.end()}};
   if (place(w)) return;
@@ -160,8 +160,7 @@ void address_window_attach_movable(std::span<const uint32_t> bases, uint32_t siz
 
 void address_window_detach(uint32_t base, WindowMapFn map) {
   auto& w = space().windows;
-  w.erase(std::remove_if(w.begin(), w.end(), [&](const Window& x) { return x.base == base && x.map == map; }),
-          w.end());
+  w.erase(std::remove_if(w.begin(), w.end(), [&](const Window& x) { return x.base == base && x.map == map; }), w.end());
 }
 
 uint32_t address_window_base(WindowMapFn map) {
@@ -173,10 +172,8 @@ uint32_t address_window_base(WindowMapFn map) {
 void address_copy_out(uint16_t segment, uint16_t offset, void* destination, uint32_t count) {
   auto* out = static_cast<uint8_t*>(destination);
   walk(real_address(segment, offset), count, Access::kRead, [out](uint8_t* bytes, uint32_t at, uint32_t n) {
-    if (bytes == nullptr)
-      std::memset(out + at, 0xFF, n);
-    else
-      std::memcpy(out + at, bytes, n);
+    if (bytes == nullptr) std::memset(out + at, 0xFF, n);
+    else std::memcpy(out + at, bytes, n);
   });
 }
 
@@ -204,8 +201,8 @@ uint8_t address_peek(uint16_t segment, uint16_t offset) {
 }
 
 uint16_t address_peek16(uint16_t segment, uint16_t offset) {
-  return static_cast<uint16_t>(address_peek(segment, offset) |
-                               address_peek(segment, static_cast<uint16_t>(offset + 1)) << 8);
+  return static_cast<uint16_t>(address_peek(segment, offset) | address_peek(segment, static_cast<uint16_t>(offset + 1))
+                                                                   << 8);
 }
 
 void address_poke(uint16_t segment, uint16_t offset, uint8_t value) { address_copy_in(segment, offset, &value, 1); }

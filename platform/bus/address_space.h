@@ -46,8 +46,7 @@ enum class WindowKind : uint8_t { kFixed, kByMode };
 // the program stops with a message naming both devices' settings.
 void address_window_attach(uint32_t base, uint32_t size, WindowMapFn map, WindowKind kind, WindowOwner owner);
 // A fixed window at the first of bases that is free, in their order.
-void address_window_attach_movable(std::span<const uint32_t> bases, uint32_t size, WindowMapFn map,
-                                   WindowOwner owner);
+void address_window_attach_movable(std::span<const uint32_t> bases, uint32_t size, WindowMapFn map, WindowOwner owner);
 void address_window_detach(uint32_t base, WindowMapFn map);
 // The linear address where map's window lies now.
 uint32_t address_window_base(WindowMapFn map);

@@ -24,7 +24,9 @@ FarBuffer::FarBuffer(uint16_t bytes) : offset_(area_top), bytes_(bytes) {
 
 FarBuffer::~FarBuffer() { area_top = static_cast<uint16_t>(area_top - bytes_); }
 
-void FarBuffer::read(void* destination, uint16_t count) const { address_copy_out(kSegment, offset_, destination, count); }
+void FarBuffer::read(void* destination, uint16_t count) const {
+  address_copy_out(kSegment, offset_, destination, count);
+}
 
 void FarBuffer::write(const void* source, uint16_t count) { address_copy_in(kSegment, offset_, source, count); }
 

@@ -86,9 +86,9 @@ void far_entry_register(uint16_t segment, uint16_t offset, FarEntryFn entry) {
 
 void far_entry_unregister(uint16_t segment, uint16_t offset) {
   auto& e = state().far_entries;
-  e.erase(std::remove_if(e.begin(), e.end(),
-                         [&](const FarEntry& x) { return x.segment == segment && x.offset == offset; }),
-          e.end());
+  e.erase(
+      std::remove_if(e.begin(), e.end(), [&](const FarEntry& x) { return x.segment == segment && x.offset == offset; }),
+      e.end());
 }
 
 void far_call(uint16_t segment, uint16_t offset, Registers& regs) {

@@ -59,9 +59,10 @@ void port_claim(uint16_t first, uint16_t last, PortInFn in, PortOutFn out) {
 
 void port_release(uint16_t first, uint16_t last, PortInFn in, PortOutFn out) {
   auto& c = bus().claims;
-  c.erase(std::remove_if(c.begin(), c.end(),
-                         [&](const Claim& x) { return x.first == first && x.last == last && x.in == in && x.out == out; }),
-          c.end());
+  c.erase(
+      std::remove_if(c.begin(), c.end(),
+                     [&](const Claim& x) { return x.first == first && x.last == last && x.in == in && x.out == out; }),
+      c.end());
   rebuild_owners();
 }
 

@@ -94,8 +94,8 @@ std::string rename_target(const std::string& host, const struct stat& link) {
 
 std::string dos_host_path(const std::string& dos_path) {
   std::string path = dos_path;
-  bool drive = path.size() >= 2 && path[1] == ':' &&
-               ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  bool drive =
+      path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
   if (drive) path.erase(0, 2);
   std::vector<std::string> parts = split_components(path);
   std::string host = parts.size() > 1 && parts.front().empty() ? "/" : "";

@@ -88,14 +88,12 @@ int create_registered(unsigned& counter, unsigned mode, std::string& name_out, M
 
 int temp_file_create(std::string& name_out) {
   const std::string dir = temp_directory();
-  return create_registered(next_counter, 0600, name_out,
-                           [&](unsigned n) { return dir + "KV" + std::to_string(n); });
+  return create_registered(next_counter, 0600, name_out, [&](unsigned n) { return dir + "KV" + std::to_string(n); });
 }
 
 int temp_file_create_beside(const std::string& target, unsigned mode, std::string& name_out) {
   pending_remove_stale(target);
-  const int fd =
-      create_registered(next_beside, mode, name_out, [&](unsigned n) { return pending_name(target, n); });
+  const int fd = create_registered(next_beside, mode, name_out, [&](unsigned n) { return pending_name(target, n); });
   if (fd >= 0) pending_hold(fd);
   return fd;
 }

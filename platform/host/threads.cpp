@@ -20,8 +20,7 @@ std::atomic<uint64_t>& fail_countdown() {
 bool refused_by_switch() {
   std::atomic<uint64_t>& c = fail_countdown();
   uint64_t n = c.load();
-  while (n != 0 && !c.compare_exchange_weak(n, n - 1)) {
-  }
+  while (n != 0 && !c.compare_exchange_weak(n, n - 1)) {}
   return n == 1;
 }
 

@@ -14,7 +14,8 @@ class HeapBuffer {
   HeapBuffer() = default;
   // Empty (null) when the heap refuses; the caller tests with ok().
   explicit HeapBuffer(size_t bytes) : data_(static_cast<uint8_t*>(heap_alloc(bytes))), size_(data_ ? bytes : 0) {}
-  HeapBuffer(HeapBuffer&& other) noexcept : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  HeapBuffer(HeapBuffer&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
   HeapBuffer& operator=(HeapBuffer&& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);

@@ -111,8 +111,7 @@ void move(Registers& r) {
   uint8_t error = 0;
   uint8_t* from = resolve(request->source, request->length, error, kBadSourceHandle, kBadSourceOffset);
   if (error != 0) return fail(r, error);
-  uint8_t* to =
-      resolve(request->destination, request->length, error, kBadDestinationHandle, kBadDestinationOffset);
+  uint8_t* to = resolve(request->destination, request->length, error, kBadDestinationHandle, kBadDestinationOffset);
   if (error != 0) return fail(r, error);
   if (request->length != 0) std::memmove(to, from, request->length);
   r.ax = 1;

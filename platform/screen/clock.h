@@ -5,8 +5,8 @@
 
 namespace platform {
 
-uint32_t clock_ms();          // milliseconds since program start
-void clock_poll_tick();       // a poll that found nothing: virtual time advances
+uint32_t clock_ms();     // milliseconds since program start
+void clock_poll_tick();  // a poll that found nothing: virtual time advances
 void clock_set_virtual(bool on);
 bool clock_is_virtual();
 

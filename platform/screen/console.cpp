@@ -45,10 +45,8 @@ void emit(const char* text, size_t length, bool formatted) {
   } else if (screen_shows_console()) {
     std::string words;
     for (size_t i = 0; i < length; ++i)
-      if (text[i] == '\a')
-        write_stdout(&text[i], 1);
-      else
-        words += text[i];
+      if (text[i] == '\a') write_stdout(&text[i], 1);
+      else words += text[i];
     held_console_text_add(words.data(), words.size());
   } else {
     write_stdout(text, length);

@@ -27,11 +27,14 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 25> kNamedKeys = {{
-    {"Enter", KEY_ENTER}, {"Esc", KEY_ESC}, {"Backspace", KEY_BACKSPACE}, {"Tab", KEY_TAB},
-    {"Space", 0x3920}, {"F1", 0x3B00}, {"F2", 0x3C00}, {"F3", 0x3D00}, {"F4", 0x3E00},
-    {"F5", 0x3F00}, {"F6", 0x4000}, {"F7", 0x4100}, {"F8", 0x4200}, {"F9", 0x4300},
-    {"F10", 0x4400}, {"Up", 0x4800}, {"Down", 0x5000}, {"Left", 0x4B00}, {"Right", 0x4D00},
-    {"Home", 0x4700}, {"End", 0x4F00}, {"PgUp", 0x4900}, {"PgDn", 0x5100}, {"Ins", 0x5200},
+    {"Enter", KEY_ENTER}, {"Esc", KEY_ESC},  {"Backspace", KEY_BACKSPACE},
+    {"Tab", KEY_TAB},     {"Space", 0x3920}, {"F1", 0x3B00},
+    {"F2", 0x3C00},       {"F3", 0x3D00},    {"F4", 0x3E00},
+    {"F5", 0x3F00},       {"F6", 0x4000},    {"F7", 0x4100},
+    {"F8", 0x4200},       {"F9", 0x4300},    {"F10", 0x4400},
+    {"Up", 0x4800},       {"Down", 0x5000},  {"Left", 0x4B00},
+    {"Right", 0x4D00},    {"Home", 0x4700},  {"End", 0x4F00},
+    {"PgUp", 0x4900},     {"PgDn", 0x5100},  {"Ins", 0x5200},
     {"Del", 0x5300},
 }};
 
@@ -40,8 +43,8 @@ enum class Source { kUnset, kScript, kTerminal, kStdin };
 struct KeyboardState {
   Source source = Source::kUnset;
   std::deque<uint16_t> queue;
-  bool input_ended = false;     // the source has nothing more to give
-  int pending_scan = -1;        // second half of an extended key for DOS 08h
+  bool input_ended = false;  // the source has nothing more to give
+  int pending_scan = -1;     // second half of an extended key for DOS 08h
   bool raw_mode = false;
   termios saved_mode{};
 };
@@ -106,9 +109,18 @@ bool stdin_ready(int timeout_ms) {
 
 // The bytes a terminal sends after Esc for an extended key.
 constexpr std::array<std::pair<std::string_view, uint16_t>, 12> kSequences = {{
-    {"[A", 0x4800}, {"[B", 0x5000}, {"[D", 0x4B00}, {"[C", 0x4D00}, {"[H", 0x4700},
-    {"[F", 0x4F00}, {"[5~", 0x4900}, {"[6~", 0x5100}, {"[2~", 0x5200}, {"[3~", 0x5300},
-    {"OP", 0x3B00}, {"OQ", 0x3C00},
+    {"[A", 0x4800},
+    {"[B", 0x5000},
+    {"[D", 0x4B00},
+    {"[C", 0x4D00},
+    {"[H", 0x4700},
+    {"[F", 0x4F00},
+    {"[5~", 0x4900},
+    {"[6~", 0x5100},
+    {"[2~", 0x5200},
+    {"[3~", 0x5300},
+    {"OP", 0x3B00},
+    {"OQ", 0x3C00},
 }};
 // How long the rest of a sequence may take to follow its Esc.
 constexpr int kSequenceWaitMs = 30;
@@ -120,7 +132,8 @@ std::optional<uint16_t> sequence_key(std::string_view after_esc) {
 }
 
 bool may_grow_into_sequence(std::string_view after_esc) {
-  return std::any_of(kSequences.begin(), kSequences.end(), [&](const auto& s) { return s.first.starts_with(after_esc); });
+  return std::any_of(kSequences.begin(), kSequences.end(),
+                     [&](const auto& s) { return s.first.starts_with(after_esc); });
 }
 
 // One byte of standard input; false at its end.
@@ -166,10 +179,8 @@ void fill_queue(bool wait) {
     s.input_ended = true;
     return;
   }
-  if (s.source == Source::kTerminal)
-    terminal_key(c, s.queue);
-  else
-    s.queue.push_back(key_of_char(c));
+  if (s.source == Source::kTerminal) terminal_key(c, s.queue);
+  else s.queue.push_back(key_of_char(c));
 }
 
 [[noreturn]] void input_exhausted() {
@@ -255,10 +266,8 @@ void keyboard_idle(uint32_t max_ms) {
   KeyboardState& s = state();
   choose_source();
   uint32_t slice = std::min<uint32_t>(max_ms, screen_has_events() ? 10 : 50);
-  if (s.queue.empty() && s.source != Source::kScript && !s.input_ended)
-    stdin_ready(static_cast<int>(slice));
-  else if (s.queue.empty())
-    usleep(slice * 1000);
+  if (s.queue.empty() && s.source != Source::kScript && !s.input_ended) stdin_ready(static_cast<int>(slice));
+  else if (s.queue.empty()) usleep(slice * 1000);
   screen_poll();
 }
 

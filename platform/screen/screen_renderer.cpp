@@ -84,7 +84,8 @@ void render_text(const VideoMode& m, ScreenPicture& p) {
       bool here = cursor_on && (address & 0xFFFF) == cursor;
       for (int line = 0; line < kGlyphHeight; ++line) {
         uint8_t bits = here && line >= first && line <= last ? 0xFF : g[line];
-        for (int dot = 0; dot < 8; ++dot) put(p, col * 8 + dot, row * kGlyphHeight + line, (bits << dot & 0x80) != 0 ? fg : bg);
+        for (int dot = 0; dot < 8; ++dot)
+          put(p, col * 8 + dot, row * kGlyphHeight + line, (bits << dot & 0x80) != 0 ? fg : bg);
       }
     }
   }
@@ -156,12 +157,9 @@ ScreenPicture render_screen() {
   p.width = static_cast<uint16_t>(text ? m->width * 8 : m->width);
   p.height = static_cast<uint16_t>(text ? m->height * kGlyphHeight : m->height);
   p.rgb.assign(size_t{p.width} * p.height * 3, 0);
-  if (text)
-    render_text(*m, p);
-  else if (m->kind == ModeKind::kPacked8)
-    render_packed8(*m, p);
-  else if (m->kind == ModeKind::kDirect15 || m->kind == ModeKind::kDirect24)
-    render_direct(*m, p);
+  if (text) render_text(*m, p);
+  else if (m->kind == ModeKind::kPacked8) render_packed8(*m, p);
+  else if (m->kind == ModeKind::kDirect15 || m->kind == ModeKind::kDirect24) render_direct(*m, p);
   return p;
 }
 

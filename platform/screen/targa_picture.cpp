@@ -38,7 +38,8 @@ ScreenPicture render_targa_picture() {
   picture.rgb.assign(size_t{kTargaPictureWidth} * kTargaPictureHeight * 3, 0);
   if ((b.control_word & 3) == 0) return picture;
   for (int row = 0; row < kTargaPictureHeight; ++row) {
-    const uint8_t* line = b.memory.data() + static_cast<size_t>(kTargaPictureHeight - 1 - row) * kTargaLinePixels * b.pixel_bytes;
+    const uint8_t* line =
+        b.memory.data() + static_cast<size_t>(kTargaPictureHeight - 1 - row) * kTargaLinePixels * b.pixel_bytes;
     uint8_t* out = picture.rgb.data() + static_cast<size_t>(row) * kTargaPictureWidth * 3;
     for (int x = 0; x < kTargaPictureWidth; ++x) pixel_rgb(b, line + x * b.pixel_bytes, out + 3 * x);
   }

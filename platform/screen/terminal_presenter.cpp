@@ -53,10 +53,8 @@ class TerminalPresenter : public Presenter {
     if (board != nullptr) split(picture, text, *board, screen, board_area);
     std::string out = "\x1b[?25l\x1b[0m\x1b[2J";
     if (board != nullptr) draw_blocks(out, *board, board_area);
-    if (text != nullptr)
-      draw_text(out, *text, screen.rows, screen.columns);
-    else
-      draw_blocks(out, picture, screen);
+    if (text != nullptr) draw_text(out, *text, screen.rows, screen.columns);
+    else draw_blocks(out, picture, screen);
     stdout_write_all(out.data(), out.size());
   }
 
@@ -106,7 +104,8 @@ class TerminalPresenter : public Presenter {
       screen = {0, 0, 0, 0};
       return;
     }
-    int width = text != nullptr ? text->columns : screen.columns * picture.width / (picture.width + board_picture.width);
+    int width =
+        text != nullptr ? text->columns : screen.columns * picture.width / (picture.width + board_picture.width);
     int height = text != nullptr ? text->rows : screen.rows * picture.height / (picture.height + board_picture.height);
     Area beside{0, width + 1, screen.rows, screen.columns - width - 1};
     Area below{height + 1, 0, screen.rows - height - 1, screen.columns};

@@ -19,26 +19,26 @@ namespace {
 
 // SDL is loaded only when a window is asked for, so the programs that never
 // open one do not map it and the many libraries it brings.
-#define SDL_CALLS_USED(X) \
-  X(CreateWindow) \
-  X(DestroyWindow) \
+#define SDL_CALLS_USED(X)   \
+  X(CreateWindow)           \
+  X(DestroyWindow)          \
   X(GetDisplayUsableBounds) \
-  X(GetWindowBordersSize) \
-  X(GetWindowDisplayIndex) \
-  X(GetWindowID) \
-  X(GetWindowPosition) \
-  X(GetWindowSize) \
-  X(GetWindowSurface) \
-  X(InitSubSystem) \
-  X(LockSurface) \
-  X(MapRGB) \
-  X(PollEvent) \
-  X(QuitSubSystem) \
-  X(SetHint) \
-  X(SetWindowPosition) \
-  X(SetWindowSize) \
-  X(StartTextInput) \
-  X(UnlockSurface) \
+  X(GetWindowBordersSize)   \
+  X(GetWindowDisplayIndex)  \
+  X(GetWindowID)            \
+  X(GetWindowPosition)      \
+  X(GetWindowSize)          \
+  X(GetWindowSurface)       \
+  X(InitSubSystem)          \
+  X(LockSurface)            \
+  X(MapRGB)                 \
+  X(PollEvent)              \
+  X(QuitSubSystem)          \
+  X(SetHint)                \
+  X(SetWindowPosition)      \
+  X(SetWindowSize)          \
+  X(StartTextInput)         \
+  X(UnlockSurface)          \
   X(UpdateWindowSurface)
 struct SdlCalls {
 #define SDL_CALL_FIELD(name) decltype(&SDL_##name) name;
@@ -53,7 +53,7 @@ const SdlCalls* load_sdl() {
     if (library == nullptr) return nullptr;
     static SdlCalls calls;
     bool complete = true;
-#define SDL_CALL_LOOK_UP(name)                                                     \
+#define SDL_CALL_LOOK_UP(name)                                                       \
   calls.name = reinterpret_cast<decltype(calls.name)>(dlsym(library, "SDL_" #name)); \
   complete = complete && calls.name != nullptr;
     SDL_CALLS_USED(SDL_CALL_LOOK_UP)
@@ -66,11 +66,12 @@ const SdlCalls* load_sdl() {
 const SdlCalls* sdl = nullptr;  // set once a window opens
 
 constexpr std::array<std::pair<SDL_Keycode, uint16_t>, 25> kKeys = {{
-    {SDLK_RETURN, KEY_ENTER}, {SDLK_KP_ENTER, KEY_ENTER}, {SDLK_ESCAPE, KEY_ESC}, {SDLK_BACKSPACE, KEY_BACKSPACE},
-    {SDLK_TAB, KEY_TAB}, {SDLK_F1, 0x3B00}, {SDLK_F2, 0x3C00}, {SDLK_F3, 0x3D00}, {SDLK_F4, 0x3E00},
-    {SDLK_F5, 0x3F00}, {SDLK_F6, 0x4000}, {SDLK_F7, 0x4100}, {SDLK_F8, 0x4200}, {SDLK_F9, 0x4300},
-    {SDLK_F10, 0x4400}, {SDLK_UP, 0x4800}, {SDLK_DOWN, 0x5000}, {SDLK_LEFT, 0x4B00}, {SDLK_RIGHT, 0x4D00},
-    {SDLK_HOME, 0x4700}, {SDLK_END, 0x4F00}, {SDLK_PAGEUP, 0x4900}, {SDLK_PAGEDOWN, 0x5100}, {SDLK_INSERT, 0x5200},
+    {SDLK_RETURN, KEY_ENTER}, {SDLK_KP_ENTER, KEY_ENTER}, {SDLK_ESCAPE, KEY_ESC},  {SDLK_BACKSPACE, KEY_BACKSPACE},
+    {SDLK_TAB, KEY_TAB},      {SDLK_F1, 0x3B00},          {SDLK_F2, 0x3C00},       {SDLK_F3, 0x3D00},
+    {SDLK_F4, 0x3E00},        {SDLK_F5, 0x3F00},          {SDLK_F6, 0x4000},       {SDLK_F7, 0x4100},
+    {SDLK_F8, 0x4200},        {SDLK_F9, 0x4300},          {SDLK_F10, 0x4400},      {SDLK_UP, 0x4800},
+    {SDLK_DOWN, 0x5000},      {SDLK_LEFT, 0x4B00},        {SDLK_RIGHT, 0x4D00},    {SDLK_HOME, 0x4700},
+    {SDLK_END, 0x4F00},       {SDLK_PAGEUP, 0x4900},      {SDLK_PAGEDOWN, 0x5100}, {SDLK_INSERT, 0x5200},
     {SDLK_DELETE, 0x5300},
 }};
 

@@ -70,10 +70,8 @@ void write_block400(uint16_t offset, uint8_t value) {
   kind_probe_step(offset, value);
   b.block400[offset & 3] = value;
   if (offset == 0x401) {
-    if ((b.control_word & 0x40) == 0)
-      b.crtc_index = value;
-    else
-      b.crtc[b.crtc_index & 31] = static_cast<uint16_t>(value | (b.control_word & 0x80) << 1);
+    if ((b.control_word & 0x40) == 0) b.crtc_index = value;
+    else b.crtc[b.crtc_index & 31] = static_cast<uint16_t>(value | (b.control_word & 0x80) << 1);
   } else if (offset == 0x402 && b.depth == kTargaDepth8Dac) {
     b.extra[b.base_bytes[0] >> 4] = value;
   }
@@ -208,8 +206,7 @@ void targa_board_install() {
   int depth = parse_depth(fields[0]);
   long base = fields.size() > 1 ? parse_hex(fields[1]) : kDefaultBase;
   long segment = fields.size() > 2 ? parse_hex(fields[2]) : kDefaultSegment;
-  if (depth == 0 || base < 0x200 || base > 0x2F0 || (base & 0xF) != 0 || segment < 0x8000 ||
-      (segment & 0xFFF) != 0)
+  if (depth == 0 || base < 0x200 || base > 0x2F0 || (base & 0xF) != 0 || segment < 0x8000 || (segment & 0xFFF) != 0)
     refuse(text);
   targa_board_install_config(depth, static_cast<uint16_t>(base), static_cast<uint16_t>(segment));
 }

@@ -52,11 +52,11 @@ struct TargaBoardState {
   uint32_t pixel_bytes = 0;     // in memory: 1, 2 or 4
   std::vector<uint8_t> memory;  // line 0 first
   uint16_t control_word = 0;
-  std::array<uint8_t, 4> base_bytes{};   // base + 0..3
-  std::array<uint8_t, 4> block400{};     // base + 400h..403h as last written
-  std::array<uint16_t, 32> crtc{};       // 9-bit values
+  std::array<uint8_t, 4> base_bytes{};  // base + 0..3
+  std::array<uint8_t, 4> block400{};    // base + 400h..403h as last written
+  std::array<uint16_t, 32> crtc{};      // 9-bit values
   uint8_t crtc_index = 0;
-  std::array<uint8_t, 16> extra{};       // 8dac extra registers
+  std::array<uint8_t, 16> extra{};  // 8dac extra registers
   uint16_t memory_control = 0;
   uint8_t page = 0;
   uint8_t dac_test = 0;

@@ -10,20 +10,20 @@ namespace platform {
 inline constexpr uint16_t kBiosDataSegment = 0x0040;
 
 enum BiosDataField : uint16_t {
-  kBdaEquipment = 0x10,      // word; bits 4-5: 01 40x25 colour, 10 80x25 colour, 11 80x25 mono
-  kBdaVideoMode = 0x49,      // byte
-  kBdaColumns = 0x4A,        // word
-  kBdaPageSize = 0x4C,       // word, bytes
-  kBdaPageStart = 0x4E,      // word, byte offset of the active page in the buffer
-  kBdaCursors = 0x50,        // 8 words, column low byte, row high byte
-  kBdaCursorShape = 0x60,    // word, end line low byte, start line high byte
-  kBdaActivePage = 0x62,     // byte
-  kBdaCrtcBase = 0x63,       // word, 3D4h or 3B4h
-  kBdaModeControl = 0x65,    // byte
-  kBdaRowsMinusOne = 0x84,   // byte
-  kBdaCharHeight = 0x85,     // word
-  kBdaEgaInfo = 0x87,        // byte; bit 7 memory kept by the last mode set, bit 3 set when not active
-  kBdaEgaSwitches = 0x88,    // byte
+  kBdaEquipment = 0x10,     // word; bits 4-5: 01 40x25 colour, 10 80x25 colour, 11 80x25 mono
+  kBdaVideoMode = 0x49,     // byte
+  kBdaColumns = 0x4A,       // word
+  kBdaPageSize = 0x4C,      // word, bytes
+  kBdaPageStart = 0x4E,     // word, byte offset of the active page in the buffer
+  kBdaCursors = 0x50,       // 8 words, column low byte, row high byte
+  kBdaCursorShape = 0x60,   // word, end line low byte, start line high byte
+  kBdaActivePage = 0x62,    // byte
+  kBdaCrtcBase = 0x63,      // word, 3D4h or 3B4h
+  kBdaModeControl = 0x65,   // byte
+  kBdaRowsMinusOne = 0x84,  // byte
+  kBdaCharHeight = 0x85,    // word
+  kBdaEgaInfo = 0x87,       // byte; bit 7 memory kept by the last mode set, bit 3 set when not active
+  kBdaEgaSwitches = 0x88,   // byte
 };
 
 inline uint8_t bda_byte(BiosDataField field) { return address_peek(kBiosDataSegment, field); }

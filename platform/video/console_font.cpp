@@ -21,7 +21,8 @@ struct Font {
 
 uint32_t le32(const std::string& b, size_t at) {
   return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-                               static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+                               static_cast<uint8_t>(b[at + 2]) << 16 |
+                               static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
 }
 
 std::string read_font_file(const std::string& path) {
@@ -30,7 +31,8 @@ std::string read_font_file(const std::string& path) {
   if (f == nullptr) return bytes;
   char chunk[16384];
   int n;
-  while ((n = gzread(f, chunk, sizeof chunk)) > 0 && bytes.size() < (1u << 22)) bytes.append(chunk, static_cast<size_t>(n));
+  while ((n = gzread(f, chunk, sizeof chunk)) > 0 && bytes.size() < (1u << 22))
+    bytes.append(chunk, static_cast<size_t>(n));
   gzclose(f);
   return bytes;
 }
@@ -77,7 +79,8 @@ Font& font() {
     Font loaded;
     std::string path = setting_text("FONT").value_or(kDefaultFont);
     loaded.loaded = parse_console_font(read_font_file(path), loaded.glyphs);
-    if (!loaded.loaded) std::fprintf(stderr, "stand-in PC: no 8x16 console font in %s; text shows blank\n", path.c_str());
+    if (!loaded.loaded)
+      std::fprintf(stderr, "stand-in PC: no 8x16 console font in %s; text shows blank\n", path.c_str());
     return loaded;
   }();
   return f;

@@ -5,10 +5,8 @@ namespace platform {
 std::array<uint8_t, 16> default_attribute_palette(bool monochrome) {
   std::array<uint8_t, 16> p{};
   for (uint8_t i = 0; i < 16; ++i) {
-    if (monochrome)
-      p[i] = i == 0 ? 0x00 : i < 8 ? 0x07 : i == 8 ? 0x38 : 0x3F;
-    else
-      p[i] = static_cast<uint8_t>((i & 7) | ((i & 8) != 0 ? 0x38 : 0));
+    if (monochrome) p[i] = i == 0 ? 0x00 : i < 8 ? 0x07 : i == 8 ? 0x38 : 0x3F;
+    else p[i] = static_cast<uint8_t>((i & 7) | ((i & 8) != 0 ? 0x38 : 0));
   }
   if (!monochrome) p[6] = 0x14;  // brown: dark yellow with its green halved
   return p;

@@ -55,7 +55,8 @@ void draw_glyph(const VideoMode& m, uint8_t ch, uint8_t colour, Cursor at) {
   std::vector<uint8_t>& memory = vga().memory;
   const Glyph& g = console_glyph(ch);
   for (int line = 0; line < kGlyphHeight; ++line) {
-    size_t start = (size_t{at.row} * kGlyphHeight + static_cast<size_t>(line)) * m.bytes_per_line + size_t{at.column} * 8;
+    size_t start =
+        (size_t{at.row} * kGlyphHeight + static_cast<size_t>(line)) * m.bytes_per_line + size_t{at.column} * 8;
     for (int dot = 0; dot < 8 && start + static_cast<size_t>(dot) < memory.size(); ++dot)
       memory[start + static_cast<size_t>(dot)] = (g[line] << dot & 0x80) != 0 ? colour : 0;
   }
@@ -92,10 +93,8 @@ void video_bios_teletype(uint8_t ch, uint8_t colour) {
     case 0x0A: ++c.row; break;
     case 0x0D: c.column = 0; break;
     default:
-      if (is_text(*m))
-        address_poke(m->segment, cell_offset(c.column, c.row), ch);
-      else if (m->kind == ModeKind::kPacked8)
-        draw_glyph(*m, ch, colour, c);
+      if (is_text(*m)) address_poke(m->segment, cell_offset(c.column, c.row), ch);
+      else if (m->kind == ModeKind::kPacked8) draw_glyph(*m, ch, colour, c);
       if (++c.column >= columns) {
         c.column = 0;
         ++c.row;
@@ -106,8 +105,7 @@ void video_bios_teletype(uint8_t ch, uint8_t colour) {
     c.row = static_cast<uint8_t>(rows - 1);
     if (is_text(*m))
       scroll_text_page(*m, address_peek(m->segment, static_cast<uint16_t>(cell_offset(c.column, c.row) + 1)));
-    else if (m->kind == ModeKind::kPacked8)
-      scroll_packed_page(*m, rows);
+    else if (m->kind == ModeKind::kPacked8) scroll_packed_page(*m, rows);
   }
   video_bios_set_cursor(page, c.column, c.row);
 }

@@ -15,7 +15,8 @@ constexpr uint32_t kWindowSize = 0x20000;
 constexpr uint8_t kCgaCrtcCount = 0x12;  // the 6845's registers
 // Attribute, misc, sequencer, DAC (3C0h-3CCh); graphics controller; the mono
 // and colour CRTC blocks with their mode, colour and status ports.
-constexpr std::pair<uint16_t, uint16_t> kPortRanges[] = {{0x3C0, 0x3CC}, {0x3CE, 0x3CF}, {0x3B4, 0x3BA}, {0x3D4, 0x3DA}};
+constexpr std::pair<uint16_t, uint16_t> kPortRanges[] = {
+    {0x3C0, 0x3CC}, {0x3CE, 0x3CF}, {0x3B4, 0x3BA}, {0x3D4, 0x3DA}};
 
 bool is_ega_up() { return vga().adapter == VideoAdapter::kEga || vga().adapter == VideoAdapter::kVga; }
 
@@ -110,8 +111,12 @@ void crtc_block_out(uint16_t port, uint8_t value) {
   switch (port & 0x0F) {
     case 0x4: v.crtc_index = value; break;
     case 0x5: write_register(VgaRegisterFile::kCrtc, v.crtc_index, value); break;
-    case 0x8: if (!is_ega_up()) v.cga_mode = value; break;
-    case 0x9: if (!is_ega_up()) v.cga_colour = value; break;
+    case 0x8:
+      if (!is_ega_up()) v.cga_mode = value;
+      break;
+    case 0x9:
+      if (!is_ega_up()) v.cga_colour = value;
+      break;
     default: break;  // feature control at 3xAh: nothing to do
   }
 }
@@ -144,10 +149,8 @@ void control_out(uint16_t port, uint8_t value) {
   VgaState& v = vga();
   switch (port) {
     case 0x3C0:
-      if (v.attribute_data_next)
-        write_register(VgaRegisterFile::kAttribute, v.attribute_index & 0x1F, value);
-      else
-        v.attribute_index = value & 0x3F;
+      if (v.attribute_data_next) write_register(VgaRegisterFile::kAttribute, v.attribute_index & 0x1F, value);
+      else v.attribute_index = value & 0x3F;
       v.attribute_data_next = !v.attribute_data_next;
       return;
     case 0x3C2: write_register(VgaRegisterFile::kMisc, 0, value); return;
@@ -223,10 +226,8 @@ uint8_t vga_base_port_in(uint16_t port) {
 
 void vga_base_port_out(uint16_t port, uint8_t value) {
   ++vga().generation;
-  if (port >= 0x3C0 && port <= 0x3CF)
-    control_out(port, value);
-  else
-    crtc_block_out(port, value);
+  if (port >= 0x3C0 && port <= 0x3CF) control_out(port, value);
+  else crtc_block_out(port, value);
 }
 
 uint16_t vga_crtc_index_port() {

@@ -44,8 +44,8 @@ struct VgaState {
   bool dac_reading = false;
   uint32_t status_reads = 0;
   uint32_t read_bank_base = 0, write_bank_base = 0;  // bytes of video memory at A000:0000
-  const VideoMode* mode = nullptr;                     // as the BIOS last set it
-  uint32_t generation = 0;                             // grows with every change a picture may show
+  const VideoMode* mode = nullptr;                   // as the BIOS last set it
+  uint32_t generation = 0;                           // grows with every change a picture may show
 };
 
 VgaState& vga();

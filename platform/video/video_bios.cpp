@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-bool console_on_screen = false;  // see video_bios_console_on_screen
+bool console_on_screen = false;       // see video_bios_console_on_screen
 void (*before_mode_set)() = nullptr;  // see video_bios_on_mode_set
 
 bool is_mono(const VideoMode& m) { return m.segment == 0xB000; }
@@ -50,11 +50,19 @@ void program_registers(const VideoMode& m) {
     return;
   }
   v.misc_output = mono ? 0x62 : 0x63;
-  v.sequencer = {0x03, 0x01, 0x0F, 0x00,
-                 static_cast<uint8_t>(is_linear(m) ? 0x0E : text ? 0x02 : 0x06)};
+  v.sequencer = {0x03, 0x01, 0x0F, 0x00, static_cast<uint8_t>(is_linear(m) ? 0x0E : text ? 0x02 : 0x06)};
   uint8_t memory_map = text || m.kind == ModeKind::kCga ? (mono ? 0x08 : 0x0C) : 0x04;
-  v.graphics = {0, 0, 0, 0, 0, static_cast<uint8_t>(is_linear(m) ? 0x40 : text ? 0x10 : 0x00),
-                static_cast<uint8_t>(memory_map | (text ? 0x02 : 0x01)), 0x0F, 0xFF};
+  v.graphics = {0,
+                0,
+                0,
+                0,
+                0,
+                static_cast<uint8_t>(is_linear(m) ? 0x40
+                                     : text       ? 0x10
+                                                  : 0x00),
+                static_cast<uint8_t>(memory_map | (text ? 0x02 : 0x01)),
+                0x0F,
+                0xFF};
   v.crtc.fill(0);
   v.crtc[0x0A] = text ? 0x0D : 0x20;  // cursor lines, or off
   v.crtc[0x0B] = 0x0E;

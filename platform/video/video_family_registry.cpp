@@ -26,24 +26,9 @@ extern const VideoFamily kVgaEarlyFamily;
 
 std::vector<const VideoFamily*> video_families() {
   return {
-      &kTseng3000Family,
-      &kAtiFamily,
-      &kParadiseFamily,
-      &kVideo7Family,
-      &kTridentFamily,
-      &kTseng4000Family,
-      &kChip7Family,
-      &kChip8Family,
-      &kChipsTechFamily,
-      &kChip10Family,
-      &kEverexFamily,
-      &kGenoaFamily,
-      &kChip13Family,
-      &kOakFamily,
-      &kXgaFamily,
-      &kVesaFamily,
-      &kChip17Family,
-      &kVgaEarlyFamily,
+      &kTseng3000Family, &kAtiFamily,   &kParadiseFamily,  &kVideo7Family, &kTridentFamily, &kTseng4000Family,
+      &kChip7Family,     &kChip8Family, &kChipsTechFamily, &kChip10Family, &kEverexFamily,  &kGenoaFamily,
+      &kChip13Family,    &kOakFamily,   &kXgaFamily,       &kVesaFamily,   &kChip17Family,  &kVgaEarlyFamily,
   };
 }
 

@@ -5,8 +5,10 @@
 namespace platform {
 namespace {
 
-constexpr uint8_t kColour = adapter_bit(VideoAdapter::kCga) | adapter_bit(VideoAdapter::kEga) | adapter_bit(VideoAdapter::kVga);
-constexpr uint8_t kMono = adapter_bit(VideoAdapter::kMda) | adapter_bit(VideoAdapter::kEga) | adapter_bit(VideoAdapter::kVga);
+constexpr uint8_t kColour =
+    adapter_bit(VideoAdapter::kCga) | adapter_bit(VideoAdapter::kEga) | adapter_bit(VideoAdapter::kVga);
+constexpr uint8_t kMono =
+    adapter_bit(VideoAdapter::kMda) | adapter_bit(VideoAdapter::kEga) | adapter_bit(VideoAdapter::kVga);
 constexpr uint8_t kEgaUp = adapter_bit(VideoAdapter::kEga) | adapter_bit(VideoAdapter::kVga);
 constexpr uint8_t kVgaOnly = adapter_bit(VideoAdapter::kVga);
 

@@ -26,13 +26,13 @@ inline constexpr uint8_t adapter_bit(VideoAdapter a) { return static_cast<uint8_
 struct VideoMode {
   uint8_t number;
   ModeKind kind;
-  uint16_t width;            // pixels; text modes: columns
-  uint16_t height;           // pixels; text modes: rows
-  uint8_t bits_per_pixel;    // text modes: 4 (attribute colours)
-  uint32_t bytes_per_line;   // text modes: 2 x columns
-  uint16_t segment;          // where the CPU sees it: B800h, B000h or A000h
-  uint16_t page_bytes;       // one display page (the BIOS data area's page size)
-  uint8_t adapters;          // adapter_bit()s of the adapters that have it
+  uint16_t width;           // pixels; text modes: columns
+  uint16_t height;          // pixels; text modes: rows
+  uint8_t bits_per_pixel;   // text modes: 4 (attribute colours)
+  uint32_t bytes_per_line;  // text modes: 2 x columns
+  uint16_t segment;         // where the CPU sees it: B800h, B000h or A000h
+  uint16_t page_bytes;      // one display page (the BIOS data area's page size)
+  uint8_t adapters;         // adapter_bit()s of the adapters that have it
 };
 
 inline bool is_text(const VideoMode& m) { return m.kind == ModeKind::kText; }

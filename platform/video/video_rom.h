@@ -10,7 +10,7 @@ namespace platform {
 inline constexpr uint16_t kVideoRomSegment = 0xC000;
 inline constexpr uint32_t kVideoRomBytes = 0x8000;
 
-void video_rom_install();   // the base image, read-only at C000:0000-7FFF
+void video_rom_install();  // the base image, read-only at C000:0000-7FFF
 void video_rom_remove();
 void video_rom_write(uint16_t offset, std::string_view bytes);  // clipped to the ROM
 

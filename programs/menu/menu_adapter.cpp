@@ -19,14 +19,12 @@ void adapter_information(MenuSession&) {
   vga_get_adapter_limits(&type, &width, &height);
   if (type == VGA_SCREEN_EGA && (width == 0 || height == 0))
     platform::dos_print("\n\nVIDEO TYPE =  EGA\nNo VGA modes: images cannot be viewed");
-  else if (type == VGA_SCREEN_EGA)
-    platform::dos_print("\n\nVIDEO TYPE =  EGA\nWidth = %d, Height = %d", width, height);
+  else if (type == VGA_SCREEN_EGA) platform::dos_print("\n\nVIDEO TYPE =  EGA\nWidth = %d, Height = %d", width, height);
   else if (type == VGA_SCREEN_MODE13)
     platform::dos_print("\n\nVIDEO TYPE = Standared VGA with 256K of memory\nWidth = %d, Height = %d", width, height);
   else if (type == VGA_SCREEN_BANKED)
     platform::dos_print("\n\nVIDEO TYPE =  SuperVGA with 512K or more memory\nWidth = %d, Height = %d", width, height);
-  else
-    platform::dos_print("\n\nVIDEO TYPE =  No VGA or EGA found\nImages cannot be viewed");
+  else platform::dos_print("\n\nVIDEO TYPE =  No VGA or EGA found\nImages cannot be viewed");
   platform::dos_print("\n\nPress any key to continue.");
 }
 

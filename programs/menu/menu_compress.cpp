@@ -76,10 +76,8 @@ void compress_file(MenuSession& s, const FileCompression& c) {
   const int result = menu_output_is_input(s) ? int{ERR_CREATE_OUTPUT}
                                              : c.door(s.input_name.c_str(), s.output_name.c_str(),
                                                       menu_saturate16(format), qfactor, palette);
-  if (result == ERR_OK)
-    platform::dos_print(c.success, s.input_name.c_str(), s.output_name.c_str());
-  else
-    menu_fail("Error: %d compressing %s. Press any key to continue.", result, s.input_name.c_str());
+  if (result == ERR_OK) platform::dos_print(c.success, s.input_name.c_str(), s.output_name.c_str());
+  else menu_fail("Error: %d compressing %s. Press any key to continue.", result, s.input_name.c_str());
 }
 
 void compress_tga(MenuSession& s) {

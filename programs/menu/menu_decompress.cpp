@@ -21,10 +21,8 @@ struct FileDecompression {
 void decompress_file(const MenuSession& s, const FileDecompression& d, int16_t kind) {
   const int result =
       menu_output_is_input(s) ? int{ERR_CREATE_OUTPUT} : d.door(s.input_name.c_str(), s.output_name.c_str(), kind);
-  if (result == ERR_OK)
-    platform::dos_print(d.success, s.input_name.c_str(), s.output_name.c_str());
-  else
-    menu_fail(d.failure, result);
+  if (result == ERR_OK) platform::dos_print(d.success, s.input_name.c_str(), s.output_name.c_str());
+  else menu_fail(d.failure, result);
 }
 
 void ask_names(MenuSession& s) {

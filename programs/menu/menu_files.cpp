@@ -93,8 +93,7 @@ void convert(MenuSession& s) {
                                                             s.output_name.c_str(), format, width, height, bits);
   if (result == ERR_OK)
     platform::dos_print("File: %s converted to %s successfully.", s.input_name.c_str(), s.output_name.c_str());
-  else
-    menu_fail("Error: %d File convert. Press any key to continue.", result);
+  else menu_fail("Error: %d File convert. Press any key to continue.", result);
 }
 
 constexpr std::array<MenuItem, 2> kItems = {{

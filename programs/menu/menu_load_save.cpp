@@ -42,10 +42,8 @@ void load_with(MenuSession& session, Loader loader, const LoadText& text) {
 }
 
 void report_save(const MenuSession& session, int result, const char* failure) {
-  if (result == ERR_OK)
-    platform::dos_print("%s saved OK.  Press any key to continue.", session.output_name.c_str());
-  else
-    menu_fail(failure, result);
+  if (result == ERR_OK) platform::dos_print("%s saved OK.  Press any key to continue.", session.output_name.c_str());
+  else menu_fail(failure, result);
 }
 
 // The common start of a save: an image to save, and the output name.

@@ -61,10 +61,8 @@ void menu_main() {
     menu_restore_screen();
     const int32_t number = menu_read_number();
     if (number == 100) exit_demo(session);
-    if (MenuItemRun run = find_item(number))
-      run(session);
-    else
-      menu_fail("Wrong selection!  Press any key to continue.");
+    if (MenuItemRun run = find_item(number)) run(session);
+    else menu_fail("Wrong selection!  Press any key to continue.");
     console_wait_seconds(99);
   }
 }

@@ -21,15 +21,13 @@ void replace_image(MenuSession& s) {
 
 void flip(MenuSession& s) {
   if (!menu_require_image(s, "Error: No storage has been allocated for a BitMap. Press any key to continue.")) return;
-  menu_report(bitmap_flip(s.image_bitmap),
-              "Image fliped. Press any key to continue.",
+  menu_report(bitmap_flip(s.image_bitmap), "Image fliped. Press any key to continue.",
               "Error: %d could not flip image. Press any key to continue.");
 }
 
 void reverse(MenuSession& s) {
   if (!menu_require_image(s, kMenuNoImage)) return;
-  menu_report(bitmap_reverse(s.image_bitmap),
-              "Image reversed. Press any key to continue.",
+  menu_report(bitmap_reverse(s.image_bitmap), "Image reversed. Press any key to continue.",
               "Error: %d Reversing the image. Press any key to continue.");
 }
 
@@ -56,8 +54,7 @@ void rotate(MenuSession& s) {
   if (!menu_require_image(s, kMenuNoImage)) return;
   const int32_t degrees = menu_ask_number("Rotate by (degrees):");
   const int32_t enlarge = menu_ask_number("Resize? (0=No, 1=Yes):");
-  menu_report(bitmap_rotate(s.image_bitmap, degrees, enlarge),
-              "Bitmap Rotated! Press any key to continue.\n",
+  menu_report(bitmap_rotate(s.image_bitmap, degrees, enlarge), "Bitmap Rotated! Press any key to continue.\n",
               "Error: %d Rotating the BitMap. Press any key to continue.");
 }
 
@@ -78,8 +75,7 @@ void optimize(MenuSession& s) {
 
 void clear(MenuSession& s) {
   if (!menu_require_image(s, kNoImageInBitMap)) return;
-  menu_report(bitmap_clear(s.image_bitmap),
-              "BitMap cleared and filled with zeros OK. Press any key to continue.",
+  menu_report(bitmap_clear(s.image_bitmap), "BitMap cleared and filled with zeros OK. Press any key to continue.",
               "Error: %d Clearing the BitMap. Press any key to continue.");
 }
 
@@ -94,8 +90,7 @@ void set_position(MenuSession& s) {
 void change_brightness(MenuSession& s) {
   if (!menu_require_image(s, kMenuNoImage)) return;
   const int32_t delta = menu_ask_number("Increase/Decrease Intensity by: ");
-  menu_report(bitmap_change_brightness(s.image_bitmap, delta),
-              "Change Intensity Successful!",
+  menu_report(bitmap_change_brightness(s.image_bitmap, delta), "Change Intensity Successful!",
               "Error: %d Changing the BitMap intensity. Press any key to continue.");
 }
 

@@ -33,10 +33,8 @@ void menu_fail(const char* format, ...) {
 }
 
 void menu_report(int result, const char* done, const char* failure) {
-  if (result == ERR_OK)
-    platform::dos_print("%s", done);
-  else
-    menu_fail(failure, result);
+  if (result == ERR_OK) platform::dos_print("%s", done);
+  else menu_fail(failure, result);
 }
 
 void menu_ask_input_name(MenuSession& session) {

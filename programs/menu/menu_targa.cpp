@@ -45,8 +45,7 @@ void view_file(MenuSession& s, const BoardView& v) {
   const int result = v.viewer(s.input_name.c_str(), p.width, p.height, p.x, p.y);
   if (result == ERR_OK)
     platform::dos_print("%s successfully loaded to TARGA. Press any key to continue.", s.input_name.c_str());
-  else
-    menu_fail(v.failure, result);
+  else menu_fail(v.failure, result);
 }
 
 constexpr const char* kViewingFailure = "Error: %d viewing to the TARGA. Press any key to continue.";
@@ -71,8 +70,7 @@ void decompress_file(MenuSession& s) {
   const int result = decompress_to_targa(s.input_name.c_str(), at.x, at.y);
   if (result == ERR_OK)
     platform::dos_print("Decompress %s to TARGA screen. Press any key to continue.", s.input_name.c_str());
-  else
-    menu_fail("Error: %d Decompressing to TARGA. Press any key to continue.", result);
+  else menu_fail("Error: %d Decompressing to TARGA. Press any key to continue.", result);
 }
 
 void compress_screen(MenuSession& s) {
@@ -87,8 +85,7 @@ void compress_screen(MenuSession& s) {
   const int result = compress_targa_screen(s.output_name.c_str(), menu_saturate16(format), qfactor);
   if (result == ERR_OK)
     platform::dos_print("File: %s TARGA screen compressed. Press any key to continue.", s.output_name.c_str());
-  else
-    menu_fail("Error: %d TARGA screen compression.", result);
+  else menu_fail("Error: %d TARGA screen compression.", result);
 }
 
 // Runs with or without a board: the driver's records exist once the start was tried.

@@ -84,10 +84,8 @@ void view_file(MenuSession& s, const ScreenView& v) {
   const MenuPlacement p = menu_ask_placement();
   const int result = v.viewer(s.input_name.c_str(), p.width, p.height, p.x, p.y);
   if (result == ERR_OK) return;
-  if (result == ERR_TOO_MANY_COLORS && v.check != nullptr)
-    explain_too_many_colours(s);
-  else
-    fail_after_picture(v.failure, result);
+  if (result == ERR_TOO_MANY_COLORS && v.check != nullptr) explain_too_many_colours(s);
+  else fail_after_picture(v.failure, result);
 }
 
 constexpr const char* kViewingVga = "Error: %d viewing VGA. Press any key to continue.";

@@ -17,6 +17,5 @@ ErrorCode pack_call_front_door(uint8_t format, const std::string& source_path, c
     case FMT_GIF: door = compress_gif_file; break;
     default: return ERR_UNSUPPORTED;
   }
-  return door(source_path.c_str(), target_name.c_str(), options.compress_format, options.qfactor,
-              options.save_palette);
+  return door(source_path.c_str(), target_name.c_str(), options.compress_format, options.qfactor, options.save_palette);
 }

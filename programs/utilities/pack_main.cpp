@@ -73,8 +73,8 @@ void print_invalid_option(const std::string& option) {
 }
 
 bool is_source_format(uint8_t format) {
-  return format == FMT_TGA || format == FMT_TIF || format == FMT_BMP || format == FMT_BMP_OS2 ||
-         format == FMT_PCX || format == FMT_GIF;
+  return format == FMT_TGA || format == FMT_TIF || format == FMT_BMP || format == FMT_BMP_OS2 || format == FMT_PCX ||
+         format == FMT_GIF;
 }
 
 void pack_file(const BatchNames& names, const std::string& path, const std::string& found_name) {
@@ -87,11 +87,9 @@ void pack_file(const BatchNames& names, const std::string& path, const std::stri
   const std::string target = batch_target_for(names, found_name);
   print_title();
   platform::dos_print("\nCompressing image file %s to %s", path.c_str(), target.c_str());
-  const ErrorCode result =
-      !is_source_format(info.Format)
-          ? ERR_UNSUPPORTED
-          : batch_unless_same_file(path, target,
-                                   [&] { return pack_call_front_door(info.Format, path, target, pack_options); });
+  const ErrorCode result = !is_source_format(info.Format) ? ERR_UNSUPPORTED : batch_unless_same_file(path, target, [&] {
+    return pack_call_front_door(info.Format, path, target, pack_options);
+  });
   if (result != ERR_OK) {
     print_title();
     platform::dos_print("\nERROR %d COMPRESSING IMAGE FILE %s\n", result, found_name.c_str());
@@ -113,6 +111,7 @@ int pack_main(int argc, const char* const* argv) {
     print_invalid_option(*rejected);
     return 0;
   }
-  return batch_run(names->source, "IMGPACK",
-                   [&](const std::string& path, const std::string& found_name) { pack_file(*names, path, found_name); });
+  return batch_run(names->source, "IMGPACK", [&](const std::string& path, const std::string& found_name) {
+    pack_file(*names, path, found_name);
+  });
 }

@@ -22,25 +22,11 @@ constexpr std::nullopt_t kKeep = std::nullopt;
 
 // The first equal word decides. A JFIF or JTIF format sets quality 5.
 constexpr std::array<OptionWord, 19> kOptionWords = {{
-    {"KP", 0, kKeep, 1},
-    {"K", 0, kKeep, 0},
-    {"K2JFIF", 5, 5, kKeep},
-    {"K1JFIF", 3, 5, kKeep},
-    {"JFIF", 1, 5, kKeep},
-    {"K2JTIF", 6, 5, kKeep},
-    {"K1JTIF", 4, 5, kKeep},
-    {"JTIF", 2, 5, kKeep},
-    {"PQ1", kKeep, -1, kKeep},
-    {"PQ2", kKeep, -2, kKeep},
-    {"QFS", kKeep, -3, kKeep},
-    {"QMS", kKeep, -4, kKeep},
-    {"QS", kKeep, -5, kKeep},
-    {"SQS", kKeep, -6, kKeep},
-    {"SQT", kKeep, -7, kKeep},
-    {"MCQ", kKeep, -8, kKeep},
-    {"MC", kKeep, -9, kKeep},
-    {"SAVE", kKeep, kKeep, 1},
-    {"NOSAVE", kKeep, kKeep, 0},
+    {"KP", 0, kKeep, 1},       {"K", 0, kKeep, 0},        {"K2JFIF", 5, 5, kKeep},     {"K1JFIF", 3, 5, kKeep},
+    {"JFIF", 1, 5, kKeep},     {"K2JTIF", 6, 5, kKeep},   {"K1JTIF", 4, 5, kKeep},     {"JTIF", 2, 5, kKeep},
+    {"PQ1", kKeep, -1, kKeep}, {"PQ2", kKeep, -2, kKeep}, {"QFS", kKeep, -3, kKeep},   {"QMS", kKeep, -4, kKeep},
+    {"QS", kKeep, -5, kKeep},  {"SQS", kKeep, -6, kKeep}, {"SQT", kKeep, -7, kKeep},   {"MCQ", kKeep, -8, kKeep},
+    {"MC", kKeep, -9, kKeep},  {"SAVE", kKeep, kKeep, 1}, {"NOSAVE", kKeep, kKeep, 0},
 }};
 
 }  // namespace

@@ -54,10 +54,9 @@ void unpack_file(const BatchNames& names, const std::string& path, const std::st
   print_title();
   platform::dos_print("\nDecompressing image file %s to %s", path.c_str(), target.c_str());
   const ErrorCode result =
-      !is_compressed_format(info.Format)
-          ? ERR_UNSUPPORTED
-          : batch_unless_same_file(path, target,
-                                   [&] { return unpack_call_front_door(path, target, unpack_options.output_type); });
+      !is_compressed_format(info.Format) ? ERR_UNSUPPORTED : batch_unless_same_file(path, target, [&] {
+        return unpack_call_front_door(path, target, unpack_options.output_type);
+      });
   if (result != ERR_OK) {
     print_title();
     platform::dos_print("\nERROR %d DECOMPRESSING IMAGE FILE %s\n", result, found_name.c_str());
@@ -75,6 +74,7 @@ int unpack_main(int argc, const char* const* argv) {
   const auto names = batch_take_names(arguments);
   if (!names) return 0;
   batch_parse_options(arguments, 3, unpack_parse_option);  // every option is taken
-  return batch_run(names->source, "IMGUNPACK",
-                   [&](const std::string& path, const std::string& found_name) { unpack_file(*names, path, found_name); });
+  return batch_run(names->source, "IMGUNPACK", [&](const std::string& path, const std::string& found_name) {
+    unpack_file(*names, path, found_name);
+  });
 }

@@ -70,10 +70,13 @@ ErrorCode view_with(const Viewers& v, uint8_t format, const std::string& path) {
   switch (format) {
     case FMT_TGA: view = v.tga; break;
     case FMT_TIF: view = v.tif; break;
-    case FMT_BMP: case FMT_BMP_OS2: view = v.bmp; break;
+    case FMT_BMP:
+    case FMT_BMP_OS2: view = v.bmp; break;
     case FMT_PCX: view = v.pcx; break;
     case FMT_GIF: view = v.gif; break;
-    case FMT_KORV: case FMT_JFIF: case FMT_JTIF: return v.compressed(path.c_str(), o.pos_x, o.pos_y);
+    case FMT_KORV:
+    case FMT_JFIF:
+    case FMT_JTIF: return v.compressed(path.c_str(), o.pos_x, o.pos_y);
     default: return ERR_UNSUPPORTED;
   }
   return view(path.c_str(), o.view_width, o.view_height, o.pos_x, o.pos_y);
@@ -130,7 +133,6 @@ int viewer_main(int argc, const char* const* argv) {
     platform::dos_print("BAD COMMAND %s\n", option.c_str());
     return 0;
   }
-  return batch_run(arguments[1], "IMGVIEW", [&](const std::string& path, const std::string& found_name) {
-    view_file(saved, path, found_name);
-  });
+  return batch_run(arguments[1], "IMGVIEW",
+                   [&](const std::string& path, const std::string& found_name) { view_file(saved, path, found_name); });
 }

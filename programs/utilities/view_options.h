@@ -9,7 +9,7 @@
 enum ViewTarget : int16_t { VIEW_TARGET_TARGA = 1, VIEW_TARGET_VGA = 2 };
 
 struct ViewerOptions {
-  int16_t view_width;    // no option sets it: the image's own size
+  int16_t view_width;  // no option sets it: the image's own size
   int16_t view_height;
   int16_t pos_x;         // /X
   int16_t pos_y;         // /Y

@@ -151,4 +151,3 @@ inline std::vector<SegmentAt> segments(const std::vector<uint8_t>& b) {
   }
   return list;
 }
-

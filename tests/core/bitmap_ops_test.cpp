@@ -69,9 +69,7 @@ TEST_F(BitmapOps, SwapRedBlueTwiceRestoresPixelsAndOrder) {
     ASSERT_EQ(bitmap_swap_red_blue(bm), ERR_OK);
     EXPECT_EQ(bm.ColorOrder, COLOR_ORDER_BGR);
     Rows once = read_rows(bm);
-    if (bpp > 16) {
-      EXPECT_EQ(once[0][0], rows[0][2]);
-    }
+    if (bpp > 16) { EXPECT_EQ(once[0][0], rows[0][2]); }
     ASSERT_EQ(bitmap_swap_red_blue(bm), ERR_OK);
     EXPECT_EQ(bm.ColorOrder, COLOR_ORDER_RGB);
     EXPECT_EQ(read_rows(bm), rows);

@@ -65,9 +65,7 @@ TEST_F(EmsXms, EmsAbsentOrTooOldCountsAsNoExpandedMemory) {
     uint16_t handle = 0, segment = 0;
     EXPECT_EQ(storage_ems_allocate(handle, 1), c.expected);
     EXPECT_EQ(storage_ems_frame(segment), c.expected);
-    if (c.expected == 0) {
-      EXPECT_EQ(storage_ems_free(handle), 0);
-    }
+    if (c.expected == 0) { EXPECT_EQ(storage_ems_free(handle), 0); }
   }
 }
 

@@ -21,12 +21,14 @@ inline void make_image(BitMap& bm, int width, int height, int bpp, StorePrefs pr
 // Every row's stored bytes, row 0 first.
 inline Rows read_rows(BitMap& bm) {
   Rows rows(bm.Height, std::vector<uint8_t>(bm.BytesPerLine));
-  for (int r = 0; r < bm.Height; ++r) EXPECT_EQ(bitmap_get_row(bm, rows[r].data(), r, bm.BytesPerLine), bm.BytesPerLine);
+  for (int r = 0; r < bm.Height; ++r)
+    EXPECT_EQ(bitmap_get_row(bm, rows[r].data(), r, bm.BytesPerLine), bm.BytesPerLine);
   return rows;
 }
 
 inline void write_rows(BitMap& bm, const Rows& rows) {
-  for (int r = 0; r < bm.Height; ++r) ASSERT_EQ(bitmap_put_row(bm, rows[r].data(), r, bm.BytesPerLine), bm.BytesPerLine);
+  for (int r = 0; r < bm.Height; ++r)
+    ASSERT_EQ(bitmap_put_row(bm, rows[r].data(), r, bm.BytesPerLine), bm.BytesPerLine);
 }
 
 // Rows of BytesPerLine bytes from a pixel function of (x, y) giving the row's bytes for one pixel.

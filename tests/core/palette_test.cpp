@@ -39,8 +39,12 @@ TEST(Palette, HsvPair) {
 
 TEST(FileBaseName, SplitsAtEverySeparatorAndNeverOverflows) {
   const std::pair<const char*, const char*> cases[] = {
-      {"C:\\PICS\\CAT.TGA", "CAT.TGA"}, {"A:CAT.TGA", "CAT.TGA"}, {"CAT.TGA", "CAT.TGA"},
-      {"pics/dog.bmp", "dog.bmp"},     {"MY CAT.TGA", " CAT.TGA"}, {"/a/LONGFILENAME.TIFF", "LONGFILENAME"},
+      {"C:\\PICS\\CAT.TGA", "CAT.TGA"},
+      {"A:CAT.TGA", "CAT.TGA"},
+      {"CAT.TGA", "CAT.TGA"},
+      {"pics/dog.bmp", "dog.bmp"},
+      {"MY CAT.TGA", " CAT.TGA"},
+      {"/a/LONGFILENAME.TIFF", "LONGFILENAME"},
       {"", ""},
   };
   for (auto [path, name] : cases) {

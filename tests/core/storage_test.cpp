@@ -131,7 +131,8 @@ TEST_F(Storage, RoundTripOverEveryKind) {
       std::vector<uint8_t> at(60);
       ASSERT_EQ(bitmap_get_row_at(bm, at.data(), 3, c.width - 10, 60), tail);
       std::vector<uint8_t> want = expected_row(3, bm.BytesPerLine, static_cast<size_t>(c.file_row), 1);
-      EXPECT_EQ(std::vector<uint8_t>(at.begin(), at.begin() + tail), std::vector<uint8_t>(want.end() - tail, want.end()));
+      EXPECT_EQ(std::vector<uint8_t>(at.begin(), at.begin() + tail),
+                std::vector<uint8_t>(want.end() - tail, want.end()));
       bitmap_free(bm);
       unlink(source_path().c_str());
       continue;
@@ -247,8 +248,8 @@ TEST_F(Storage, PreferenceWordAndManagersChooseTheKind) {
       {STORE_ANY, E, X, 0x40, 256, 256, ERR_OK, BMF_EMS, 5},  // 65536 bytes skip conventional
       {STORE_ANY, E, X, 0x40, 4, 16383, ERR_OK, BMF_CONVENTIONAL, 0},
       {STORE_ANY, 0, 0, 0x40, 256, 256, ERR_OK, BMF_DISK, 0},
-      {STORE_EXTENDED, E, X, 0x40, 128, 128, ERR_OK, BMF_EMS, 2},   // 16384 bytes: 2 pages
-      {STORE_EXTENDED, E, X, 0x40, 128, 120, ERR_OK, BMF_EMS, 1},   // 15 KB: 1 page
+      {STORE_EXTENDED, E, X, 0x40, 128, 128, ERR_OK, BMF_EMS, 2},  // 16384 bytes: 2 pages
+      {STORE_EXTENDED, E, X, 0x40, 128, 120, ERR_OK, BMF_EMS, 1},  // 15 KB: 1 page
       {STORE_EXTENDED_ALT, E, X, 0x40, 100, 100, ERR_OK, BMF_EMS, 1},
       {STORE_EXTENDED, 0, X, 0x40, 100, 100, ERR_OK, BMF_XMS, 0},
       {STORE_EXTENDED, E, X, 0x30, 100, 100, ERR_OK, BMF_XMS, 0},  // EMS 3.0 counts as absent
@@ -270,9 +271,9 @@ TEST_F(Storage, PreferenceWordAndManagersChooseTheKind) {
       {0, E, X, 0x40, 10, 10, ERR_NO_MEMORY, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "prefs " << std::hex << c.prefs << std::dec << " ems " << c.ems_kb
-                                    << " xms " << c.xms_kb << " v" << std::hex << int{c.ems_version} << std::dec
-                                    << " " << c.width << "x" << c.height);
+    SCOPED_TRACE(testing::Message() << "prefs " << std::hex << c.prefs << std::dec << " ems " << c.ems_kb << " xms "
+                                    << c.xms_kb << " v" << std::hex << int{c.ems_version} << std::dec << " " << c.width
+                                    << "x" << c.height);
     platform::machine_start();
     ems_xms_reset();
     platform::ems_manager_set_size_kb(c.ems_kb);
@@ -285,15 +286,9 @@ TEST_F(Storage, PreferenceWordAndManagersChooseTheKind) {
     ASSERT_EQ(bitmap_allocate(bm, c.prefs), c.result);
     EXPECT_EQ(bm.Flags & (BMF_CONVENTIONAL | BMF_EMS | BMF_XMS | BMF_DISK), c.kind);
     EXPECT_EQ(bool(bm.Flags & BMF_ALLOCATED), c.result == ERR_OK);
-    if (c.kind == BMF_EMS) {
-      EXPECT_EQ(free_pages - platform::ems_manager_free_pages(), c.ems_pages);
-    }
-    if (c.kind == BMF_XMS) {
-      EXPECT_EQ(free_kb - platform::xms_manager_free_kb(), (bm.Size + 1023) / 1024);
-    }
-    if (c.result != ERR_OK) {
-      EXPECT_TRUE(temp_files().empty());
-    }
+    if (c.kind == BMF_EMS) { EXPECT_EQ(free_pages - platform::ems_manager_free_pages(), c.ems_pages); }
+    if (c.kind == BMF_XMS) { EXPECT_EQ(free_kb - platform::xms_manager_free_kb(), (bm.Size + 1023) / 1024); }
+    if (c.result != ERR_OK) { EXPECT_TRUE(temp_files().empty()); }
     bitmap_free(bm);
     EXPECT_EQ(platform::ems_manager_free_pages(), free_pages);
     EXPECT_EQ(platform::xms_manager_free_kb(), free_kb);
@@ -375,10 +370,10 @@ TEST_F(Storage, FailedWriteBackIsReportedAndLosesNoRow) {
   int saved = dup(bm.Handle);
   int full = open("/dev/full", O_RDWR);
   ASSERT_GE(full, 0);
-  ASSERT_GE(dup2(full, bm.Handle), 0);  // the disk is full from now on
+  ASSERT_GE(dup2(full, bm.Handle), 0);                               // the disk is full from now on
   EXPECT_EQ(bitmap_put_row(bm, row80.data(), 80, 1000), ERR_WRITE);  // miss: the window cannot go
   EXPECT_EQ(bitmap_put_row(bm, row31.data(), 32, 1000), ERR_WRITE);  // straddle: nor step on
-  ASSERT_GE(dup2(saved, bm.Handle), 0);  // space again
+  ASSERT_GE(dup2(saved, bm.Handle), 0);                              // space again
   close(saved);
   close(full);
 

@@ -52,10 +52,8 @@ class AdapterTest : public VideoTest {
 
  private:
   static void set_or_unset(const char* key, const std::string& value) {
-    if (value.empty())
-      unsetenv(key);
-    else
-      setenv(key, value.c_str(), 1);
+    if (value.empty()) unsetenv(key);
+    else setenv(key, value.c_str(), 1);
   }
   static void forget_adapter() {
     vga_detect_reset();

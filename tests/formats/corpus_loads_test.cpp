@@ -49,16 +49,12 @@ TEST_F(CorpusLoads, EveryFileLoadsOrFailsCleanly) {
             for (int j = bm.Height - 1; j >= 0; --j) EXPECT_GE(bitmap_get_row(bm, row.data(), j, bm.BytesPerLine), 0);
             ++loaded;
           }
-          if (result != ERR_OK) {
-            EXPECT_EQ(bm.Flags & (BMF_ALLOCATED | BMF_FILE_BACKED | BMF_DISK), 0);
-          }
+          if (result != ERR_OK) { EXPECT_EQ(bm.Flags & (BMF_ALLOCATED | BMF_FILE_BACKED | BMF_DISK), 0); }
           bitmap_free(bm);
         }
       }
     }
-    if (!files.empty()) {
-      EXPECT_GE(loaded, reader.least_loaded) << reader.name;
-    }
+    if (!files.empty()) { EXPECT_GE(loaded, reader.least_loaded) << reader.name; }
   }
 }
 

@@ -37,8 +37,8 @@ constexpr const char* kTarget = "OUT.IMG";
 const Files kEarlierPicture = failures::earlier_picture(kTarget);
 
 struct Images {
-  BitMap deep;     // 24 bits, B, G, R
-  BitMap indexed;  // 8 bits with a palette
+  BitMap deep;                // 24 bits, B, G, R
+  BitMap indexed;             // 8 bits with a palette
   std::vector<uint8_t> rows;  // kHeight rows of B, G, R, unpadded
   std::string tga_source;     // the deep image as a TGA file, for conversion
 };
@@ -81,9 +81,9 @@ const Writer kWriters[] = {
      }},
     {"TIFF rows",
      [](const char* p, Images& im) {
-       return stream(tif_writer_open(p, kWidth, kHeight, 24, nullptr, 1), im, kWidth * 3,
-                     [](int h, const uint8_t* rows, int n) { return tif_writer_write_rows(h, rows, n, 24); },
-                     tif_writer_close);
+       return stream(
+           tif_writer_open(p, kWidth, kHeight, 24, nullptr, 1), im, kWidth * 3,
+           [](int h, const uint8_t* rows, int n) { return tif_writer_write_rows(h, rows, n, 24); }, tif_writer_close);
      }},
     {"conversion",
      [](const char* p, Images& im) { return convert_file(im.tga_source.c_str(), FMT_TGA, p, FMT_BMP, 0, 0, 24); }},
@@ -99,7 +99,8 @@ class FailedWrites : public MachineTest {
     bitmap_init(im_.indexed, kWidth, kHeight, 8);
     ASSERT_EQ(bitmap_allocate(im_.deep, STORE_ANY), ERR_OK);
     ASSERT_EQ(bitmap_allocate(im_.indexed, STORE_ANY), ERR_OK);
-    const std::vector<uint8_t> indices = failures::noise(size_t{kWidth} * kHeight, 11), palette = failures::noise(768, 13);
+    const std::vector<uint8_t> indices = failures::noise(size_t{kWidth} * kHeight, 11),
+                               palette = failures::noise(768, 13);
     std::copy(palette.begin(), palette.end(), im_.indexed.Palette.begin());
     for (int y = 0; y < kHeight; ++y) {
       ASSERT_GT(bitmap_put_row(im_.deep, &im_.rows[size_t{3} * kWidth * y], y, im_.deep.BytesPerLine), 0);
@@ -107,8 +108,7 @@ class FailedWrites : public MachineTest {
     }
     im_.tga_source = sources_.file("in.tga");
     ASSERT_EQ(tga_save(im_.tga_source.c_str(), im_.deep, 24), ERR_OK);
-    for (const Writer& w : kWriters)
-      ASSERT_EQ(w.write(sources_.file(w.name).c_str(), im_), ERR_OK) << w.name;
+    for (const Writer& w : kWriters) ASSERT_EQ(w.write(sources_.file(w.name).c_str(), im_), ERR_OK) << w.name;
     clean_ = failures::snapshot(sources_.path());
   }
   void TearDown() override {
@@ -118,7 +118,6 @@ class FailedWrites : public MachineTest {
     gif_lzw_reset();
     MachineTest::TearDown();
   }
-
 
   ScratchDir sources_;
   failures::RunDirs runs_;
@@ -138,7 +137,8 @@ TEST_F(FailedWrites, AFailedAllocationCostsNoFile) {
         const int result = w.write((dir / kTarget).c_str(), im_);
         platform::heap_fail_nth(0);
         failed += result != ERR_OK;
-        EXPECT_EQ(failures::nothing_lost(before, failures::snapshot(dir), result == ERR_OK, kTarget, clean_[w.name]), "")
+        EXPECT_EQ(failures::nothing_lost(before, failures::snapshot(dir), result == ERR_OK, kTarget, clean_[w.name]),
+                  "")
             << w.name << ", allocation " << n << " failing, result " << result << ", target "
             << (before.empty() ? "absent" : "present");
       }
@@ -152,7 +152,8 @@ TEST_F(FailedWrites, AFullDiskAFileSizeLimitOrCtrlCCostsNoFile) {
       for (const Files& before : {Files{}, kEarlierPicture}) {
         const fs::path dir = runs_.fresh();
         const std::string path = (dir / kTarget).string();
-        const failures::ChildEnd end = failures::run_under(cause, dir, before, [&] { return w.write(path.c_str(), im_); });
+        const failures::ChildEnd end =
+            failures::run_under(cause, dir, before, [&] { return w.write(path.c_str(), im_); });
         const std::string where = std::string(w.name) + ", " + failures::cause_name(cause) + ", target " +
                                   (before.empty() ? "absent" : "present");
         if (!end.set_up) {

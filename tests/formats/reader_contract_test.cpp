@@ -18,7 +18,7 @@ namespace {
 
 struct Recording {
   bool hicolor = false;
-  bool screen = true;  // the 8-bit mode shows rows
+  bool screen = true;         // the 8-bit mode shows rows
   bool rows_refused = false;  // the screen takes no rows (no bank routine)
   std::vector<std::string> calls;
   std::vector<int> vga_lines, targa_lines;

@@ -168,16 +168,18 @@ TEST_F(ReadersTest, GifSmallTablesLoadAsEightBits) {
 
 TEST_F(ReadersTest, GifDataErrors) {
   const Bytes plain(1, '\0');
-  expect_refused(gif_load, {
-      {"not gif", "GIF", ERR_BAD_FORMAT},
-      {"width 0", gif_file(0, 1, true, "", plain, 2, kThreeOnes), ERR_BAD_FORMAT},
-      {"height 0", gif_file(3, 0, true, "", plain, 2, kThreeOnes), ERR_BAD_FORMAT},
-      {"root size 9", gif_file(3, 1, true, "", plain, 9, kThreeOnes), ERR_BAD_FORMAT},
-      {"root size 1", gif_file(3, 1, true, "", plain, 1, kThreeOnes), ERR_BAD_FORMAT},
-      {"no image", Bytes("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), ERR_READ},
-      {"data cut short", gif_file(3, 2, true, "", plain, 2, Bytes("\x01\x8C", 2)).substr(0, 32), ERR_READ},
-      {"invalid code", gif_file(3, 1, true, "", plain, 2, Bytes("\x01\x3C\x00", 3)), ERR_BAD_FORMAT},
-  });
+  expect_refused(
+      gif_load,
+      {
+          {"not gif", "GIF", ERR_BAD_FORMAT},
+          {"width 0", gif_file(0, 1, true, "", plain, 2, kThreeOnes), ERR_BAD_FORMAT},
+          {"height 0", gif_file(3, 0, true, "", plain, 2, kThreeOnes), ERR_BAD_FORMAT},
+          {"root size 9", gif_file(3, 1, true, "", plain, 9, kThreeOnes), ERR_BAD_FORMAT},
+          {"root size 1", gif_file(3, 1, true, "", plain, 1, kThreeOnes), ERR_BAD_FORMAT},
+          {"no image", Bytes("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), ERR_READ},
+          {"data cut short", gif_file(3, 2, true, "", plain, 2, Bytes("\x01\x8C", 2)).substr(0, 32), ERR_READ},
+          {"invalid code", gif_file(3, 1, true, "", plain, 2, Bytes("\x01\x3C\x00", 3)), ERR_BAD_FORMAT},
+      });
   // An end code before the last line is no error; the missing lines are 0.
   ASSERT_EQ(load(gif_load, gif_file(2, 3, true, "", plain, 2, kThreeOnes)), ERR_OK);
   EXPECT_EQ(top_rows(), (std::vector<std::vector<uint8_t>>{{1, 1}, {1, 0}, {0, 0}}));
@@ -229,13 +231,14 @@ TEST_F(ReadersTest, PcxHeadersPalettesAndPlanes) {
   EXPECT_EQ(top_rows(), (std::vector<std::vector<uint8_t>>{{7, 8}, {9, 10}}));
   bitmap_free(bm_);
 
-  expect_refused(pcx_load, {
-      {"short header", Bytes(100, '\x0A'), ERR_BAD_FORMAT},
-      {"xmax below xmin", pcx_file(8, 1, 5, 4, 0, 2, "", ""), ERR_BAD_FORMAT},
-      {"line shorter than the width", pcx_file(8, 1, 0, 9, 0, 4, "", ""), ERR_BAD_FORMAT},
-      {"two bits a pixel", pcx_file(2, 1, 0, 3, 0, 2, "", ""), ERR_BAD_FORMAT},
-      {"256 colours without marker", pcx_file(8, 1, 0, 1, 0, 2, "", Bytes(800, '\x05')), ERR_READ},
-  });
+  expect_refused(pcx_load,
+                 {
+                     {"short header", Bytes(100, '\x0A'), ERR_BAD_FORMAT},
+                     {"xmax below xmin", pcx_file(8, 1, 5, 4, 0, 2, "", ""), ERR_BAD_FORMAT},
+                     {"line shorter than the width", pcx_file(8, 1, 0, 9, 0, 4, "", ""), ERR_BAD_FORMAT},
+                     {"two bits a pixel", pcx_file(2, 1, 0, 3, 0, 2, "", ""), ERR_BAD_FORMAT},
+                     {"256 colours without marker", pcx_file(8, 1, 0, 1, 0, 2, "", Bytes(800, '\x05')), ERR_READ},
+                 });
 }
 
 Bytes bmp_file(int info_size, int32_t width, int32_t height, int bits, uint32_t compression, uint32_t colours_used,
@@ -283,31 +286,33 @@ TEST_F(ReadersTest, BmpHeaderPaletteAndRowRules) {
   EXPECT_EQ(top_rows(), (std::vector<std::vector<uint8_t>>{{0, 1, 1}, {1, 0, 0}}));
   bitmap_free(bm_);
   // OS/2: 3-byte entries, 2^bits of them.
-  ASSERT_EQ(load(bmp_load, bmp_file(12, 3, 1, 1, 0, 0, "\x03\x02\x01\x06\x05\x04", 0, Bytes("\xA0\0\0\0", 4))),
-            ERR_OK);
+  ASSERT_EQ(load(bmp_load, bmp_file(12, 3, 1, 1, 0, 0, "\x03\x02\x01\x06\x05\x04", 0, Bytes("\xA0\0\0\0", 4))), ERR_OK);
   EXPECT_EQ(bm_.Format, FMT_BMP);
   EXPECT_EQ(bm_.Palette[3], 4);
   EXPECT_EQ(top_rows()[0], (std::vector<uint8_t>{1, 0, 1}));
   bitmap_free(bm_);
   // RLE8: a run, end of line, a literal, end of bitmap.
-  ASSERT_EQ(load(bmp_load, bmp_file(40, 3, 2, 8, 1, 2, two, 0, Bytes("\x03\x01\x00\x00\x00\x03\x01\x00\x01\x00\x00\x01", 12))),
+  ASSERT_EQ(load(bmp_load,
+                 bmp_file(40, 3, 2, 8, 1, 2, two, 0, Bytes("\x03\x01\x00\x00\x00\x03\x01\x00\x01\x00\x00\x01", 12))),
             ERR_OK);
   EXPECT_EQ(top_rows(), (std::vector<std::vector<uint8_t>>{{1, 0, 1}, {1, 1, 1}}));
   bitmap_free(bm_);
 
-  expect_refused(bmp_load, {
-      {"not bmp", "BX" + Bytes(60, '\0'), ERR_BAD_FORMAT},
-      {"two bits a pixel", bmp_file(40, 3, 1, 2, 0, 0, Bytes(16, '\0'), 0, Bytes(4, '\0')), ERR_BAD_FORMAT},
-      {"seven bits a pixel", bmp_file(40, 3, 1, 7, 0, 0, "", 0, Bytes(4, '\0')), ERR_BAD_FORMAT},
-      {"bit fields", bmp_file(40, 1, 1, 32, 3, 0, "", 0, Bytes(16, '\0')), ERR_BAD_FORMAT},
-      {"rle8 at 4 bits", bmp_file(40, 1, 1, 4, 1, 0, Bytes(64, '\0'), 0, Bytes(4, '\0')), ERR_BAD_FORMAT},
-      {"top-down rle", bmp_file(40, 1, -1, 8, 1, 1, Bytes(4, '\0'), 0, Bytes(4, '\0')), ERR_BAD_FORMAT},
-      {"width 0", bmp_file(40, 0, 1, 24, 0, 0, "", 0, ""), ERR_BAD_FORMAT},
-      {"width beyond 16 bits", bmp_file(40, 70000, 1, 24, 0, 0, "", 0, ""), ERR_BAD_FORMAT},
-      {"short palette", bmp_file(40, 1, 1, 8, 0, 0, Bytes(10, '\0'), 0, ""), ERR_READ},
-      {"short pixel data", bmp_file(40, 4, 4, 24, 0, 0, "", 0, Bytes(40, '\0')), ERR_READ},
-      {"short rle data", bmp_file(40, 4, 4, 8, 1, 1, Bytes(4, '\0'), 0, Bytes("\x04\x00\x00\x00", 4)), ERR_READ},
-  });
+  expect_refused(
+      bmp_load,
+      {
+          {"not bmp", "BX" + Bytes(60, '\0'), ERR_BAD_FORMAT},
+          {"two bits a pixel", bmp_file(40, 3, 1, 2, 0, 0, Bytes(16, '\0'), 0, Bytes(4, '\0')), ERR_BAD_FORMAT},
+          {"seven bits a pixel", bmp_file(40, 3, 1, 7, 0, 0, "", 0, Bytes(4, '\0')), ERR_BAD_FORMAT},
+          {"bit fields", bmp_file(40, 1, 1, 32, 3, 0, "", 0, Bytes(16, '\0')), ERR_BAD_FORMAT},
+          {"rle8 at 4 bits", bmp_file(40, 1, 1, 4, 1, 0, Bytes(64, '\0'), 0, Bytes(4, '\0')), ERR_BAD_FORMAT},
+          {"top-down rle", bmp_file(40, 1, -1, 8, 1, 1, Bytes(4, '\0'), 0, Bytes(4, '\0')), ERR_BAD_FORMAT},
+          {"width 0", bmp_file(40, 0, 1, 24, 0, 0, "", 0, ""), ERR_BAD_FORMAT},
+          {"width beyond 16 bits", bmp_file(40, 70000, 1, 24, 0, 0, "", 0, ""), ERR_BAD_FORMAT},
+          {"short palette", bmp_file(40, 1, 1, 8, 0, 0, Bytes(10, '\0'), 0, ""), ERR_READ},
+          {"short pixel data", bmp_file(40, 4, 4, 24, 0, 0, "", 0, Bytes(40, '\0')), ERR_READ},
+          {"short rle data", bmp_file(40, 4, 4, 8, 1, 1, Bytes(4, '\0'), 0, Bytes("\x04\x00\x00\x00", 4)), ERR_READ},
+      });
 }
 
 // A deep BMP stays in its file; a PCX file-backed image decodes rows in order

@@ -103,7 +103,8 @@ TEST_F(SourcePalette, DeepFilesOfEveryReadableFormat) {
   std::string tga = deep_file();
   std::array<uint8_t, 768> expected;
   ASSERT_EQ(optimize_palette_of_file(tga.c_str(), 6, 0, 0, 4, 0, 0, expected.data()), ERR_OK);
-  for (auto [format, name] : {std::pair{int{FMT_TIF}, "deep.tif"}, {int{FMT_BMP}, "deep.bmp"}, {int{FMT_PCX}, "deep.pcx"}}) {
+  for (auto [format, name] :
+       {std::pair{int{FMT_TIF}, "deep.tif"}, {int{FMT_BMP}, "deep.bmp"}, {int{FMT_PCX}, "deep.pcx"}}) {
     std::string path = dir.file(name);
     ASSERT_EQ(convert_file(tga.c_str(), FMT_TGA, path.c_str(), format, 0, 0, 24), ERR_OK) << name;
     std::array<uint8_t, 768> palette{};

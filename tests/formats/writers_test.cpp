@@ -22,7 +22,9 @@
 
 namespace {
 
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24; }
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24;
+}
 
 class WritersTest : public MachineTest {
  protected:
@@ -117,7 +119,8 @@ TEST_F(WritersTest, FourBitFilesOfManyColoursHoldTheReduction) {
     for (int x = 0; x < 64; ++x) {
       const uint8_t packed = b[le32(b, 10) + (7 - y) * 32 + x / 2];
       const int index = x & 1 ? packed & 15 : packed >> 4;
-      for (int c = 0; c < 3; ++c) ASSERT_EQ(palette[index * 4 + 2 - c], reduced.Palette[want[x] * 3 + c]) << x << "," << y;
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(palette[index * 4 + 2 - c], reduced.Palette[want[x] * 3 + c]) << x << "," << y;
     }
   }
   bitmap_free(deep);

@@ -44,21 +44,40 @@ constexpr int kWidth = 80, kHeight = 48;
 // The paradise board with the speedstar variation is also the machine a
 // user gets without IMGPC_VIDEO.
 const Board kBoards[] = {
-    {"vga"},       {"tseng3000"}, {"tseng4000"}, {"tseng4000", "", "", "sierra"},
-    {"tseng4000", "", "", "sierra,genoa-16m"},     {"ati"},       {"ati", "", "", "hicolor"},
-    {"ati", "", "", "everex-bios"},                {"paradise"},  {"paradise", "", "", "speedstar"},
-    {"video7"},    {"trident"},     {"trident", "", "", "hicolor"}, {"trident", "", "2"},
-    {"chip7"},     {"chip8"},       {"chipstech"}, {"chip10"},    {"everex"},
-    {"everex", "", "", "hicolor"},  {"genoa"},     {"chip13"},    {"oak"},
-    {"xga"},       {"vesa"},        {"chip17"},
+    {"vga"},
+    {"tseng3000"},
+    {"tseng4000"},
+    {"tseng4000", "", "", "sierra"},
+    {"tseng4000", "", "", "sierra,genoa-16m"},
+    {"ati"},
+    {"ati", "", "", "hicolor"},
+    {"ati", "", "", "everex-bios"},
+    {"paradise"},
+    {"paradise", "", "", "speedstar"},
+    {"video7"},
+    {"trident"},
+    {"trident", "", "", "hicolor"},
+    {"trident", "", "2"},
+    {"chip7"},
+    {"chip8"},
+    {"chipstech"},
+    {"chip10"},
+    {"everex"},
+    {"everex", "", "", "hicolor"},
+    {"genoa"},
+    {"chip13"},
+    {"oak"},
+    {"xga"},
+    {"vesa"},
+    {"chip17"},
 };
 
 struct Option {
   const char* text;
   int16_t index;
 };
-const Option kOptions[] = {{"/V320", VGA_RES_320X200}, {"/V640", VGA_RES_640X480}, {"/V800", VGA_RES_800X600},
-                           {"/V1024", VGA_RES_1024X768}};
+const Option kOptions[] = {
+    {"/V320", VGA_RES_320X200}, {"/V640", VGA_RES_640X480}, {"/V800", VGA_RES_800X600}, {"/V1024", VGA_RES_1024X768}};
 
 struct Picture {
   const char* name;

@@ -19,15 +19,18 @@ namespace {
 TEST(FaxInterop, PillowCcittStripsDecodeToThePicture) {
   ScratchDir dir;
   const std::string tif = dir.file("fax.tif"), pbm = dir.file("fax.pbm");
-  ASSERT_TRUE(peers::python(
-      "from PIL import Image\n"
-      "w, h = 1811, 37\n"
-      "im = Image.new('1', (w, h), 1)\n"
-      "for y in range(h):\n"
-      "    for x in range(w):\n"
-      "        if (x * x + y * 7) % 97 < 40 or (y == 3 and x > 9) or x > 1790: im.putpixel((x, y), 0)\n"
-      "im.save('" + tif + "', compression='tiff_ccitt')\n"
-      "im.save('" + pbm + "')\n"));
+  ASSERT_TRUE(
+      peers::python("from PIL import Image\n"
+                    "w, h = 1811, 37\n"
+                    "im = Image.new('1', (w, h), 1)\n"
+                    "for y in range(h):\n"
+                    "    for x in range(w):\n"
+                    "        if (x * x + y * 7) % 97 < 40 or (y == 3 and x > 9) or x > 1790: im.putpixel((x, y), 0)\n"
+                    "im.save('" +
+                    tif +
+                    "', compression='tiff_ccitt')\n"
+                    "im.save('" +
+                    pbm + "')\n"));
   // libtiff codes the stored bits as they are: 1 bits as black runs. Pillow stores the picture
   // min-is-black (1 = white) and PBM 1 = black, so the decoded bits are the PBM's inverted.
   std::vector<uint8_t> pbm_bytes = file_bytes(pbm);

@@ -32,7 +32,7 @@ struct Format {
 };
 
 const Format kFormats[] = {
-    {FMT_PCX, "pcx", "PCX", true, pcx_load}, {FMT_GIF, "gif", "GIF", false, gif_load},
+    {FMT_PCX, "pcx", "PCX", true, pcx_load},  {FMT_GIF, "gif", "GIF", false, gif_load},
     {FMT_TIF, "tif", "TIFF", true, tif_load}, {FMT_TGA, "tga", "TGA", true, tga_load},
     {FMT_BMP, "bmp", "BMP", true, bmp_load},
 };
@@ -66,13 +66,14 @@ TEST(FileConversionInterop, EveryPairResizedOnTheWay) {
         const int bits = std::string(mode) == "P" ? 8 : 24;
         if (bits == 24 && !t.holds_24_bits) continue;
         for (auto [w, h] : {std::pair{0, 0}, std::pair{60, 97}}) {
-          SCOPED_TRACE(std::string(mode) + " " + s.extension + " -> " + std::to_string(t.code) + " " + std::to_string(w));
+          SCOPED_TRACE(std::string(mode) + " " + s.extension + " -> " + std::to_string(t.code) + " " +
+                       std::to_string(w));
           const std::string target = dir.file(std::string("target.") + t.extension), back = dir.file("back.ppm");
           ASSERT_EQ(convert_file(source.c_str(), s.code, target.c_str(), t.code, w, h, bits), ERR_OK);
           peers::Rgb want, got;
           ASSERT_TRUE(expected_picture(s, source, w, h, &want));
-          ASSERT_TRUE(peers::python("from PIL import Image\nImage.open('" + target + "').convert('RGB').save('" +
-                                    back + "')\n"));
+          ASSERT_TRUE(peers::python("from PIL import Image\nImage.open('" + target + "').convert('RGB').save('" + back +
+                                    "')\n"));
           ASSERT_TRUE(peers::read_pnm(back, &got));
           EXPECT_EQ(got.width, want.width);
           EXPECT_EQ(got.height, want.height);

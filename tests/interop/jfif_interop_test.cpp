@@ -29,7 +29,8 @@ Pixels from_rgb(const peers::Rgb& rgb, uint16_t bytes) {
 peers::Rgb picture(int w, int h) {
   peers::Rgb rgb = peers::test_picture(w, h);
   // Smooth the hard checkerboard a little so that subsampling errors stay readable.
-  for (size_t i = 0; i < rgb.pixels.size(); i += 3) rgb.pixels[i + 2] = static_cast<uint8_t>((rgb.pixels[i + 2] + rgb.pixels[i]) / 2);
+  for (size_t i = 0; i < rgb.pixels.size(); i += 3)
+    rgb.pixels[i + 2] = static_cast<uint8_t>((rgb.pixels[i + 2] + rgb.pixels[i]) / 2);
   return rgb;
 }
 
@@ -48,9 +49,7 @@ void expect_close_to_djpeg(const std::string& file, bool grey) {
   Pixels ours;
   RunOptions o;
   ASSERT_EQ(decompress_bytes(file_bytes(file), 3, o, &ours), 0);
-  if (grey) {
-    EXPECT_EQ(codec_driver.components, 1);
-  }
+  if (grey) { EXPECT_EQ(codec_driver.components, 1); }
   const PixelDifference d = difference(from_rgb(expected, 3), ours);
   EXPECT_LE(d.worst, 3);
   EXPECT_LT(d.mean, 0.5);
@@ -87,9 +86,18 @@ TEST_F(JfifInterop, DjpegDecodesOurFilesTheRightWayUp) {
 TEST_F(JfifInterop, OurReaderDecodesCjpegFiles) {
   write_file_bytes(temp("source.ppm"), {});
   ASSERT_TRUE(peers::write_ppm(temp("source.ppm"), picture(101, 75)));
-  const char* options[] = {"",           "-sample 1x1", "-sample 2x1",  "-sample 2x2 -quality 95", "-grayscale",
-                           "-optimize",  "-restart 1",  "-restart 2",   "-restart 3B",             "-restart 1B",
-                           "-restart 5B -sample 1x1", "-restart 7B -grayscale"};
+  const char* options[] = {"",
+                           "-sample 1x1",
+                           "-sample 2x1",
+                           "-sample 2x2 -quality 95",
+                           "-grayscale",
+                           "-optimize",
+                           "-restart 1",
+                           "-restart 2",
+                           "-restart 3B",
+                           "-restart 1B",
+                           "-restart 5B -sample 1x1",
+                           "-restart 7B -grayscale"};
   for (const char* option : options) {
     SCOPED_TRACE(option);
     codec_reset();
@@ -104,8 +112,8 @@ TEST_F(JfifInterop, OurReaderDecodesImageMagickFiles) {
   for (const char* option : {"-quality 90", "-quality 60 -sampling-factor 1x1", "-colorspace Gray"}) {
     SCOPED_TRACE(option);
     codec_reset();
-    ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " " + temp("magick.ppm") + " " + option + " " +
-                           temp("magick.jpg")));
+    ASSERT_TRUE(
+        peers::run(std::string(peers::kConvert) + " " + temp("magick.ppm") + " " + option + " " + temp("magick.jpg")));
     expect_close_to_djpeg(temp("magick.jpg"), false);
   }
 }
@@ -131,8 +139,8 @@ TEST_F(JfifInterop, UnsupportedCodingIsRefusedCleanly) {
   files.emplace_back("progressive", file_bytes(temp("prog.jpg")));
   if (peers::run("cjpeg -arithmetic -outfile " + temp("arith.jpg") + " " + temp("refuse.ppm")))
     files.emplace_back("arithmetic", file_bytes(temp("arith.jpg")));
-  ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " " + temp("refuse.ppm") + " -colorspace CMYK " +
-                         temp("cmyk.jpg")));
+  ASSERT_TRUE(
+      peers::run(std::string(peers::kConvert) + " " + temp("refuse.ppm") + " -colorspace CMYK " + temp("cmyk.jpg")));
   files.emplace_back("cmyk", file_bytes(temp("cmyk.jpg")));
   // A 12-bit frame: the precision byte of an otherwise valid file.
   std::vector<uint8_t> twelve = file_bytes(temp("base.jpg"));

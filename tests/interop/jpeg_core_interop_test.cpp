@@ -43,8 +43,8 @@ Image read_pnm(const std::string& path) {
 }
 
 void write_pnm(const std::string& path, const Image& img) {
-  std::string head = (img.channels == 3 ? "P6\n" : "P5\n") + std::to_string(img.width) + " " +
-                     std::to_string(img.height) + "\n255\n";
+  std::string head =
+      (img.channels == 3 ? "P6\n" : "P5\n") + std::to_string(img.width) + " " + std::to_string(img.height) + "\n255\n";
   std::vector<uint8_t> bytes(head.begin(), head.end());
   bytes.insert(bytes.end(), img.pixels.begin(), img.pixels.end());
   write_file_bytes(path, bytes);
@@ -88,7 +88,8 @@ std::vector<uint8_t> jfif_wrap(const Image& img, uint16_t layout, const std::arr
   const SamplingLayout& l = sampling_layouts[layout];
   for (int c = 0; c < n; ++c) {
     const int h = n == 1 ? 1 : l.h[c], v = n == 1 ? 1 : l.v[c];
-    out.insert(out.end(), {static_cast<uint8_t>(c + 1), static_cast<uint8_t>(h * 16 + v), static_cast<uint8_t>(c ? 1 : 0)});
+    out.insert(out.end(),
+               {static_cast<uint8_t>(c + 1), static_cast<uint8_t>(h * 16 + v), static_cast<uint8_t>(c ? 1 : 0)});
   }
   for (int t = 0; t < (n == 1 ? 1 : 2); ++t)
     for (int cls = 0; cls < 2; ++cls) {
@@ -103,7 +104,8 @@ std::vector<uint8_t> jfif_wrap(const Image& img, uint16_t layout, const std::arr
   out.insert(out.end(), {0xFF, 0xDA});
   put16(out, 6 + 2 * n);
   out.push_back(static_cast<uint8_t>(n));
-  for (int c = 0; c < n; ++c) out.insert(out.end(), {static_cast<uint8_t>(c + 1), static_cast<uint8_t>(c ? 0x11 : 0x00)});
+  for (int c = 0; c < n; ++c)
+    out.insert(out.end(), {static_cast<uint8_t>(c + 1), static_cast<uint8_t>(c ? 0x11 : 0x00)});
   out.insert(out.end(), {0x00, 0x3F, 0x00});
   out.insert(out.end(), scan.begin(), scan.end());
   out.insert(out.end(), {0xFF, 0xD9});
@@ -275,8 +277,9 @@ Image decode_with_core(const std::vector<uint8_t>& file) {
     for (int bx = 0; bx < img.width; bx += 8) {
       if (huff_restart_before_mcu() != 0) return {};
       JpegBlock b;
-      const int16_t rc = restart == 0 && huff_block_in_buffer() ? huff_decode_block_fast(b, &jpeg_dc_pred[0], dd, ad)
-                                                                : huff_decode_block_checked(b, &jpeg_dc_pred[0], dd, ad);
+      const int16_t rc = restart == 0 && huff_block_in_buffer()
+                             ? huff_decode_block_fast(b, &jpeg_dc_pred[0], dd, ad)
+                             : huff_decode_block_checked(b, &jpeg_dc_pred[0], dd, ad);
       if (rc != 0) return {};
       dct_dequantize_inverse(b, *qd);
       for (int r = 0; r < 8 && by + r < img.height; ++r)

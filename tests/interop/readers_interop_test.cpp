@@ -148,8 +148,10 @@ uint64_t bytes_read_so_far() {
 peers::Rgb pillow_pcx(const std::string& path) {
   const std::string ppm = path + ".ppm";
   peers::Rgb out;
-  EXPECT_TRUE(peers::python("from PIL import Image, ImageFile\nImageFile.LOAD_TRUNCATED_IMAGES = True\n"
-                            "Image.open('" + path + "').convert('RGB').save('" + ppm + "')\n"));
+  EXPECT_TRUE(
+      peers::python("from PIL import Image, ImageFile\nImageFile.LOAD_TRUNCATED_IMAGES = True\n"
+                    "Image.open('" +
+                    path + "').convert('RGB').save('" + ppm + "')\n"));
   EXPECT_TRUE(peers::read_pnm(ppm, &out));
   return out;
 }
@@ -229,8 +231,7 @@ TEST_F(ReadersInterop, CorpusFilesThatLoadMatchAPeer) {
     const std::string ext = std::filesystem::path(path).extension().string();
     Loader loader = ext == ".gif" ? gif_load : ext == ".pcx" ? pcx_load : ext == ".bmp" ? bmp_load : nullptr;
     const char* netpbm = ext == ".gif" ? "giftopnm" : ext == ".pcx" ? "pcxtoppm" : "bmptopnm";
-    if (loader == nullptr || path.find("/bmp/b/") != std::string::npos ||
-        path.find("rletrns") != std::string::npos)
+    if (loader == nullptr || path.find("/bmp/b/") != std::string::npos || path.find("rletrns") != std::string::npos)
       continue;
     SCOPED_TRACE(path);
     BitMap bm;

@@ -80,9 +80,7 @@ class ScreenDoorsInterop : public AdapterTest {
     use_board(adapter);
     targa_driver_reset();
     codec_reset();
-    if (board != "none") {
-      ASSERT_TRUE(targa_open());
-    }
+    if (board != "none") { ASSERT_TRUE(targa_open()); }
   }
   // The screen's (or the board's) frame at a wait, as Pillow reads it.
   peers::Rgb frame(bool board = false) {
@@ -94,17 +92,15 @@ class ScreenDoorsInterop : public AdapterTest {
 
   // What painting the file's BitMap decode at (x, y) shows: at 24 bits, or
   // 8 (reduced to 256 colours, or the file's palette).
-  peers::Rgb painted(const Board& adapter, const std::string& board, const std::string& file, int16_t code,
-                     int16_t x, int16_t y, int16_t width = 0, int16_t height = 0) {
+  peers::Rgb painted(const Board& adapter, const std::string& board, const std::string& file, int16_t code, int16_t x,
+                     int16_t y, int16_t width = 0, int16_t height = 0) {
     start(adapter, board);
     BitMap bm;
     EXPECT_EQ(decompress_to_bitmap(file.c_str(), &bm, code), ERR_OK);
     bm.XPosition = x;
     bm.YPosition = y;
-    if (board == "none")
-      EXPECT_EQ(vga_view_bitmap(bm, width, height), ERR_OK);
-    else
-      EXPECT_EQ(targa_view_bitmap(bm, width, height), 1);
+    if (board == "none") EXPECT_EQ(vga_view_bitmap(bm, width, height), ERR_OK);
+    else EXPECT_EQ(targa_view_bitmap(bm, width, height), 1);
     bitmap_free(bm);
     peers::Rgb picture = frame(board != "none");
     EXPECT_GT(lit_pixels(picture), 0u);
@@ -140,8 +136,8 @@ class ScreenDoorsInterop : public AdapterTest {
                               ".save('" + path + "', orientation=" + (top_down ? "1" : "-1") + ")\n"));
     return path;
   }
-  std::string compressed(const std::string& name, const std::string& tga_file, int16_t format,
-                         int16_t save_palette = 0, int16_t qfactor = kQfactor) {
+  std::string compressed(const std::string& name, const std::string& tga_file, int16_t format, int16_t save_palette = 0,
+                         int16_t qfactor = kQfactor) {
     const std::string path = dir_.file(name + (format == COMPRESS_FORMAT_KORV ? ".cmp" : ".jpg"));
     EXPECT_EQ(compress_tga_file(tga_file.c_str(), path.c_str(), format, qfactor, save_palette), ERR_OK);
     return path;
@@ -168,8 +164,7 @@ class ScreenDoorsInterop : public AdapterTest {
 // source) as the display keeps it, within a bound for the codec's and the
 // reduction's differences.
 TEST_F(ScreenDoorsInterop, EachPathShowsWhatItsBitMapDecodeShows) {
-  const std::string full = plasma("full", 640, 480), part = plasma("part", 400, 300),
-                    small = plasma("small", 200, 150);
+  const std::string full = plasma("full", 640, 480), part = plasma("part", 400, 300), small = plasma("small", 200, 150);
   const std::string jfif_full = cjpeg("full", full), jfif_part = cjpeg("part", part);
   const std::string grey = cjpeg("grey", small, "-grayscale");
   const std::string grey_tga = tga("grey", small, false, true);
@@ -243,10 +238,8 @@ TEST_F(ScreenDoorsInterop, TopDownAndBottomUpFilesShowTheSame) {
     std::string source;
   };
   const Pair pairs[] = {
-      {"KORV", COMPRESS_FORMAT_KORV, 0, false, ppm},
-      {"KORV with a palette", COMPRESS_FORMAT_KORV, 1, false, ppm},
-      {"grey KORV", COMPRESS_FORMAT_KORV, 0, true, ppm},
-      {"JFIF", COMPRESS_FORMAT_JFIF, 0, false, ppm},
+      {"KORV", COMPRESS_FORMAT_KORV, 0, false, ppm},       {"KORV with a palette", COMPRESS_FORMAT_KORV, 1, false, ppm},
+      {"grey KORV", COMPRESS_FORMAT_KORV, 0, true, ppm},   {"JFIF", COMPRESS_FORMAT_JFIF, 0, false, ppm},
       {"large KORV", COMPRESS_FORMAT_KORV, 0, false, big},
   };
   int n = 0;
@@ -295,7 +288,8 @@ TEST_F(ScreenDoorsInterop, BankEndsAndTheRightEdgeKeepEveryLineInItsPlace) {
   bitmap_free(bm);
   peers::Rgb left{640, 96, {}};
   for (int y = 0; y < 96; ++y)
-    left.pixels.insert(left.pixels.end(), &decoded.pixels[size_t{3} * 700 * y], &decoded.pixels[size_t{3} * (700 * y + 640)]);
+    left.pixels.insert(left.pixels.end(), &decoded.pixels[size_t{3} * 700 * y],
+                       &decoded.pixels[size_t{3} * (700 * y + 640)]);
   EXPECT_TRUE(same_picture(region(shown, 0, 0, 640, 96), as_shown(left, 16)));
   EXPECT_TRUE(rest_untouched(shown, 0, 0, 640, 96));
 }
@@ -330,8 +324,8 @@ TEST_F(ScreenDoorsInterop, TheBoardReducesClipsAndPlaces) {
   const std::string placed = compressed("origin", dir_.write("placed.tga", tga_bytes), COMPRESS_FORMAT_KORV);
   EXPECT_TRUE(same_picture(by_board_door("16", placed, -1, -1),
                            painted(kSuperVga8, "16", placed, DECOMPRESS_DEPTH_24, 100, 40)));
-  EXPECT_TRUE(same_picture(by_board_door("16", placed, 7, -1),
-                           painted(kSuperVga8, "16", placed, DECOMPRESS_DEPTH_24, 7, 40)));
+  EXPECT_TRUE(
+      same_picture(by_board_door("16", placed, 7, -1), painted(kSuperVga8, "16", placed, DECOMPRESS_DEPTH_24, 7, 40)));
   start(kSuperVga8, "16");
   EXPECT_EQ(decompress_to_targa(placed.c_str(), 2049, 0), ERR_BAD_X);
   EXPECT_EQ(decompress_to_targa(placed.c_str(), 0, 2049), ERR_BAD_Y);

@@ -112,10 +112,11 @@ TEST_F(TargaInterop, PicturesPastTheBoardsEdgesShowOnlyTheirPartOnIt) {
   ASSERT_TRUE(peers::write_ppm(dir.file("big.ppm"), peers::test_picture(1024, 768)));
   ASSERT_TRUE(peers::write_ppm(dir.file("small.ppm"), peers::test_picture(320, 200)));
   const std::string im = std::string(peers::kConvert) + " ";
-  ASSERT_TRUE(peers::run("cd " + dir.path().string() + " && ppmtotga -rgb big.ppm > big.tga && " + im +
-                         "small.ppm BMP3:small.bmp && ppmquant 256 small.ppm 2>/dev/null | ppmtopcx -8bit > small.pcx &&" +
-                         " " + im + "small.ppm -colors 200 small.gif && " + im + "small.gif small-gif.ppm && " +
-                         "pnmenlarge 2 small-gif.ppm > small-gif-x2.ppm"));
+  ASSERT_TRUE(
+      peers::run("cd " + dir.path().string() + " && ppmtotga -rgb big.ppm > big.tga && " + im +
+                 "small.ppm BMP3:small.bmp && ppmquant 256 small.ppm 2>/dev/null | ppmtopcx -8bit > small.pcx &&" +
+                 " " + im + "small.ppm -colors 200 small.gif && " + im + "small.gif small-gif.ppm && " +
+                 "pnmenlarge 2 small-gif.ppm > small-gif-x2.ppm"));
   struct Placed {
     const char* file;
     Viewer viewer;
@@ -139,8 +140,8 @@ TEST_F(TargaInterop, PicturesPastTheBoardsEdgesShowOnlyTheirPartOnIt) {
     ASSERT_TRUE(pillow_decode(frames + "/0001-targa.png", &picture));
     ASSERT_TRUE(pillow_decode(dir.file(c.peer), &expected));
     const peers::Rgb part = board_part(picture, c.x, c.y, c.part_width, c.part_height);
-    EXPECT_TRUE(same_picture(part, peers::crop(expected, 0, expected.height - c.part_height, c.part_width,
-                                               c.part_height)));
+    EXPECT_TRUE(
+        same_picture(part, peers::crop(expected, 0, expected.height - c.part_height, c.part_width, c.part_height)));
     EXPECT_EQ(peers::lit_samples(picture), peers::lit_samples(part));
   }
 }

@@ -59,8 +59,9 @@ TEST(TargaScreenCompressInterop, BoardPictureCompressesAsWellAsTheProgramsOwn) {
     int16_t format;
     bool jfif;
   };
-  for (const Case& c : {Case{"32", "/JFIF", COMPRESS_FORMAT_JFIF, true}, Case{"16", "/JFIF", COMPRESS_FORMAT_JFIF, true},
-                        Case{"24", "/K", COMPRESS_FORMAT_KORV, false}, Case{"16", "/K", COMPRESS_FORMAT_KORV, false}}) {
+  for (const Case& c :
+       {Case{"32", "/JFIF", COMPRESS_FORMAT_JFIF, true}, Case{"16", "/JFIF", COMPRESS_FORMAT_JFIF, true},
+        Case{"24", "/K", COMPRESS_FORMAT_KORV, false}, Case{"16", "/K", COMPRESS_FORMAT_KORV, false}}) {
     SCOPED_TRACE(std::string(c.board) + "-bit board, " + c.option);
     setenv("IMGPC_TARGA", c.board, 1);
     platform::machine_start();

@@ -113,8 +113,8 @@ TEST_F(TgaInterop, ToolMadeFilesReadPixelExact) {
       {"pillow top", py + "im.save('{out}', 'TGA', orientation=1)\"", 24, 2},
       {"pillow rgba rle", py + "im.convert('RGBA').save('{out}', 'TGA', compression='tga_rle')\"", 32, 0},
       {"pillow palette", py + "im.quantize(256).save('{out}', 'TGA')\"", 8, 0},
-      {"pillow palette rle top",
-       py + "im.quantize(100).save('{out}', 'TGA', compression='tga_rle', orientation=1)\"", 8, 2},
+      {"pillow palette rle top", py + "im.quantize(100).save('{out}', 'TGA', compression='tga_rle', orientation=1)\"",
+       8, 2},
       {"pillow grey", py + "im.convert('L').save('{out}', 'TGA')\"", 8, 0},
       {"pillow grey rle", py + "im.convert('L').save('{out}', 'TGA', compression='tga_rle')\"", 8, 0},
   };
@@ -220,9 +220,7 @@ TEST_F(TgaInterop, CorpusTgaFilesMatchPillowOrFailCleanly) {
     }
     bitmap_free(bm);
   }
-  if (!corpus_files().empty()) {
-    EXPECT_GT(compared, 20);
-  }
+  if (!corpus_files().empty()) { EXPECT_GT(compared, 20); }
 }
 
 // Rows the reader variants show, each put at its line of the picture.
@@ -289,7 +287,8 @@ TEST_F(TgaGreyAlphaInterop, GreyChannelOnEveryRoad) {
     const int type = image_type(tga);
     ASSERT_EQ(type, std::string(name) == "raw" ? 3 : 11);
     peers::Rgb expected;
-    ASSERT_TRUE(peers::python("from PIL import Image\nImage.open('" + tga + "').getchannel('L').save('" + pgm + "')\n"));
+    ASSERT_TRUE(
+        peers::python("from PIL import Image\nImage.open('" + tga + "').getchannel('L').save('" + pgm + "')\n"));
     ASSERT_TRUE(peers::read_pnm(pgm, &expected));
 
     FileInfo info{};

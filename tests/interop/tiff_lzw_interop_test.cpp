@@ -69,9 +69,8 @@ TEST(TiffLzwInterop, PeerStripsDecodeExactly) {
       {"tiffcp lzw predictor", "tiffcp -c lzw:2 " + raw + " {out}"},
       {"tiffcp lzw one row a strip", "tiffcp -c lzw -r 1 " + raw + " {out}"},
       {"tiffcp lzw big-endian 16 rows", "tiffcp -B -c lzw -r 16 " + raw + " {out}"},
-      {"pillow one large strip", std::string(peers::kPython) +
-                                      " -c \"from PIL import Image; Image.open('" + ppm +
-                                      "').save('{out}', compression='tiff_lzw')\""},
+      {"pillow one large strip", std::string(peers::kPython) + " -c \"from PIL import Image; Image.open('" + ppm +
+                                     "').save('{out}', compression='tiff_lzw')\""},
   };
   int n = 0;
   for (const auto& [name, command] : makers) {

@@ -86,12 +86,17 @@ TEST_F(TiffReaderInterop, PeerFilesLoadPixelExact) {
   for (const Source& s : sources) {
     SCOPED_TRACE(s.name);
     const std::string base = dir.file(std::string(s.name) + ".tif");
-    ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " " + ppm + " " + s.convert_options + " -compress None " + base));
+    ASSERT_TRUE(
+        peers::run(std::string(peers::kConvert) + " " + ppm + " " + s.convert_options + " -compress None " + base));
     std::vector<std::pair<std::string, std::string>> makers = {
-        {"tiffcp none", "tiffcp -c none"},      {"tiffcp lzw", "tiffcp -c lzw"},
-        {"tiffcp packbits", "tiffcp -c packbits"}, {"tiffcp big-endian", "tiffcp -B -c lzw"},
-        {"tiffcp little-endian", "tiffcp -L -c packbits"}, {"tiffcp one row a strip", "tiffcp -c none -r 1"},
-        {"tiffcp 16 rows", "tiffcp -c lzw -r 16"},  {"tiffcp one large strip", "tiffcp -c packbits -r 100000"},
+        {"tiffcp none", "tiffcp -c none"},
+        {"tiffcp lzw", "tiffcp -c lzw"},
+        {"tiffcp packbits", "tiffcp -c packbits"},
+        {"tiffcp big-endian", "tiffcp -B -c lzw"},
+        {"tiffcp little-endian", "tiffcp -L -c packbits"},
+        {"tiffcp one row a strip", "tiffcp -c none -r 1"},
+        {"tiffcp 16 rows", "tiffcp -c lzw -r 16"},
+        {"tiffcp one large strip", "tiffcp -c packbits -r 100000"},
     };
     if (!s.bilevel) makers.push_back({"tiffcp predictor", "tiffcp -c lzw:2 -r 7"});
     int n = 0;
@@ -119,9 +124,9 @@ TEST_F(TiffReaderInterop, PillowFilesLoadPixelExact) {
     const char* mode;
     const char* compression;
   };
-  const Made made[] = {{"RGB", "raw"},      {"RGB", "tiff_lzw"}, {"RGB", "packbits"}, {"L", "raw"},
-                       {"L", "tiff_lzw"},   {"L", "packbits"},   {"P", "raw"},        {"P", "tiff_lzw"},
-                       {"P", "packbits"},   {"1", "tiff_ccitt"}};
+  const Made made[] = {{"RGB", "raw"},    {"RGB", "tiff_lzw"}, {"RGB", "packbits"}, {"L", "raw"},
+                       {"L", "tiff_lzw"}, {"L", "packbits"},   {"P", "raw"},        {"P", "tiff_lzw"},
+                       {"P", "packbits"}, {"1", "tiff_ccitt"}};
   // Pillow's uncompressed bilevel files leave BitsPerSample out, and a
   // missing BitsPerSample means 8 bits to this reader: they are not here.
   int n = 0;
@@ -153,9 +158,10 @@ TEST_F(TiffReaderInterop, OrientationFromTiffset) {
 TEST_F(TiffReaderInterop, FaxGroupThreeIsAnotherCompression) {
   ScratchDir dir;
   const std::string pbm = dir.file("in.pbm"), g3 = dir.file("g3.tif");
-  ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " -size 64x16 xc:white -fill black -draw 'rectangle 3,3 20,9' " + pbm));
-  ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " " + pbm + " -compress None " + g3 + ".raw.tif && tiffcp -c g3 " +
-                         g3 + ".raw.tif " + g3));
+  ASSERT_TRUE(
+      peers::run(std::string(peers::kConvert) + " -size 64x16 xc:white -fill black -draw 'rectangle 3,3 20,9' " + pbm));
+  ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " " + pbm + " -compress None " + g3 +
+                         ".raw.tif && tiffcp -c g3 " + g3 + ".raw.tif " + g3));
   BitMap bm;
   EXPECT_EQ(tif_load(g3.c_str(), bm, LOAD_TO_BITMAP, STORE_ANY, 0, 0), ERR_TIF_COMPRESSION);
   EXPECT_FALSE(bm.Flags & BMF_ALLOCATED);
@@ -274,9 +280,7 @@ TEST_F(TiffReaderInterop, CorpusFilesWeLoadMatchPillow) {
     EXPECT_EQ(differences(ours, want, bits == 4 ? 8 : 0), 0u) << path;
     ++compared;
   }
-  if (!corpus_files().empty()) {
-    EXPECT_GT(compared, 10);
-  }
+  if (!corpus_files().empty()) { EXPECT_GT(compared, 10); }
 }
 
 }  // namespace

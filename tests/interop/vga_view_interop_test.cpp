@@ -35,7 +35,6 @@
 
 namespace {
 
-
 constexpr int kWidth = 640, kHeight = 480;
 
 // The boards of the three display depths at 640 x 480.
@@ -68,7 +67,7 @@ struct RecordState {
 };
 
 RecordState state_of(BitMap& bm) {
-  RecordState s{bm.Width, bm.Height, bm.BitsPerPixel, bm.XPosition, bm.YPosition, bm.Origin, bm.ColorOrder,
+  RecordState s{bm.Width,   bm.Height, bm.BitsPerPixel, bm.XPosition, bm.YPosition, bm.Origin, bm.ColorOrder,
                 bm.Palette, {}};
   std::vector<uint8_t> row(bm.BytesPerLine);
   for (int y = 0; y < bm.Height; ++y) {
@@ -135,10 +134,8 @@ peers::Rgb corner(const peers::Rgb& frame, int width, int height, bool* rest_bla
     for (int x = 0; x < frame.width; ++x) {
       const uint8_t* p = &frame.pixels[(size_t{static_cast<size_t>(y)} * frame.width + x) * 3];
       int iy = y - (frame.height - height);
-      if (x < width && iy >= 0)
-        std::copy(p, p + 3, &out.pixels[(size_t{static_cast<size_t>(iy)} * width + x) * 3]);
-      else if (p[0] != 0 || p[1] != 0 || p[2] != 0)
-        *rest_black = false;
+      if (x < width && iy >= 0) std::copy(p, p + 3, &out.pixels[(size_t{static_cast<size_t>(iy)} * width + x) * 3]);
+      else if (p[0] != 0 || p[1] != 0 || p[2] != 0) *rest_black = false;
     }
   return out;
 }
@@ -161,8 +158,9 @@ TEST_F(VgaViewInterop, FramesOfEveryDepthOnEveryDisplayShowThePeersPicture) {
       {8, "p8.gif", "ppmquant 256 {in} 2>/dev/null | ppmtogif > {out} 2>/dev/null"},
       {16, "bmp/g/rgb16.bmp", ""},
       {24, "p24.tga", "ppmtotga -rgb {in} > {out}"},
-      {32, "p32.tga", std::string(peers::kPython) + " -c \"from PIL import Image; "
-                                                   "Image.open('{in}').convert('RGBA').save('{out}')\""},
+      {32, "p32.tga",
+       std::string(peers::kPython) + " -c \"from PIL import Image; "
+                                     "Image.open('{in}').convert('RGBA').save('{out}')\""},
   };
   for (const Source& s : sources) {
     const std::string path = s.command.empty() ? corpus_copy(s.name) : make(s.name, s.command);
@@ -193,8 +191,7 @@ TEST_F(VgaViewInterop, FramesOfEveryDepthOnEveryDisplayShowThePeersPicture) {
       EXPECT_TRUE(rest_black);
       if (s.bits == 16)  // peers widen five bits in different ways
         EXPECT_TRUE(same_picture(five_bits(shown), five_bits(peer)));
-      else
-        EXPECT_TRUE(same_picture(shown, as_shown(peer, display)));
+      else EXPECT_TRUE(same_picture(shown, as_shown(peer, display)));
     }
   }
 }

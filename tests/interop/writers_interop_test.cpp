@@ -51,16 +51,24 @@ struct Writer {
 
 const Writer kWriters[] = {
     {"gif", 8, "giftopnm", kPillowExact, [](const std::string& p, BitMap& bm) { return gif_save(p.c_str(), bm, 8); }},
-    {"pcx1", 1, "pcxtoppm", kPillowBilevel, [](const std::string& p, BitMap& bm) { return pcx_save(p.c_str(), bm, 1); }},
+    {"pcx1", 1, "pcxtoppm", kPillowBilevel,
+     [](const std::string& p, BitMap& bm) { return pcx_save(p.c_str(), bm, 1); }},
     {"pcx4", 4, "pcxtoppm", kPillowNo, [](const std::string& p, BitMap& bm) { return pcx_save(p.c_str(), bm, 4); }},
     {"pcx8", 8, "pcxtoppm", kPillowExact, [](const std::string& p, BitMap& bm) { return pcx_save(p.c_str(), bm, 8); }},
-    {"pcx24", 24, "pcxtoppm", kPillowExact, [](const std::string& p, BitMap& bm) { return pcx_save(p.c_str(), bm, 24); }},
-    {"bmp4", 4, "bmptopnm", kPillowExact, [](const std::string& p, BitMap& bm) { return bmp_save(p.c_str(), bm, 4, 1); }},
-    {"bmp8", 8, "bmptopnm", kPillowExact, [](const std::string& p, BitMap& bm) { return bmp_save(p.c_str(), bm, 8, 1); }},
-    {"bmp24", 24, "bmptopnm", kPillowExact, [](const std::string& p, BitMap& bm) { return bmp_save(p.c_str(), bm, 24, 1); }},
-    {"os2-4", 4, "bmptopnm", kPillowExact, [](const std::string& p, BitMap& bm) { return bmp_save(p.c_str(), bm, 4, 2); }},
-    {"os2-8", 8, "bmptopnm", kPillowExact, [](const std::string& p, BitMap& bm) { return bmp_save(p.c_str(), bm, 8, 2); }},
-    {"os2-24", 24, "bmptopnm", kPillowExact, [](const std::string& p, BitMap& bm) { return bmp_save(p.c_str(), bm, 24, 2); }},
+    {"pcx24", 24, "pcxtoppm", kPillowExact,
+     [](const std::string& p, BitMap& bm) { return pcx_save(p.c_str(), bm, 24); }},
+    {"bmp4", 4, "bmptopnm", kPillowExact,
+     [](const std::string& p, BitMap& bm) { return bmp_save(p.c_str(), bm, 4, 1); }},
+    {"bmp8", 8, "bmptopnm", kPillowExact,
+     [](const std::string& p, BitMap& bm) { return bmp_save(p.c_str(), bm, 8, 1); }},
+    {"bmp24", 24, "bmptopnm", kPillowExact,
+     [](const std::string& p, BitMap& bm) { return bmp_save(p.c_str(), bm, 24, 1); }},
+    {"os2-4", 4, "bmptopnm", kPillowExact,
+     [](const std::string& p, BitMap& bm) { return bmp_save(p.c_str(), bm, 4, 2); }},
+    {"os2-8", 8, "bmptopnm", kPillowExact,
+     [](const std::string& p, BitMap& bm) { return bmp_save(p.c_str(), bm, 8, 2); }},
+    {"os2-24", 24, "bmptopnm", kPillowExact,
+     [](const std::string& p, BitMap& bm) { return bmp_save(p.c_str(), bm, 24, 2); }},
 };
 
 // Index 0 black, 1 white, as a bilevel reader shows a 1-bit file.

@@ -81,9 +81,14 @@ TEST(BatchTargetName, LongNamesAndOnePatternForMany) {
 
 TEST(BatchNames, DirectoryPrefixStarAndOptionWords) {
   const std::pair<const char*, const char*> prefixes[] = {
-      {"C:\\IMG\\*.TGA", "C:\\IMG\\"}, {"A:*.CMP", "A:"}, {"..\\PIC?.GIF", "..\\"},
-      {"*.*", ""},                     {"\\*.TGA", "\\"}, {"pics/*.TGA", "pics/"},
-      {"/data/pics/*.TGA", "/data/pics/"}, {"", ""},
+      {"C:\\IMG\\*.TGA", "C:\\IMG\\"},
+      {"A:*.CMP", "A:"},
+      {"..\\PIC?.GIF", "..\\"},
+      {"*.*", ""},
+      {"\\*.TGA", "\\"},
+      {"pics/*.TGA", "pics/"},
+      {"/data/pics/*.TGA", "/data/pics/"},
+      {"", ""},
   };
   for (const auto& [pattern, prefix] : prefixes) EXPECT_EQ(batch_dir_prefix(pattern), prefix) << pattern;
 
@@ -121,9 +126,8 @@ class BatchRun : public ::testing::Test {
 
   // Runs the loop, recording each step's path and found name.
   int run(const std::string& pattern) {
-    return batch_run(pattern, "PROG", [&](const std::string& path, const std::string& name) {
-      visits.push_back(path + "|" + name);
-    });
+    return batch_run(pattern, "PROG",
+                     [&](const std::string& path, const std::string& name) { visits.push_back(path + "|" + name); });
   }
   std::vector<std::string> visits;
 };

@@ -52,7 +52,8 @@ const Case kCases[] = {
     // The pack road's refusal after its target is created: a one-row picture at half height.
     {Cause::kProbe, "Probe", "refused", "ERROR -9 DECOMPRESSING IMAGE FILE refused.jpg",
      "ERROR -42 COMPRESSING IMAGE FILE refused.tga"},
-    {Cause::kCut, "Cut", "cut", "ERROR -34 DECOMPRESSING IMAGE FILE cut.jpg", "ERROR -7 COMPRESSING IMAGE FILE cut.tga"},
+    {Cause::kCut, "Cut", "cut", "ERROR -34 DECOMPRESSING IMAGE FILE cut.jpg",
+     "ERROR -7 COMPRESSING IMAGE FILE cut.tga"},
     {Cause::kAllocation, "Allocation", "good", "", ""},
     {Cause::kDiskFull, "DiskFull", "good", "ERROR -5 DECOMPRESSING IMAGE FILE good.jpg",
      "ERROR -5 COMPRESSING IMAGE FILE good.tga"},
@@ -69,9 +70,7 @@ ProcessRun shell(const std::string& script) {
   return run_process("sh -c " + shell_quoted(script) + " </dev/null 2>&1");
 }
 
-peers::Rgb noise(int width, int height) {
-  return {width, height, failures::noise(size_t{3} * width * height, 3)};
-}
+peers::Rgb noise(int width, int height) { return {width, height, failures::noise(size_t{3} * width * height, 3)}; }
 
 // The sources, made by the peers: a 12-megapixel picture for the long runs
 // that a signal stops.
@@ -79,16 +78,18 @@ bool make_sources(const fs::path& dir, bool big) {
   const std::string in = "cd " + shell_quoted(dir.string()) + " && ";
   if (big) {
     return peers::write_ppm((dir / "big.ppm").string(), noise(4000, 3000)) &&
-           peers::run(in + "cjpeg big.ppm > big.jpg && /usr/bin/python3 -c \"from PIL import Image;"
-                           " Image.open('big.ppm').save('big.tga')\"");
+           peers::run(in +
+                      "cjpeg big.ppm > big.jpg && /usr/bin/python3 -c \"from PIL import Image;"
+                      " Image.open('big.ppm').save('big.tga')\"");
   }
   return peers::write_ppm((dir / "good.ppm").string(), noise(320, 240)) &&
          peers::write_ppm((dir / "one.ppm").string(), noise(5, 1)) &&
-         peers::run(in + "cjpeg good.ppm > good.jpg && cjpeg -progressive good.ppm > refused.jpg"
-                         " && /usr/bin/python3 -c \"from PIL import Image; Image.open('good.ppm').save('good.tga');"
-                         " Image.open('one.ppm').save('refused.tga')\""
-                         " && head -c 40000 good.jpg > cut.jpg && head -c 40000 good.tga > cut.tga"
-                         " && echo not a picture > text.jpg && cp text.jpg text.tga");
+         peers::run(in +
+                    "cjpeg good.ppm > good.jpg && cjpeg -progressive good.ppm > refused.jpg"
+                    " && /usr/bin/python3 -c \"from PIL import Image; Image.open('good.ppm').save('good.tga');"
+                    " Image.open('one.ppm').save('refused.tga')\""
+                    " && head -c 40000 good.jpg > cut.jpg && head -c 40000 good.tga > cut.tga"
+                    " && echo not a picture > text.jpg && cp text.jpg text.tga");
 }
 
 std::string where(const Road& road, const Files& before) {
@@ -113,8 +114,8 @@ class FailedRunsProcess : public ::testing::TestWithParam<Case> {
     return GetParam().cause == Cause::kProbe && road.program == kPack.program ? "/MC" : road.options;
   }
   std::string command(const Road& road, const fs::path& dir, const std::string& environment = "") const {
-    return "cd " + shell_quoted(dir.string()) + " && " + environment + "IMGPC_CLOCK=virtual " + shell_quoted(road.program) + " " +
-           shell_quoted(source(road)) + " " + road.target + " " + options(road);
+    return "cd " + shell_quoted(dir.string()) + " && " + environment + "IMGPC_CLOCK=virtual " +
+           shell_quoted(road.program) + " " + shell_quoted(source(road)) + " " + road.target + " " + options(road);
   }
 
   // Runs the road in dir under the cause; the directory afterwards.
@@ -134,7 +135,8 @@ class FailedRunsProcess : public ::testing::TestWithParam<Case> {
     const std::string inside = "mount -t tmpfs -o size=" + std::to_string(failures::kDiskBytes) + " none " +
                                shell_quoted(dir.string()) + " && cp -a " + shell_quoted(old.string() + "/.") + " " +
                                shell_quoted(dir.string()) + " && (" + command(road, dir) + "); status=$?; cp -a " +
-                               shell_quoted(dir.string() + "/.") + " " + shell_quoted(after.string()) + "; exit $status";
+                               shell_quoted(dir.string() + "/.") + " " + shell_quoted(after.string()) +
+                               "; exit $status";
     *finished = shell("unshare -rm sh -c " + shell_quoted(inside));
     return failures::snapshot(after);
   }
@@ -154,7 +156,8 @@ class FailedRunsProcess : public ::testing::TestWithParam<Case> {
     }
     if (started != nullptr) *started = pid;
     int status = 0;
-    for (auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < std::chrono::seconds(60);) {
+    for (auto start = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(60);) {
       if (waitpid(pid, &status, WNOHANG) == pid) return status;  // ended before the signal
       std::error_code ignored;
       for (const fs::directory_entry& e : fs::directory_iterator(dir, ignored))
@@ -228,8 +231,8 @@ TEST_P(FailedRunsProcess, CostsNoFile) {
         int failed = 0;
         for (int n = 1; n <= 48; ++n) {
           ProcessRun finished;
-          const Files after = run(*road, runs_.fresh(), before, &finished,
-                                  "IMGPC_HEAP_FAIL_AT=" + std::to_string(n) + " ");
+          const Files after =
+              run(*road, runs_.fresh(), before, &finished, "IMGPC_HEAP_FAIL_AT=" + std::to_string(n) + " ");
           const bool succeeded = finished.output.find("ERROR") == std::string::npos;
           failed += !succeeded;
           EXPECT_EQ(finished.status, 18) << at;
@@ -270,7 +273,8 @@ TEST(FileSizeLimitProcess, LeavesNoTemporaryStorage) {
   const fs::path src = runs.fresh("src");
   ASSERT_TRUE(make_sources(src, false));
   ASSERT_TRUE(peers::write_ppm((src / "small.ppm").string(), noise(160, 120)));
-  ASSERT_TRUE(peers::run("cd " + shell_quoted(src.string()) + " && pnmquant 256 small.ppm 2>/dev/null | pamtogif "
+  ASSERT_TRUE(peers::run("cd " + shell_quoted(src.string()) +
+                         " && pnmquant 256 small.ppm 2>/dev/null | pamtogif "
                          "> small.gif 2>/dev/null"));
   for (const Limited& road : roads)
     for (const Files& before : {Files{}, failures::earlier_picture(road.target)}) {

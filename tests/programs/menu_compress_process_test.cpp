@@ -13,8 +13,9 @@ class MenuCompress : public MenuProcessTest {
  protected:
   void SetUp() override {
     write_source(83, 57);
-    ASSERT_TRUE(make("ppmtotga -rgb src.ppm > pic.tga && ppmtopcx src.ppm > pic.pcx"
-         " && pnmquant 256 src.ppm | pamtogif > pic.gif && pnmtotiff src.ppm > pic.tif && ppmtobmp src.ppm > pic.bmp"));
+    ASSERT_TRUE(make(
+        "ppmtotga -rgb src.ppm > pic.tga && ppmtopcx src.ppm > pic.pcx"
+        " && pnmquant 256 src.ppm | pamtogif > pic.gif && pnmtotiff src.ppm > pic.tif && ppmtobmp src.ppm > pic.bmp"));
   }
   // IMGPACK's file for the source and options.
   ::testing::AssertionResult imgpack(const std::string& source, const std::string& options, std::string* bytes) {

@@ -14,8 +14,9 @@ class MenuDecompress : public MenuProcessTest {
   void SetUp() override {
     write_source(77, 51);
     // IMGPACK ends with status 18 and upper-cases the target names.
-    ASSERT_TRUE(make("ppmtotga -rgb src.ppm > pic.tga && '" IMGPACK_PATH "' pic.tga kp.cmp /KP >/dev/null; '"
-                     IMGPACK_PATH "' pic.tga j.jpg /JFIF >/dev/null; test -f KP.CMP -a -f J.JPG"));
+    ASSERT_TRUE(make("ppmtotga -rgb src.ppm > pic.tga && '" IMGPACK_PATH
+                     "' pic.tga kp.cmp /KP >/dev/null; '" IMGPACK_PATH
+                     "' pic.tga j.jpg /JFIF >/dev/null; test -f KP.CMP -a -f J.JPG"));
   }
   ::testing::AssertionResult imgunpack(const std::string& source, const std::string& option, std::string* bytes) {
     return utility_file(IMGUNPACK_PATH, source + " want " + option, "WANT", bytes);

@@ -22,7 +22,8 @@ class MenuFailedWrites : public MenuProcessTest {
     // Noise, which no writer squeezes under the limit.
     ASSERT_TRUE(peers::write_ppm(dir_.file("pic.ppm"), {320, 240, failures::noise(size_t{3} * 320 * 240, 5)}));
     ASSERT_TRUE(peers::write_ppm(dir_.file("small.ppm"), {100, 100, failures::noise(size_t{3} * 100 * 100, 6)}));
-    ASSERT_TRUE(make("ppmtotga -rgb pic.ppm > pic.tga && ppmtotga -rgb small.ppm > small.tga && cjpeg pic.ppm > pic.jpg"));
+    ASSERT_TRUE(
+        make("ppmtotga -rgb pic.ppm > pic.tga && ppmtotga -rgb small.ppm > small.tga && cjpeg pic.ppm > pic.jpg"));
   }
 };
 

@@ -70,7 +70,7 @@ TEST_F(MenuFiles, FileInformationMatchesIdentify) {
 
 TEST_F(MenuFiles, TheSystemsOwnCompressedFilesAreNamed) {
   ASSERT_TRUE(make("ppmtotga -rgb src.ppm > a.tga; '" IMGPACK_PATH "' a.tga k.cmp /K; '" IMGPACK_PATH
-       "' a.tga jt.tif /JTIF; true >/dev/null"));
+                   "' a.tga jt.tif /JTIF; true >/dev/null"));
   // identify reads the JPEG-in-TIFF file as a TIFF of the same size.
   EXPECT_EQ(identify("JT.TIF"), "TIFF 90 55");
   for (const auto& [name, kind] : {std::pair<std::string, std::string>{"K.CMP", "a KORV compressed file format"},

@@ -20,13 +20,29 @@ struct QfactorCase {
 
 TEST(MenuParseQfactor, PresetsNumbersAndEverythingElse) {
   const QfactorCase cases[] = {
-      {"PQ1", -1}, {"PQ2", -2}, {"QFS", -3}, {"QMS", -4}, {"QS", -5}, {"SQS", -6}, {"SQT", -7}, {"MCQ", -8},
-      {"MC", -9},  {"30", 30},  {"30X", 30}, {"1", 1},    {"255", 255},
-      {"0", ERR_QFACTOR}, {"256", ERR_QFACTOR}, {"-3", ERR_QFACTOR}, {"", ERR_QFACTOR},
+      {"PQ1", -1},
+      {"PQ2", -2},
+      {"QFS", -3},
+      {"QMS", -4},
+      {"QS", -5},
+      {"SQS", -6},
+      {"SQT", -7},
+      {"MCQ", -8},
+      {"MC", -9},
+      {"30", 30},
+      {"30X", 30},
+      {"1", 1},
+      {"255", 255},
+      {"0", ERR_QFACTOR},
+      {"256", ERR_QFACTOR},
+      {"-3", ERR_QFACTOR},
+      {"", ERR_QFACTOR},
       {"qs", ERR_QFACTOR},  // the callers upper-case first
-      {"QS ", ERR_QFACTOR}, {"PQ", ERR_QFACTOR},
+      {"QS ", ERR_QFACTOR},
+      {"PQ", ERR_QFACTOR},
       // 65566 and 2^32 + 30 are 30 in 16 or 32 wrapping bits.
-      {"65566", ERR_QFACTOR}, {"4294967326", ERR_QFACTOR},
+      {"65566", ERR_QFACTOR},
+      {"4294967326", ERR_QFACTOR},
   };
   for (const QfactorCase& c : cases) EXPECT_EQ(menu_parse_qfactor(c.text), c.expected) << '"' << c.text << '"';
 }

@@ -129,8 +129,8 @@ TEST_F(MenuLoadSave, ABmpKindOtherThan0Or1StopsTheSave) {
 
 TEST_F(MenuLoadSave, ACompressedFileLoadsAsItsDecompressorDecodesIt) {
   // The batch programs end with status 18 and upper-case their names.
-  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > full.tga; for o in K JFIF; do '" IMGPACK_PATH "' full.tga $o.cmp /$o; '"
-                   IMGUNPACK_PATH "' $o.CMP $o.tga /TGA24; done >/dev/null; true"));
+  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > full.tga; for o in K JFIF; do '" IMGPACK_PATH
+                   "' full.tga $o.cmp /$o; '" IMGUNPACK_PATH "' $o.CMP $o.tga /TGA24; done >/dev/null; true"));
   for (const char* name : {"K", "JFIF"}) {
     SCOPED_TRACE(name);
     const MenuRun result = run({{"11", std::string(name) + ".CMP"}, {"2", "out.tga", "24"}});

@@ -62,8 +62,8 @@ TEST(MenuProcess, TheFirstScreenIsTheMenuAndItem100Exits) {
 TEST(MenuProcess, WrongSelectionsRingTheBell) {
   ScratchDir dir;
   // 65636 and 65537 were 100 and 1 in 16 bits; a fifth character ends the answer.
-  for (const std::string answer : {"0{Enter}", "52{Enter}", "98{Enter}", "101{Enter}", "-5{Enter}", "{Enter}",
-                                   "abc{Enter}", "65636", "65537"}) {
+  for (const std::string answer :
+       {"0{Enter}", "52{Enter}", "98{Enter}", "101{Enter}", "-5{Enter}", "{Enter}", "abc{Enter}", "65636", "65537"}) {
     SCOPED_TRACE(answer);
     const MenuRun run = run_menu(dir, answer + kMenuNextKey + kMenuExit);
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -85,9 +85,17 @@ struct Guard {
 TEST(MenuProcess, ImageItemsRefuseToRunWithoutAnImage) {
   const char* no_image = "Error: No image in the BitMap allocated. Press any key to continue.";
   const Guard guards[] = {
-      {2, no_image},  {4, no_image},  {6, no_image},  {8, no_image},  {10, no_image}, {12, no_image},
+      {2, no_image},
+      {4, no_image},
+      {6, no_image},
+      {8, no_image},
+      {10, no_image},
+      {12, no_image},
       {13, "Error: No storage has been allocated for a BitMap. Press any key to continue."},
-      {14, no_image}, {15, no_image}, {16, no_image}, {17, no_image},
+      {14, no_image},
+      {15, no_image},
+      {16, no_image},
+      {17, no_image},
       {18, "Error: No image in BitMap allocated. Press any key to continue."},
       {19, "Error: No image in BitMap allocated. Press any key to continue."},
       {21, no_image},

@@ -51,10 +51,11 @@ MenuRun run_menu(const ScratchDir& dir, const std::string& keys, const std::stri
   static int run_number = 0;
   const std::filesystem::path frames = dir.path() / ("frames-" + std::to_string(++run_number));
   const std::string errors = frames.string() + ".err";
-  const std::string command = "cd " + shell_quoted(dir.path().string()) +
-                              " && IMGPC_SCREEN=none IMGPC_CLOCK=virtual IMGPC_FRAMES=" + shell_quoted(frames.string()) +
-                              " IMGPC_KEYS=" + shell_quoted(keys) + " " + environment + " " +
-                              shell_quoted(IMGMENU_PATH) + " </dev/null 2>" + shell_quoted(errors);
+  const std::string command =
+      "cd " + shell_quoted(dir.path().string()) +
+      " && IMGPC_SCREEN=none IMGPC_CLOCK=virtual IMGPC_FRAMES=" + shell_quoted(frames.string()) +
+      " IMGPC_KEYS=" + shell_quoted(keys) + " " + environment + " " + shell_quoted(IMGMENU_PATH) + " </dev/null 2>" +
+      shell_quoted(errors);
   MenuRun run;
   run.frames = frames;
   const ProcessRun process = run_process(command);

@@ -30,9 +30,10 @@ TEST(MenuTargaProcess, WithoutABoardTheStartWarnsAndTheBoardItemsRefuse) {
     const MenuRun start = run_menu(dir, "x" + kMenuExit, no_board);
     EXPECT_EQ(start.status, 0) << start.errors;
     // Printed before the program set a mode, the warning stays on standard output once, the last screen after it.
-    EXPECT_TRUE(start.output.starts_with("TARGA board initialization error or TARGA not present!\n"
-                                         "Do not atempt to use any of the TARGA functions!\n\n"
-                                         "Press any key to continue.\n\a 9- Load BMP file to BitMap."))
+    EXPECT_TRUE(
+        start.output.starts_with("TARGA board initialization error or TARGA not present!\n"
+                                 "Do not atempt to use any of the TARGA functions!\n\n"
+                                 "Press any key to continue.\n\a 9- Load BMP file to BitMap."))
         << start.output;
     EXPECT_TRUE(start.output.ends_with("\nEXIT DEMO\n\n\n")) << start.output;
     ASSERT_FALSE(start.screens.empty());
@@ -132,23 +133,45 @@ TEST_F(MenuTargaBoard, PositionAndSizeOfAView) {
 // scaled, or decoded straight to the board: the part on the board is the
 // picture's bottom-left as the peers decode it, and nothing else is lit.
 TEST_F(MenuTargaBoard, APicturePlacedPastTheEdgesShowsItsPartOnTheBoard) {
-  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > a.tga && pnmenlarge 2 src.ppm > big.ppm && "
-       "cjpeg -quality 95 -sample 1x1 src.ppm > a.jpg && djpeg -pnm a.jpg > djpeg.ppm"));
+  ASSERT_TRUE(
+      make("ppmtotga -rgb src.ppm > a.tga && pnmenlarge 2 src.ppm > big.ppm && "
+           "cjpeg -quality 95 -sample 1x1 src.ppm > a.jpg && djpeg -pnm a.jpg > djpeg.ppm"));
   struct Placed {
     const char* what;
     std::vector<std::string> answers;
     std::string shown_text;
-    const char* peer;    // the peer's decode of what was placed
-    int x, y, w, h;      // the part on the board: from x, y up, w x h
-    bool codec;          // a JPEG decode: within its error of djpeg's
+    const char* peer;  // the peer's decode of what was placed
+    int x, y, w, h;    // the part on the board: from x, y up, w x h
+    bool codec;        // a JPEG decode: within its error of djpeg's
   };
   const Placed cases[] = {
-      {"own size, past the top and the right", {"22", "a.tga", "450", "420", "0", "0"},
-       "a.tga successfully loaded to TARGA.", "a.tga", 450, 420, 62, 60, false},
-      {"scaled twice over, past the top", {"22", "a.tga", "0", "400", "240", "180"},
-       "a.tga successfully loaded to TARGA.", "big.ppm", 0, 400, 240, 80, false},
-      {"decoded to the board, past the top and the right", {"32", "a.jpg", "450", "420"},
-       "Decompress a.jpg to TARGA screen.", "djpeg.ppm", 450, 420, 62, 60, true},
+      {"own size, past the top and the right",
+       {"22", "a.tga", "450", "420", "0", "0"},
+       "a.tga successfully loaded to TARGA.",
+       "a.tga",
+       450,
+       420,
+       62,
+       60,
+       false},
+      {"scaled twice over, past the top",
+       {"22", "a.tga", "0", "400", "240", "180"},
+       "a.tga successfully loaded to TARGA.",
+       "big.ppm",
+       0,
+       400,
+       240,
+       80,
+       false},
+      {"decoded to the board, past the top and the right",
+       {"32", "a.jpg", "450", "420"},
+       "Decompress a.jpg to TARGA screen.",
+       "djpeg.ppm",
+       450,
+       420,
+       62,
+       60,
+       true},
   };
   for (const Placed& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,10 +183,8 @@ TEST_F(MenuTargaBoard, APicturePlacedPastTheEdgesShowsItsPartOnTheBoard) {
     const peers::Rgb part = board_area(board, c.x, c.y, c.w, c.h);
     ASSERT_TRUE(decode(c.peer, &peer));
     const peers::Rgb want = peers::crop(peer, 0, peer.height - c.h, c.w, c.h);
-    if (c.codec)
-      EXPECT_GT(peers::psnr(part, want), 40.0);
-    else
-      EXPECT_TRUE(same_picture(part, want));
+    if (c.codec) EXPECT_GT(peers::psnr(part, want), 40.0);
+    else EXPECT_TRUE(same_picture(part, want));
     EXPECT_EQ(lit_samples(board), lit_samples(part));
   }
 }

@@ -23,10 +23,8 @@ peers::Rgb screen_corner(const peers::Rgb& screen, int width, int height, bool* 
     for (int x = 0; x < screen.width; ++x) {
       const uint8_t* p = &screen.pixels[(size_t(y) * screen.width + x) * 3];
       const int row = y - (screen.height - height);
-      if (x < width && row >= 0)
-        std::copy_n(p, 3, &out.pixels[(size_t(row) * width + x) * 3]);
-      else if (!std::equal(p, p + 3, screen.pixels.begin()))
-        *rest_plain = false;
+      if (x < width && row >= 0) std::copy_n(p, 3, &out.pixels[(size_t(row) * width + x) * 3]);
+      else if (!std::equal(p, p + 3, screen.pixels.begin())) *rest_plain = false;
     }
   return out;
 }
@@ -200,13 +198,14 @@ TEST_F(MenuVga, AdapterInformation) {
 // where it used to show nothing, and item 47 says what the adapter is. On
 // the machine without a screen the console is standard output.
 TEST_F(MenuVga, WithoutAVgaTheViewsFailAndItem47SaysSo) {
-  ASSERT_TRUE(make("ppmtotga -rgb src.ppm > a.tga && cjpeg src.ppm > a.jpg && ppmquant 256 src.ppm 2>/dev/null | "
-       "ppmtopcx -8bit > a.pcx 2>/dev/null"));
+  ASSERT_TRUE(
+      make("ppmtotga -rgb src.ppm > a.tga && cjpeg src.ppm > a.jpg && ppmquant 256 src.ppm 2>/dev/null | "
+           "ppmtopcx -8bit > a.pcx 2>/dev/null"));
   const std::string keys = menu_answers({"23", "a.tga", "0", "0", "0", "0"}) + kMenuNextKey +
                            menu_answers({"33", "a.jpg", "0", "0"}) + kMenuNextKey + menu_answers({"1", "a.tga"}) +
                            kMenuNextKey + menu_answers({"21", "0", "0"}) + kMenuNextKey +
-                           menu_answers({"51", "a.pcx", "0", "0", "0", "0"}) + kMenuNextKey +
-                           menu_answers({"47"}) + kMenuNextKey + kMenuExit;
+                           menu_answers({"51", "a.pcx", "0", "0", "0", "0"}) + kMenuNextKey + menu_answers({"47"}) +
+                           kMenuNextKey + kMenuExit;
   const std::vector<std::string> failures = {"Error: -13 viewing VGA. Press any key to continue.",
                                              "Error: -13 Decompressing to VGA. Press any key to continue.",
                                              "Error: -13 viewing the BitMap on VGA. Press any key to continue."};

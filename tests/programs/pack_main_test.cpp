@@ -37,16 +37,16 @@ const std::string kUsageHead =
     "          /SQT KORV Size more important than Quality less Tiling\n"
     "          /MCQ KORV Maximum Compression, keep Quality as good as possible\n";
 const std::string kUsageA = kUsageHead +
-    "EXAMPLE   IMGPACK *.TGA *.cmp /KP /PQ2   will compress all TGA files to KORV\n"
-    "with palette at KORV Perfect Quality compression option2.\n";
+                            "EXAMPLE   IMGPACK *.TGA *.cmp /KP /PQ2   will compress all TGA files to KORV\n"
+                            "with palette at KORV Perfect Quality compression option2.\n";
 const std::string kUsageB = kUsageHead +
-    "          /MC  KORV Maximum Compression\n"
-    "EXAMPLE   IMGPACK *.TGA *.cmp /KP /PQ2    will compress all TGA files to KORV\n"
-    "with palette at KORV Perfect Quality compression option2.\n";
+                            "          /MC  KORV Maximum Compression\n"
+                            "EXAMPLE   IMGPACK *.TGA *.cmp /KP /PQ2    will compress all TGA files to KORV\n"
+                            "with palette at KORV Perfect Quality compression option2.\n";
 
 std::string tried(const std::string& path, const std::string& target, int result, const std::string& name) {
-  return kTitle + "\nCompressing image file " + path + " to " + target + kTitle + "\nERROR " +
-         std::to_string(result) + " COMPRESSING IMAGE FILE " + name + "\n";
+  return kTitle + "\nCompressing image file " + path + " to " + target + kTitle + "\nERROR " + std::to_string(result) +
+         " COMPRESSING IMAGE FILE " + name + "\n";
 }
 
 std::string not_opened(const std::string& name) { return "\nIMGPACK: error opening file " + name + "\n\a"; }

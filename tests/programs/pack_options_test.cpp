@@ -16,8 +16,8 @@ struct Outcome {
 };
 
 std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-  return out << "{" << o.rejected.value_or("-") << " " << o.compress_format << " " << o.qfactor << " "
-             << o.save_palette << "}";
+  return out << "{" << o.rejected.value_or("-") << " " << o.compress_format << " " << o.qfactor << " " << o.save_palette
+             << "}";
 }
 
 class PackOptionsTest : public ::testing::Test {
@@ -33,13 +33,11 @@ class PackOptionsTest : public ::testing::Test {
 
 TEST_F(PackOptionsTest, EveryWord) {
   const std::pair<const char*, Outcome> words[] = {
-      {"/KP", {{}, 0, -1, 1}},    {"/K", {{}, 0, -1, 0}},     {"/K2JFIF", {{}, 5, 5, 0}},
-      {"/K1JFIF", {{}, 3, 5, 0}}, {"/JFIF", {{}, 1, 5, 0}},   {"/K2JTIF", {{}, 6, 5, 0}},
-      {"/K1JTIF", {{}, 4, 5, 0}}, {"/JTIF", {{}, 2, 5, 0}},   {"/PQ1", {{}, 0, -1, 0}},
-      {"/PQ2", {{}, 0, -2, 0}},   {"/QFS", {{}, 0, -3, 0}},   {"/QMS", {{}, 0, -4, 0}},
-      {"/QS", {{}, 0, -5, 0}},    {"/SQS", {{}, 0, -6, 0}},   {"/SQT", {{}, 0, -7, 0}},
-      {"/MCQ", {{}, 0, -8, 0}},   {"/MC", {{}, 0, -9, 0}},    {"/SAVE", {{}, 0, -1, 1}},
-      {"/NOSAVE", {{}, 0, -1, 0}}, {"/jfif", {{}, 1, 5, 0}},
+      {"/KP", {{}, 0, -1, 1}},  {"/K", {{}, 0, -1, 0}},     {"/K2JFIF", {{}, 5, 5, 0}},  {"/K1JFIF", {{}, 3, 5, 0}},
+      {"/JFIF", {{}, 1, 5, 0}}, {"/K2JTIF", {{}, 6, 5, 0}}, {"/K1JTIF", {{}, 4, 5, 0}},  {"/JTIF", {{}, 2, 5, 0}},
+      {"/PQ1", {{}, 0, -1, 0}}, {"/PQ2", {{}, 0, -2, 0}},   {"/QFS", {{}, 0, -3, 0}},    {"/QMS", {{}, 0, -4, 0}},
+      {"/QS", {{}, 0, -5, 0}},  {"/SQS", {{}, 0, -6, 0}},   {"/SQT", {{}, 0, -7, 0}},    {"/MCQ", {{}, 0, -8, 0}},
+      {"/MC", {{}, 0, -9, 0}},  {"/SAVE", {{}, 0, -1, 1}},  {"/NOSAVE", {{}, 0, -1, 0}}, {"/jfif", {{}, 1, 5, 0}},
   };
   for (const auto& [option, outcome] : words) EXPECT_EQ(after({option}), outcome) << option;
 }

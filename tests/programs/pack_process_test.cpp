@@ -64,7 +64,8 @@ const Source kSources[] = {
      "/usr/bin/python3 -c \"from PIL import Image; Image.open('src.ppm').save('pillowrle.tga', compression='tga_rle')\""},
     {"pillowtop.tga",
      "/usr/bin/python3 -c \"from PIL import Image; Image.open('src.ppm').save('pillowtop.tga', orientation=1)\""},
-    {"pillowgrey.tga", "/usr/bin/python3 -c \"from PIL import Image; Image.open('src.ppm').convert('L').save('pillowgrey.tga')\""},
+    {"pillowgrey.tga",
+     "/usr/bin/python3 -c \"from PIL import Image; Image.open('src.ppm').convert('L').save('pillowgrey.tga')\""},
     {"netpbm.tif", "pnmtotiff src.ppm > netpbm.tif"},
     {"netpbmlzw.tif", "pnmtotiff -lzw src.ppm > netpbmlzw.tif"},
     {"pillow.tif", "/usr/bin/python3 -c \"from PIL import Image; Image.open('src.ppm').save('pillow.tif')\""},
@@ -117,10 +118,10 @@ struct KindCase {
 
 TEST_F(PackProcess, KorvAndJtifOutputsAreIdentified) {
   ASSERT_TRUE(peers::run("cd '" + dir_.path().string() + "' && ppmtobmp src.ppm > a.bmp"));
-  const KindCase cases[] = {{"/K", CODEC_TYPE_KORV, FMT_KORV},       {"/KP", CODEC_TYPE_KORV, FMT_KORV},
-                            {"/MC", CODEC_TYPE_KORV, FMT_KORV},      {"/JTIF", CODEC_TYPE_JTIF, FMT_JTIF},
-                            {"/K1JTIF", CODEC_TYPE_JTIF, FMT_JTIF},  {"/K2JTIF", CODEC_TYPE_JTIF, FMT_JTIF},
-                            {"/K1JFIF", CODEC_TYPE_JFIF, FMT_JFIF},  {"/K2JFIF", CODEC_TYPE_JFIF, FMT_JFIF}};
+  const KindCase cases[] = {{"/K", CODEC_TYPE_KORV, FMT_KORV},      {"/KP", CODEC_TYPE_KORV, FMT_KORV},
+                            {"/MC", CODEC_TYPE_KORV, FMT_KORV},     {"/JTIF", CODEC_TYPE_JTIF, FMT_JTIF},
+                            {"/K1JTIF", CODEC_TYPE_JTIF, FMT_JTIF}, {"/K2JTIF", CODEC_TYPE_JTIF, FMT_JTIF},
+                            {"/K1JFIF", CODEC_TYPE_JFIF, FMT_JFIF}, {"/K2JFIF", CODEC_TYPE_JFIF, FMT_JFIF}};
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.option);
     const ProcessRun run = imgpack(dir_, {"a.bmp", "a.cmp", c.option});
@@ -141,16 +142,19 @@ TEST_F(PackProcess, KorvAndJtifOutputsAreIdentified) {
 // to KORV and JFIF and come back through IMGUNPACK as the picture the peers
 // decode: the grey channel, and tiff2rgba's rows.
 TEST_F(PackProcess, GreyAlphaTgaAndOverRunningTiffComeBackAsThePeersDecode) {
-  const std::string la = "/usr/bin/python3 -c \"from PIL import Image; l = Image.open('src.ppm').convert('L'); "
-                         "Image.merge('LA', (l, l.rotate(90))).save(";
-  const std::string grey = "/usr/bin/python3 -c \"from PIL import Image; Image.open('{in}').getchannel('L').save('ref.pgm')\"";
+  const std::string la =
+      "/usr/bin/python3 -c \"from PIL import Image; l = Image.open('src.ppm').convert('L'); "
+      "Image.merge('LA', (l, l.rotate(90))).save(";
+  const std::string grey =
+      "/usr/bin/python3 -c \"from PIL import Image; Image.open('{in}').getchannel('L').save('ref.pgm')\"";
   const struct {
     const char* name;
     std::string make, decode;  // the peer's decode of {in} to ref.pgm or ref.ppm
   } files[] = {
       {"la.tga", la + "'la.tga')\"", grey},
       {"larle.tga", la + "'larle.tga', compression='tga_rle')\"", grey},
-      {"cut.tif", "/usr/bin/convert src.ppm -compress LZW -define tiff:rows-per-strip=61 cut.tif && tiffset -s 257 53 cut.tif",
+      {"cut.tif",
+       "/usr/bin/convert src.ppm -compress LZW -define tiff:rows-per-strip=61 cut.tif && tiffset -s 257 53 cut.tif",
        "tiff2rgba -n -c none {in} rgba.tif 2>/dev/null && /usr/bin/python3 -c \"from PIL import Image; "
        "Image.open('rgba.tif').save('ref.ppm')\""},
   };

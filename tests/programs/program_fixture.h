@@ -41,7 +41,8 @@ class ProgramTest : public StartedMachine {
   }
 
   // The program's name is its first argument.
-  static ProgramRun run(MainRoutine main_routine, const std::string& program, const std::vector<std::string>& arguments) {
+  static ProgramRun run(MainRoutine main_routine, const std::string& program,
+                        const std::vector<std::string>& arguments) {
     std::vector<const char*> argv = {program.c_str()};
     for (const std::string& a : arguments) argv.push_back(a.c_str());
     argv.push_back(nullptr);
@@ -56,7 +57,9 @@ class ProgramTest : public StartedMachine {
     h[2] = 3, h[12] = 2, h[14] = 2, h[16] = 8;  // uncompressed grey, 2 by 2, 8 bits
     return h;
   }
-  static std::string jfif_file() { return std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01", 12) + std::string(8, '\0'); }
+  static std::string jfif_file() {
+    return std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01", 12) + std::string(8, '\0');
+  }
   static std::string korv_file() { return "KORV" + std::string(28, '\0'); }
 
   // A 1-bit PCX header, 8 by 8 pixels.

@@ -63,7 +63,8 @@ class ThreadLimitsProcess : public ::testing::Test {
     ProcessRun finished;
     const failures::Files after = run(road, setup, &finished);
     EXPECT_EQ(finished.status, 18) << road.name << ", " << setup << ": " << finished.output;
-    EXPECT_EQ(finished.output.find("ERROR"), std::string::npos) << road.name << ", " << setup << ": " << finished.output;
+    EXPECT_EQ(finished.output.find("ERROR"), std::string::npos)
+        << road.name << ", " << setup << ": " << finished.output;
     EXPECT_EQ(failures::nothing_lost({}, after, true, road.target, clean), "") << road.name << ", " << setup;
   }
 

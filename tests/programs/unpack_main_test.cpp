@@ -104,9 +104,8 @@ TEST_F(UnpackMain, NamesWithoutBothStarsGoToTheOneTarget) {
   std::filesystem::create_directories(dir.path() / "pics");
   dir.write("pics/Photo.cmp", korv_file());
   std::filesystem::current_path(dir.path());
-  EXPECT_EQ(unpack({"pic?.cmp", "out?.tga"}).output,
-            tried("pic1.cmp", "OUT?.TGA", ERR_OUT_OF_RANGE, "pic1.cmp") +
-                tried("pic2.cmp", "OUT?.TGA", ERR_OUT_OF_RANGE, "pic2.cmp"));
+  EXPECT_EQ(unpack({"pic?.cmp", "out?.tga"}).output, tried("pic1.cmp", "OUT?.TGA", ERR_OUT_OF_RANGE, "pic1.cmp") +
+                                                         tried("pic2.cmp", "OUT?.TGA", ERR_OUT_OF_RANGE, "pic2.cmp"));
   EXPECT_EQ(unpack({"pic1.cmp", "one.tga"}).output, tried("pic1.cmp", "ONE.TGA", ERR_OUT_OF_RANGE, "pic1.cmp"));
   // A directory in the pattern opens the found names there.
   ProgramRun in_directory = unpack({"pics/*.cmp", "*.tga"});
@@ -121,8 +120,8 @@ TEST_F(UnpackMain, ASourceIsNeverItsOwnTarget) {
   std::filesystem::current_path(dir.path());
   ProgramRun same = unpack({"*.*", "*.*"});
   EXPECT_EQ(same.status, 18);
-  EXPECT_EQ(same.output, tried("a.cmp", "a.cmp", ERR_CREATE_OUTPUT, "a.cmp") +
-                             tried("b.jpg", "b.jpg", ERR_CREATE_OUTPUT, "b.jpg"));
+  EXPECT_EQ(same.output,
+            tried("a.cmp", "a.cmp", ERR_CREATE_OUTPUT, "a.cmp") + tried("b.jpg", "b.jpg", ERR_CREATE_OUTPUT, "b.jpg"));
   // Names resolve in any case, so A.CMP is a.cmp.
   EXPECT_EQ(unpack({"a.cmp", "A.CMP"}).output, tried("a.cmp", "A.CMP", ERR_CREATE_OUTPUT, "a.cmp"));
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "a.cmp"), korv_file().size());

@@ -21,9 +21,9 @@ class UnpackOptionsTest : public ::testing::Test {
 
 TEST_F(UnpackOptionsTest, EveryWordAndItsOutputKind) {
   const std::pair<const char*, int16_t> words[] = {
-      {"/TGA8", 0},  {"/TGA16", 1}, {"/TGA24", 2},  {"/TGA32", 3},  {"/TIF8", 7},   {"/TIF24", 8},
-      {"/BMP8", 5},  {"/BMP24", 24}, {"/PM8", 108}, {"/PM24", 124}, {"/PCX", 9},    {"/GIF", 10},
-      {"/tif8", 7},  {"/TGA8X", 0}, {"/PCX2", 9},   {"/GIFS", 10},
+      {"/TGA8", 0}, {"/TGA16", 1},  {"/TGA24", 2}, {"/TGA32", 3},  {"/TIF8", 7}, {"/TIF24", 8},
+      {"/BMP8", 5}, {"/BMP24", 24}, {"/PM8", 108}, {"/PM24", 124}, {"/PCX", 9},  {"/GIF", 10},
+      {"/tif8", 7}, {"/TGA8X", 0},  {"/PCX2", 9},  {"/GIFS", 10},
   };
   for (const auto& [option, type] : words) EXPECT_EQ(after({option}), type) << option;
 }

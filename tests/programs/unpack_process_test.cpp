@@ -20,15 +20,15 @@ ProcessRun unpack(const ScratchDir& dir, const std::string& arguments) {
 
 struct Kind {
   const char* option;
-  int worst;       // largest channel difference allowed
-  double mean;     // mean difference allowed
+  int worst;    // largest channel difference allowed
+  double mean;  // mean difference allowed
 };
 
 // 24-bit kinds hold djpeg's pixels up to rounding; 5-5-5 drops 3 bits; 8-bit
 // colour kinds are reduced to 256 colours (grey stays exact).
 constexpr Kind kKinds[] = {
-    {"TGA24", 3, 1.0},  {"TGA32", 3, 1.0},   {"TIF24", 3, 1.0},   {"BMP24", 3, 1.0},
-    {"PM24", 3, 1.0},   {"TGA16", 11, 5.0},  {"TGA8", 255, 16.0}, {"TIF8", 255, 16.0},
+    {"TGA24", 3, 1.0},   {"TGA32", 3, 1.0},  {"TIF24", 3, 1.0},   {"BMP24", 3, 1.0},
+    {"PM24", 3, 1.0},    {"TGA16", 11, 5.0}, {"TGA8", 255, 16.0}, {"TIF8", 255, 16.0},
     {"BMP8", 255, 16.0}, {"PM8", 255, 16.0}, {"PCX", 255, 16.0},  {"GIF", 255, 16.0},
 };
 
@@ -99,22 +99,22 @@ TEST_P(UnpackPeers, EveryOutputKindReadsBackUpright) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Makers, UnpackPeers,
-    ::testing::Values(std::pair{"defaults", "cjpeg src.ppm > in.jpg"},
-                      std::pair{"s1x1", "cjpeg -sample 1x1 src.ppm > in.jpg"},
-                      std::pair{"s2x1", "cjpeg -sample 2x1 src.ppm > in.jpg"},
-                      std::pair{"grey", "cjpeg -grayscale src.ppm > in.jpg"},
-                      std::pair{"optimize", "cjpeg -optimize -quality 85 src.ppm > in.jpg"},
-                      std::pair{"restart", "cjpeg -restart 2 src.ppm > in.jpg"},
-                      std::pair{"magick", "/usr/bin/convert src.ppm -quality 80 in.jpg"}),
-    [](const auto& p) { return std::string(p.param.first); });
+INSTANTIATE_TEST_SUITE_P(Makers, UnpackPeers,
+                         ::testing::Values(std::pair{"defaults", "cjpeg src.ppm > in.jpg"},
+                                           std::pair{"s1x1", "cjpeg -sample 1x1 src.ppm > in.jpg"},
+                                           std::pair{"s2x1", "cjpeg -sample 2x1 src.ppm > in.jpg"},
+                                           std::pair{"grey", "cjpeg -grayscale src.ppm > in.jpg"},
+                                           std::pair{"optimize", "cjpeg -optimize -quality 85 src.ppm > in.jpg"},
+                                           std::pair{"restart", "cjpeg -restart 2 src.ppm > in.jpg"},
+                                           std::pair{"magick", "/usr/bin/convert src.ppm -quality 80 in.jpg"}),
+                         [](const auto& p) { return std::string(p.param.first); });
 
 // Rows too wide for eight to share one strip block are decoded one row at a time.
 TEST(UnpackProcess, WideImageDecodesRowByRow) {
   ScratchDir dir;
   ASSERT_TRUE(peers::write_ppm(dir.file("src.ppm"), peers::test_picture(3001, 37)));
-  ASSERT_TRUE(peers::run("cd '" + dir.path().string() + "' && cjpeg -sample 1x1 src.ppm > in.jpg && "
+  ASSERT_TRUE(peers::run("cd '" + dir.path().string() +
+                         "' && cjpeg -sample 1x1 src.ppm > in.jpg && "
                          "djpeg -nosmooth -dct int -ppm in.jpg > ref.ppm"));
   peers::Rgb reference;
   ASSERT_TRUE(peers::read_pnm(dir.file("ref.ppm"), &reference));
@@ -142,9 +142,10 @@ TEST(UnpackProcess, RoundTripsThroughEveryContainer) {
   ScratchDir dir;
   const peers::Rgb source = peers::test_picture(96, 64);
   ASSERT_TRUE(peers::write_ppm(dir.file("src.ppm"), source));
-  ASSERT_TRUE(peers::python("from PIL import Image\nim = Image.open('" + dir.file("src.ppm") + "')\n" +
-                            "im.save('" + dir.file("S.TGA") + "')\nim.save('" + dir.file("S.PCX") + "')\n" +
-                            "im.quantize(256).save('" + dir.file("S.GIF") + "')\nim.save('" + dir.file("S.TIF") + "')\n"));
+  ASSERT_TRUE(peers::python("from PIL import Image\nim = Image.open('" + dir.file("src.ppm") + "')\n" + "im.save('" +
+                            dir.file("S.TGA") + "')\nim.save('" + dir.file("S.PCX") + "')\n" +
+                            "im.quantize(256).save('" + dir.file("S.GIF") + "')\nim.save('" + dir.file("S.TIF") +
+                            "')\n"));
   ASSERT_TRUE(peers::run(std::string(peers::kConvert) + " '" + dir.file("src.ppm") + "' -type TrueColor '" +
                          dir.file("S.BMP") + "'"));
   struct Road {
@@ -154,9 +155,10 @@ TEST(UnpackProcess, RoundTripsThroughEveryContainer) {
     double mean;
   };
   const Road roads[] = {
-      {"S.TGA", "/K", "TGA24", 6},   {"S.BMP", "/JFIF", "BMP24", 6}, {"S.GIF", "/JTIF", "TIF24", 14},
+      {"S.TGA", "/K", "TGA24", 6},      {"S.BMP", "/JFIF", "BMP24", 6},    {"S.GIF", "/JTIF", "TIF24", 14},
       {"S.PCX", "/K2JFIF", "TGA16", 8}, {"S.TGA", "/K /SQT", "TGA24", 20}, {"S.BMP", "/KP", "GIF", 16},
-      {"S.PCX", "/JTIF", "PCX", 16}, {"S.PCX", "/JFIF", "PM24", 6}, {"S.TIF", "/JTIF", "BMP8", 16}, {"S.TIF", "/K", "TGA32", 6},
+      {"S.PCX", "/JTIF", "PCX", 16},    {"S.PCX", "/JFIF", "PM24", 6},     {"S.TIF", "/JTIF", "BMP8", 16},
+      {"S.TIF", "/K", "TGA32", 6},
   };
   std::vector<std::string> outputs;
   for (size_t i = 0; i < std::size(roads); ++i) {
@@ -182,7 +184,8 @@ TEST(UnpackProcess, RoundTripsThroughEveryContainer) {
 TEST(UnpackProcess, BatchSkipsABadFile) {
   ScratchDir dir;
   ASSERT_TRUE(peers::write_ppm(dir.file("src.ppm"), peers::test_picture(64, 48)));
-  ASSERT_TRUE(peers::run("cd '" + dir.path().string() + "' && cjpeg src.ppm > a.jpg && "
+  ASSERT_TRUE(peers::run("cd '" + dir.path().string() +
+                         "' && cjpeg src.ppm > a.jpg && "
                          "cjpeg -grayscale src.ppm > c.jpg && head -c 700 a.jpg > b.jpg"));
   const ProcessRun o = unpack(dir, "'*.JPG' '*.TGA' /TGA24");
   EXPECT_EQ(o.status, 18);

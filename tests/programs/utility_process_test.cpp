@@ -24,10 +24,11 @@ TEST(UtilityProcess, UsageAndRejectionsExitWithZero) {
 
   ProcessRun invalid = run_in(dir.path(), IMGPACK_PATH, {"*.tga", "*.cmp", "/kp", "/0"});
   EXPECT_EQ(invalid.status, 0);
-  EXPECT_TRUE(invalid.output.ends_with("/MC  KORV Maximum Compression\n"
-                                        "EXAMPLE   IMGPACK *.TGA *.cmp /KP /PQ2    will compress all TGA files to KORV\n"
-                                        "with palette at KORV Perfect Quality compression option2.\n"
-                                        "\nInvalid option /0"))
+  EXPECT_TRUE(
+      invalid.output.ends_with("/MC  KORV Maximum Compression\n"
+                               "EXAMPLE   IMGPACK *.TGA *.cmp /KP /PQ2    will compress all TGA files to KORV\n"
+                               "with palette at KORV Perfect Quality compression option2.\n"
+                               "\nInvalid option /0"))
       << invalid.output;
 
   ProcessRun bad = run_in(dir.path(), IMGPACK_PATH, {"in.tga", "/out"});

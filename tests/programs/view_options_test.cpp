@@ -40,13 +40,20 @@ TEST_F(ViewOptions, PositionsAndSecondsInTheirRanges) {
     int16_t pos_x, pos_y, seconds;
   };
   const Case cases[] = {
-      {"X1", OPTION_TAKEN, 1, 0, 99},           {"X1024", OPTION_TAKEN, 1024, 0, 99},
-      {"X0", OPTION_REJECTED, 0, 0, 99},        {"X1025", OPTION_REJECTED, 1025, 0, 99},
-      {"X65537", OPTION_REJECTED, 32767, 0, 99}, {"X 20", OPTION_TAKEN, 20, 0, 99},
-      {"Y-1", OPTION_REJECTED, 0, -1, 99},      {"Y7Z", OPTION_TAKEN, 0, 7, 99},
-      {"Y", OPTION_REJECTED, 0, 0, 99},         {"T0", OPTION_TAKEN, 0, 0, 0},
-      {"T4", OPTION_TAKEN, 0, 0, 4},            {"T-1", OPTION_REJECTED, 0, 0, -1},
-      {"T70000", OPTION_TAKEN, 0, 0, 32767},    {"T99999999999", OPTION_TAKEN, 0, 0, 32767},
+      {"X1", OPTION_TAKEN, 1, 0, 99},
+      {"X1024", OPTION_TAKEN, 1024, 0, 99},
+      {"X0", OPTION_REJECTED, 0, 0, 99},
+      {"X1025", OPTION_REJECTED, 1025, 0, 99},
+      {"X65537", OPTION_REJECTED, 32767, 0, 99},
+      {"X 20", OPTION_TAKEN, 20, 0, 99},
+      {"Y-1", OPTION_REJECTED, 0, -1, 99},
+      {"Y7Z", OPTION_TAKEN, 0, 7, 99},
+      {"Y", OPTION_REJECTED, 0, 0, 99},
+      {"T0", OPTION_TAKEN, 0, 0, 0},
+      {"T4", OPTION_TAKEN, 0, 0, 4},
+      {"T-1", OPTION_REJECTED, 0, 0, -1},
+      {"T70000", OPTION_TAKEN, 0, 0, 32767},
+      {"T99999999999", OPTION_TAKEN, 0, 0, 32767},
       {"Q", OPTION_TAKEN, 0, 0, 99},
   };
   for (const Case& c : cases) {
@@ -91,9 +98,7 @@ TEST_F(ViewOptions, ABoardThatDoesNotAnswerEndsTheProgram) {
   try {
     static_cast<void>(viewer_parse_option("TA32"));
     ADD_FAILURE() << "the option returned";
-  } catch (const Exited& e) {
-    EXPECT_EQ(e.code, 0);
-  }
+  } catch (const Exited& e) { EXPECT_EQ(e.code, 0); }
   EXPECT_EQ(platform::console_capture_end(), "TARGA Initialization error\n\n");
 }
 

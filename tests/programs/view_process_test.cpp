@@ -82,7 +82,8 @@ class ViewProcess : public ::testing::Test {
         {"A.BMP", 200, 150, "ppmtobmp -bpp=24 {in}.ppm > {out} 2>/dev/null", Judge::kExact, Judge::kCodec},
         {"B.BMP", 190, 140, "ppmtobmp -os2 -bpp=24 {in}.ppm > {out} 2>/dev/null", Judge::kExact, Judge::kCodec},
         {"C.CMP", 180, 130, pack + " /PQ1" + batch_run, Judge::kOurCodec, Judge::kOurCodec},
-        {"D.GIF", 170, 120, "ppmquant 256 {in}.ppm 2>/dev/null | ppmtogif > {out} 2>/dev/null", Judge::kExact, Judge::kDac},
+        {"D.GIF", 170, 120, "ppmquant 256 {in}.ppm 2>/dev/null | ppmtogif > {out} 2>/dev/null", Judge::kExact,
+         Judge::kDac},
         {"E.JPG", 240, 160, "cjpeg -quality 90 {in}.ppm > {out}", Judge::kCodec, Judge::kCodec},
         {"F.JTF", 160, 110, pack + " /JTIF" + batch_run, Judge::kOurCodec, Judge::kOurCodec},
         {"G.PCX", 150, 100, "ppmquant 256 {in}.ppm 2>/dev/null | ppmtopcx -8bit > {out} 2>/dev/null", Judge::kExact,
@@ -92,8 +93,8 @@ class ViewProcess : public ::testing::Test {
     };
     for (const Sample& s : samples_) {
       const std::string in = dir_.file(std::string(s.name) + ".src");
-      ASSERT_TRUE(peers::run(im + " -size " + std::to_string(s.width) + "x" + std::to_string(s.height) +
-                             " -seed " + std::to_string(s.width) + " plasma:fractal -blur 0x1 -depth 8 " + in + ".ppm"));
+      ASSERT_TRUE(peers::run(im + " -size " + std::to_string(s.width) + "x" + std::to_string(s.height) + " -seed " +
+                             std::to_string(s.width) + " plasma:fractal -blur 0x1 -depth 8 " + in + ".ppm"));
       ASSERT_TRUE(peers::run("ppmtotga -rgb " + in + ".ppm > " + in + ".tga"));
       ASSERT_TRUE(peers::run("mkdir -p " + dir_.file("pictures") + " && cd " + dir_.file("pictures") + " && " +
                              replaced(s.command, in, s.name)));
@@ -158,8 +159,8 @@ TEST_F(ViewProcess, EveryFormatOneFrameAPicture) {
     bool hicolour;
     std::string wait, keys;
   };
-  for (const Run& run : {Run{"", true, "/T0", ""}, Run{"paradise", false, "/T0", ""},
-                         Run{"", true, "/T99", "abcdefghi"}}) {
+  for (const Run& run :
+       {Run{"", true, "/T0", ""}, Run{"paradise", false, "/T0", ""}, Run{"", true, "/T99", "abcdefghi"}}) {
     SCOPED_TRACE(std::string(run.video) + " " + run.wait);
     const std::string frames = dir_.file("frames_" + std::string(run.video) + run.wait.substr(1));
     std::vector<std::string> settings = {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames,
@@ -184,9 +185,9 @@ TEST_F(ViewProcess, AFailedViewsMessageIsOnTheTextScreen) {
   dir_.write("pictures/cut.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x10\x00\x10\x01", 12));
   dir_.write("pictures/notes.txt", "not a picture\n");
   const std::string frames = dir_.file("cut_frames");
-  const ProcessRun f = imgview(dir_.file("pictures"),
-                               {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames, "IMGPC_KEYS="},
-                               {"cut.jpg"});
+  const ProcessRun f =
+      imgview(dir_.file("pictures"),
+              {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames, "IMGPC_KEYS="}, {"cut.jpg"});
   EXPECT_EQ(f.status, 18);
   const std::string screen = file_bytes<std::string>(frames + "/0001.txt");
   EXPECT_NE(screen.find("\nERROR -34 VIEWING IMAGE FILE cut.jpg\n"), std::string::npos) << screen;
@@ -223,11 +224,10 @@ TEST(ViewProcessNoVga, EveryFileSaysItCannotBeShown) {
   for (const char* machine : {"ega", "cga", "mono", "none", "vga-early"}) {
     SCOPED_TRACE(machine);
     const std::string frames = dir.file(std::string("frames_") + machine);
-    const ProcessRun run =
-        imgview(dir.file("pictures"),
-                {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames, "IMGPC_KEYS=",
-                 "IMGPC_TARGA=none", std::string("IMGPC_VIDEO=") + machine},
-                {"*.*", "/T0"});
+    const ProcessRun run = imgview(dir.file("pictures"),
+                                   {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames,
+                                    "IMGPC_KEYS=", "IMGPC_TARGA=none", std::string("IMGPC_VIDEO=") + machine},
+                                   {"*.*", "/T0"});
     EXPECT_EQ(run.status, 18) << run.output;
     const std::string text = shown_text(frames, run);
     EXPECT_NE(text.find("ERROR -13 VIEWING IMAGE FILE a.tga"), std::string::npos) << text;
@@ -249,19 +249,20 @@ TEST(ViewProcessFiles, GreyAlphaTgaAndOverRunningTiffShowAsThePeersDecode) {
   ScratchDir dir;
   ASSERT_TRUE(peers::write_ppm(dir.file("src.ppm"), peers::test_picture(97, 61)));
   // Two different pictures: a frame file is written only when the screen changes.
-  const std::string la = "/usr/bin/python3 -c \"from PIL import Image, ImageOps; l = Image.open('src.ppm').convert('L'); "
-                         "l = {in}; Image.merge('LA', (l, l.rotate(90))).save(";
-  ASSERT_TRUE(peers::run("cd '" + dir.path().string() + "' && mkdir pictures && " +
-                         replaced(la, "l", "") + "'pictures/a.tga')\" && " + replaced(la, "ImageOps.mirror(l)", "") +
+  const std::string la =
+      "/usr/bin/python3 -c \"from PIL import Image, ImageOps; l = Image.open('src.ppm').convert('L'); "
+      "l = {in}; Image.merge('LA', (l, l.rotate(90))).save(";
+  ASSERT_TRUE(peers::run("cd '" + dir.path().string() + "' && mkdir pictures && " + replaced(la, "l", "") +
+                         "'pictures/a.tga')\" && " + replaced(la, "ImageOps.mirror(l)", "") +
                          "'pictures/b.tga', compression='tga_rle')\" && /usr/bin/convert src.ppm -compress LZW "
                          "-define tiff:rows-per-strip=61 pictures/c.tif && tiffset -s 257 53 pictures/c.tif && "
                          "tiff2rgba -n -c none pictures/c.tif c.rgba.tif 2>/dev/null"));
   const std::string frames = dir.file("frames");
-  const ProcessRun f = imgview(dir.file("pictures"),
-                               {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames, "IMGPC_KEYS=",
-                                "IMGPC_TARGA=none", "IMGPC_VIDEO=paradise", "IMGPC_VIDEO_VARIANT=speedstar",
-                                "IMGPC_VIDEO_KB=1024"},
-                               {"*.*", "/T0"});
+  const ProcessRun f =
+      imgview(dir.file("pictures"),
+              {"IMGPC_CLOCK=virtual", "IMGPC_SCREEN=none", "IMGPC_FRAMES=" + frames, "IMGPC_KEYS=", "IMGPC_TARGA=none",
+               "IMGPC_VIDEO=paradise", "IMGPC_VIDEO_VARIANT=speedstar", "IMGPC_VIDEO_KB=1024"},
+              {"*.*", "/T0"});
   EXPECT_EQ(f.status, 18) << f.output;
   EXPECT_EQ(f.output.find("ERROR"), std::string::npos) << f.output;
   const std::string grey = "from PIL import Image\nImage.open('{in}').getchannel('L').convert('RGB').save('{out}')\n";

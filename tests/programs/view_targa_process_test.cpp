@@ -79,10 +79,8 @@ TEST_F(ViewTarga, APictureShowsOnlyItsPartOnTheBoard) {
     const int w = std::min(image.width, 512 - c.x), h = std::min(image.height, 480 - c.y);
     const peers::Rgb part = peers::crop(board, c.x, 480 - c.y - h, w, h);
     const peers::Rgb want = peers::crop(image, 0, image.height - h, w, h);
-    if (c.codec)
-      EXPECT_GT(peers::psnr(part, want), 40.0);
-    else
-      EXPECT_TRUE(same_picture(part, want));
+    if (c.codec) EXPECT_GT(peers::psnr(part, want), 40.0);
+    else EXPECT_TRUE(same_picture(part, want));
     EXPECT_EQ(peers::lit_samples(board), peers::lit_samples(part));  // nothing below or beside it
   }
 }

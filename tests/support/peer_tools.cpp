@@ -80,7 +80,8 @@ bool read_pnm(const std::string& path, Rgb* image) {
   } else {
     std::vector<uint8_t> grey(count);
     in.read(reinterpret_cast<char*>(grey.data()), static_cast<std::streamsize>(count));
-    for (size_t i = 0; i < count; ++i) image->pixels[3 * i] = image->pixels[3 * i + 1] = image->pixels[3 * i + 2] = grey[i];
+    for (size_t i = 0; i < count; ++i)
+      image->pixels[3 * i] = image->pixels[3 * i + 1] = image->pixels[3 * i + 2] = grey[i];
   }
   return static_cast<bool>(in);
 }

@@ -62,8 +62,8 @@ int board_screen() {
   for (int line = 0; line < 480; ++line) {
     for (int x = 0; x < 512; ++x) {
       int bar = x / 64, level = line * 31 / 479;
-      row[x] = static_cast<uint16_t>(line < 240 ? ((bar & 4 ? 31 : 0) << 10 | (bar & 2 ? 31 : 0) << 5 | (bar & 1 ? 31 : 0))
-                                                : level * 0x0421);
+      row[x] = static_cast<uint16_t>(
+          line < 240 ? ((bar & 4 ? 31 : 0) << 10 | (bar & 2 ? 31 : 0) << 5 | (bar & 1 ? 31 : 0)) : level * 0x0421);
     }
     targa_write_line(reinterpret_cast<const uint8_t*>(row.data()), 0, 511, static_cast<int16_t>(line), -1);
   }

@@ -30,8 +30,8 @@ struct AtiState {
 
 AtiState& ati() { return svga_state<AtiState>(); }
 
-constexpr std::array<VideoMode, 4> kModes = {
-    packed8_mode(0x61, 640, 400), packed8_mode(0x62, 640, 480), packed8_mode(0x63, 800, 600), packed8_mode(0x64, 1024, 768)};
+constexpr std::array<VideoMode, 4> kModes = {packed8_mode(0x61, 640, 400), packed8_mode(0x62, 640, 480),
+                                             packed8_mode(0x63, 800, 600), packed8_mode(0x64, 1024, 768)};
 constexpr std::array<VideoMode, 2> kHicolorModes = {direct15_mode(0x72, 640, 480), direct15_mode(0x73, 800, 600)};
 
 uint8_t extended_in(uint16_t port) {
@@ -52,10 +52,8 @@ void set_bank_register(uint8_t value) {
 }
 
 void extended_out(uint16_t port, uint8_t value) {
-  if (port == kExtendedPort)
-    ati().index = value;
-  else if (ati().index == 0xB2)
-    set_bank_register(value);
+  if (port == kExtendedPort) ati().index = value;
+  else if (ati().index == 0xB2) set_bank_register(value);
 }
 
 void install() {

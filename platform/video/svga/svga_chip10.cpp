@@ -41,7 +41,7 @@ void mode_set(const VideoMode&) { bank_register() = 0; }
 
 }  // namespace
 
-extern const VideoFamily kChip10Family{"chip10", 512, kModes, install, read_register, write_register, bios,
-                                       mode_set, 1024};
+extern const VideoFamily kChip10Family{"chip10",       512,  kModes,   install, read_register,
+                                       write_register, bios, mode_set, 1024};
 
 }  // namespace platform

@@ -12,13 +12,13 @@ namespace {
 struct Chip13State {
   uint8_t unlock = 0;  // sequencer 05h
   uint8_t reg_10 = 0;
-  uint8_t bank = 0;    // sequencer 18h
+  uint8_t bank = 0;  // sequencer 18h
 };
 
 Chip13State& chip13() { return svga_state<Chip13State>(); }
 
-constexpr std::array<VideoMode, 4> kModes = {
-    packed8_mode(0x5C, 800, 600), packed8_mode(0x5D, 640, 400), packed8_mode(0x5E, 640, 400), packed8_mode(0x5F, 640, 480)};
+constexpr std::array<VideoMode, 4> kModes = {packed8_mode(0x5C, 800, 600), packed8_mode(0x5D, 640, 400),
+                                             packed8_mode(0x5E, 640, 400), packed8_mode(0x5F, 640, 480)};
 
 bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
   const Chip13State& c = chip13();
@@ -52,7 +52,7 @@ void mode_set(const VideoMode&) { chip13().bank = 0; }
 
 }  // namespace
 
-extern const VideoFamily kChip13Family{"chip13", 1024, kModes, install, read_register, write_register, nullptr,
-                                       mode_set, 4096};
+extern const VideoFamily kChip13Family{"chip13",       1024,    kModes,   install, read_register,
+                                       write_register, nullptr, mode_set, 4096};
 
 }  // namespace platform

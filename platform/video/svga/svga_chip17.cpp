@@ -20,8 +20,8 @@ struct Chip17State {
 
 Chip17State& chip17() { return svga_state<Chip17State>(); }
 
-constexpr std::array<VideoMode, 4> kModes = {
-    packed8_mode(0x5C, 640, 400), packed8_mode(0x5D, 640, 480), packed8_mode(0x5E, 800, 600), packed8_mode(0x62, 1024, 768)};
+constexpr std::array<VideoMode, 4> kModes = {packed8_mode(0x5C, 640, 400), packed8_mode(0x5D, 640, 480),
+                                             packed8_mode(0x5E, 800, 600), packed8_mode(0x62, 1024, 768)};
 
 bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
   if (file == VgaRegisterFile::kCrtc && index == 0x1F) value = kIdentification;
@@ -52,7 +52,7 @@ void mode_set(const VideoMode&) { chip17().bank_register = 0x02; }
 
 }  // namespace
 
-extern const VideoFamily kChip17Family{"chip17", 1024, kModes, install, read_register, write_register, nullptr,
-                                       mode_set, 1024};
+extern const VideoFamily kChip17Family{"chip17",       1024,    kModes,   install, read_register,
+                                       write_register, nullptr, mode_set, 1024};
 
 }  // namespace platform

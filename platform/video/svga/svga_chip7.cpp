@@ -20,8 +20,8 @@ struct Chip7State {
 
 Chip7State& chip7() { return svga_state<Chip7State>(); }
 
-constexpr std::array<VideoMode, 4> kModes = {
-    packed8_mode(0x60, 640, 400), packed8_mode(0x61, 640, 480), packed8_mode(0x62, 800, 600), packed8_mode(0x63, 1024, 768)};
+constexpr std::array<VideoMode, 4> kModes = {packed8_mode(0x60, 640, 400), packed8_mode(0x61, 640, 480),
+                                             packed8_mode(0x62, 800, 600), packed8_mode(0x63, 1024, 768)};
 
 void show_bank(uint8_t misc_output) {
   uint32_t bank = (chip7().bank_port & 3u) << 1 | (misc_output >> 5 & 1u);
@@ -64,7 +64,7 @@ void mode_set(const VideoMode&) {
 
 }  // namespace
 
-extern const VideoFamily kChip7Family{"chip7", 512, kModes, install, read_register, write_register, nullptr,
-                                      mode_set, 512};
+extern const VideoFamily kChip7Family{"chip7",        512,     kModes,   install, read_register,
+                                      write_register, nullptr, mode_set, 512};
 
 }  // namespace platform

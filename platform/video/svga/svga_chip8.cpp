@@ -16,8 +16,8 @@ struct Chip8State {
 
 Chip8State& chip8() { return svga_state<Chip8State>(); }
 
-constexpr std::array<VideoMode, 4> kModes = {
-    packed8_mode(0x60, 640, 400), packed8_mode(0x61, 640, 480), packed8_mode(0x62, 800, 600), packed8_mode(0x63, 1024, 768)};
+constexpr std::array<VideoMode, 4> kModes = {packed8_mode(0x60, 640, 400), packed8_mode(0x61, 640, 480),
+                                             packed8_mode(0x62, 800, 600), packed8_mode(0x63, 1024, 768)};
 
 bool read_register(VgaRegisterFile file, uint8_t index, uint8_t& value) {
   if (file != VgaRegisterFile::kGraphics) return false;
@@ -46,7 +46,7 @@ void mode_set(const VideoMode&) { chip8().bank = 0; }
 
 }  // namespace
 
-extern const VideoFamily kChip8Family{"chip8", 1024, kModes, install, read_register, write_register, nullptr,
-                                      mode_set, 1024};
+extern const VideoFamily kChip8Family{"chip8",        1024,    kModes,   install, read_register,
+                                      write_register, nullptr, mode_set, 1024};
 
 }  // namespace platform

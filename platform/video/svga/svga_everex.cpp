@@ -92,7 +92,7 @@ void mode_set(const VideoMode&) { everex().bank_register = 0; }
 
 }  // namespace
 
-extern const VideoFamily kEverexFamily{"everex", 1024, kModes, install, read_register, write_register, bios,
-                                       mode_set, 2048};
+extern const VideoFamily kEverexFamily{"everex",       1024, kModes,   install, read_register,
+                                       write_register, bios, mode_set, 2048};
 
 }  // namespace platform

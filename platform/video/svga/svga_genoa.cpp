@@ -55,7 +55,7 @@ void mode_set(const VideoMode&) { genoa().bank = 0x40; }
 
 }  // namespace
 
-extern const VideoFamily kGenoaFamily{"genoa", 512, kModes, install, read_register, write_register, nullptr,
-                                      mode_set, 512};
+extern const VideoFamily kGenoaFamily{"genoa",        512,     kModes,   install, read_register,
+                                      write_register, nullptr, mode_set, 512};
 
 }  // namespace platform

@@ -23,8 +23,8 @@ struct ParadiseState {
 
 ParadiseState& paradise() { return svga_state<ParadiseState>(); }
 
-constexpr std::array<VideoMode, 4> kModes = {
-    packed8_mode(0x5C, 800, 600), packed8_mode(0x5E, 640, 400), packed8_mode(0x5F, 640, 480), packed8_mode(0x60, 1024, 768)};
+constexpr std::array<VideoMode, 4> kModes = {packed8_mode(0x5C, 800, 600), packed8_mode(0x5E, 640, 400),
+                                             packed8_mode(0x5F, 640, 480), packed8_mode(0x60, 1024, 768)};
 constexpr std::array<VideoMode, 2> kSpeedStarModes = {direct24_mode(0x72, 640, 480), direct15_mode(0x63, 800, 600)};
 
 bool unlocked() { return (paradise().lock & 7) == 5; }
@@ -64,7 +64,7 @@ void mode_set(const VideoMode&) { paradise().bank = 0; }
 
 }  // namespace
 
-extern const VideoFamily kParadiseFamily{"paradise", 1024, kModes, install, read_register, write_register, nullptr,
-                                         mode_set, 1024};
+extern const VideoFamily kParadiseFamily{"paradise",     1024,    kModes,   install, read_register,
+                                         write_register, nullptr, mode_set, 1024};
 
 }  // namespace platform

@@ -30,8 +30,8 @@ struct TridentState {
 
 TridentState& trident() { return svga_state<TridentState>(); }
 
-constexpr std::array<VideoMode, 4> kModes = {
-    packed8_mode(0x5C, 640, 400), packed8_mode(0x5D, 640, 480), packed8_mode(0x5E, 800, 600), packed8_mode(0x62, 1024, 768)};
+constexpr std::array<VideoMode, 4> kModes = {packed8_mode(0x5C, 640, 400), packed8_mode(0x5D, 640, 480),
+                                             packed8_mode(0x5E, 800, 600), packed8_mode(0x62, 1024, 768)};
 constexpr std::array<VideoMode, 2> kHicolorModes = {direct15_mode(0x74, 640, 480), direct15_mode(0x76, 800, 600)};
 constexpr uint8_t kHicolorStrap = 0x08;
 
@@ -70,10 +70,8 @@ bool write_register(VgaRegisterFile file, uint8_t index, uint8_t value) {
   if (index == 0x0B) {
     t.new_registers = false;
   } else if (index == 0x0E) {
-    if (t.new_registers)
-      set_bank_register(value);
-    else
-      t.old_mode_control = value;
+    if (t.new_registers) set_bank_register(value);
+    else t.old_mode_control = value;
   } else {
     return false;
   }
@@ -95,7 +93,7 @@ void mode_set(const VideoMode&) {
 
 }  // namespace
 
-extern const VideoFamily kTridentFamily{"trident", 1024, kModes, install, read_register, write_register, nullptr,
-                                        mode_set, 1024};
+extern const VideoFamily kTridentFamily{"trident",      1024,    kModes,   install, read_register,
+                                        write_register, nullptr, mode_set, 1024};
 
 }  // namespace platform

@@ -18,8 +18,8 @@ uint8_t& segment_select() {
   return value;
 }
 
-constexpr std::array<VideoMode, 6> kModes = {packed8_mode(0x2D, 640, 350), packed8_mode(0x2E, 640, 480),
-                                             packed8_mode(0x2F, 720, 512), packed8_mode(0x30, 800, 600),
+constexpr std::array<VideoMode, 6> kModes = {packed8_mode(0x2D, 640, 350),  packed8_mode(0x2E, 640, 480),
+                                             packed8_mode(0x2F, 720, 512),  packed8_mode(0x30, 800, 600),
                                              packed8_mode(0x31, 1024, 768), packed8_mode(0x38, 1024, 768)};
 
 uint8_t select_in(uint16_t) { return segment_select(); }

@@ -28,8 +28,8 @@ struct Tseng4000State {
 
 Tseng4000State& tseng() { return svga_state<Tseng4000State>(); }
 
-constexpr std::array<VideoMode, 6> kModes = {packed8_mode(0x2D, 640, 350), packed8_mode(0x2E, 640, 480),
-                                             packed8_mode(0x2F, 640, 400), packed8_mode(0x30, 800, 600),
+constexpr std::array<VideoMode, 6> kModes = {packed8_mode(0x2D, 640, 350),  packed8_mode(0x2E, 640, 480),
+                                             packed8_mode(0x2F, 640, 400),  packed8_mode(0x30, 800, 600),
                                              packed8_mode(0x31, 1024, 768), packed8_mode(0x38, 1024, 768)};
 constexpr std::array<VideoMode, 2> kSierraModes = {direct15_mode(0x2E, 640, 480), direct15_mode(0x30, 800, 600)};
 
@@ -95,7 +95,7 @@ void mode_set(const VideoMode&) { tseng().segment_select = 0; }
 
 }  // namespace
 
-extern const VideoFamily kTseng4000Family{"tseng4000", 1024, kModes, install, read_register, write_register, bios,
-                                          mode_set, 1024};
+extern const VideoFamily kTseng4000Family{"tseng4000",    1024, kModes,   install, read_register,
+                                          write_register, bios, mode_set, 1024};
 
 }  // namespace platform

@@ -20,8 +20,8 @@ struct Video7State {
 
 Video7State& video7() { return svga_state<Video7State>(); }
 
-constexpr std::array<VideoMode, 4> kModes = {
-    packed8_mode(0x66, 640, 400), packed8_mode(0x67, 640, 480), packed8_mode(0x68, 720, 540), packed8_mode(0x69, 800, 600)};
+constexpr std::array<VideoMode, 4> kModes = {packed8_mode(0x66, 640, 400), packed8_mode(0x67, 640, 480),
+                                             packed8_mode(0x68, 720, 540), packed8_mode(0x69, 800, 600)};
 
 void show_banks(uint8_t misc_output) {
   const Video7State& v = video7();
@@ -74,7 +74,7 @@ void mode_set(const VideoMode&) {
 
 }  // namespace
 
-extern const VideoFamily kVideo7Family{"video7", 1024, kModes, install, read_register, write_register, bios,
-                                       mode_set, 1024};
+extern const VideoFamily kVideo7Family{"video7",       1024, kModes,   install, read_register,
+                                       write_register, bios, mode_set, 1024};
 
 }  // namespace platform

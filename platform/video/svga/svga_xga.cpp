@@ -71,7 +71,9 @@ bool pos_services(Registers& r) {
   switch (r.ax) {
     case 0xC400: r.dx = kPosBase; break;
     case 0xC401: xga().setup_slot = r.bx; break;
-    case 0xC402: if (xga().setup_slot == r.bx) xga().setup_slot = -1; break;
+    case 0xC402:
+      if (xga().setup_slot == r.bx) xga().setup_slot = -1;
+      break;
     default: return false;
   }
   r.carry = false;

@@ -59,8 +59,8 @@ TEST_F(CompressedIdentify, OurFilesAndTheirFields) {
   ASSERT_EQ(compress_pixels(img, o, &jtif), 0);
   EXPECT_EQ(codec_identify_file(dir_.write("a.jpg", std::string(jfif.begin(), jfif.end()))), CODEC_TYPE_JFIF);
   EXPECT_EQ(codec_identify_file(dir_.write("a.jtf", std::string(jtif.begin(), jtif.end()))), CODEC_TYPE_JTIF);
-  std::string korv = "KORV" + std::string(2, '\0') + char(0x60) + std::string(5, '\0') + le16(0) + le16(0) +
-                     le16(40) + le16(24) + char(24) + char(0x20) + le16(30) + std::string(50, '\x11');
+  std::string korv = "KORV" + std::string(2, '\0') + char(0x60) + std::string(5, '\0') + le16(0) + le16(0) + le16(40) +
+                     le16(24) + char(24) + char(0x20) + le16(30) + std::string(50, '\x11');
   EXPECT_EQ(codec_identify_file(dir_.write("a.korv", korv)), CODEC_TYPE_KORV);
   EXPECT_EQ(codec_driver.korv_flags, 0x60);
   EXPECT_EQ(codec_identify_file(dir_.file("missing")), CODEC_TYPE_UNKNOWN);

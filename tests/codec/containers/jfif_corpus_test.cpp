@@ -26,9 +26,7 @@ TEST_F(JfifCorpus, EveryJpegDecodesOrFailsCleanly) {
     if (rc == 0) ++decoded;
     coding_tables_release();
   }
-  if (seen > 0) {
-    EXPECT_GT(decoded, 0);
-  }
+  if (seen > 0) { EXPECT_GT(decoded, 0); }
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST_F(JfifReader, TableOneBeforeTableZeroKeepsBoth) {
   // Split DQT and DHT into one segment per table, table 1 first.
   const SegmentAt& dqt = find(0xDB);
   std::vector<uint8_t> q1 = {0xFF, 0xDB, 0, 67};
-  q1.insert(q1.end(), file_.begin() + static_cast<long>(dqt.data + 65), file_.begin() + static_cast<long>(dqt.data + 130));
+  q1.insert(q1.end(), file_.begin() + static_cast<long>(dqt.data + 65),
+            file_.begin() + static_cast<long>(dqt.data + 130));
   std::vector<uint8_t> q0 = {0xFF, 0xDB, 0, 67};
   q0.insert(q0.end(), file_.begin() + static_cast<long>(dqt.data), file_.begin() + static_cast<long>(dqt.data + 65));
   std::vector<uint8_t> both = q1;

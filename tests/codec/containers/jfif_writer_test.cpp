@@ -23,7 +23,7 @@ TEST_F(JfifWriter, ColourHeaderWithDefaultTables) {
   EXPECT_EQ(slice(b, b.size() - 2, 2), (std::vector<uint8_t>{0xFF, 0xD9}));
   const auto s = segments(b);
   ASSERT_EQ(s.size(), 6u);
-  const std::pair<uint8_t, uint16_t> expected[] = {{0xE0, 16}, {0xFE, 31}, {0xDB, 132},
+  const std::pair<uint8_t, uint16_t> expected[] = {{0xE0, 16},  {0xFE, 31}, {0xDB, 132},
                                                    {0xC4, 418}, {0xC0, 17}, {0xDA, 12}};
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(s[i].marker, expected[i].first) << i;

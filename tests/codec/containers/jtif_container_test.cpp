@@ -101,10 +101,18 @@ TEST_F(JtifContainer, BrokenDirectoriesAreRefused) {
     uint32_t value;
   };
   const Patch patches[] = {
-      {"compression as SHORT", 259, 2, 3}, {"planar 2", 284, 8, 2},         {"JPEGProc 1", 512, 8, 1},
-      {"tile width 0", 322, 8, 0},         {"tile height 0", 323, 8, 0},    {"width above 16 bits", 256, 8, 70000},
-      {"two AC lists", 521, 4, 2},         {"tile count mismatch", 324, 4, 2}, {"offsets past the file", 519, 8, 0x7FFFFF00},
-      {"photometric 3", 262, 8, 3},        {"RGB set", 262, 8, 2},          {"samples 2", 277, 8, 2},
+      {"compression as SHORT", 259, 2, 3},
+      {"planar 2", 284, 8, 2},
+      {"JPEGProc 1", 512, 8, 1},
+      {"tile width 0", 322, 8, 0},
+      {"tile height 0", 323, 8, 0},
+      {"width above 16 bits", 256, 8, 70000},
+      {"two AC lists", 521, 4, 2},
+      {"tile count mismatch", 324, 4, 2},
+      {"offsets past the file", 519, 8, 0x7FFFFF00},
+      {"photometric 3", 262, 8, 3},
+      {"RGB set", 262, 8, 2},
+      {"samples 2", 277, 8, 2},
   };
   for (const Patch& p : patches) {
     SCOPED_TRACE(p.name);

@@ -132,9 +132,7 @@ TEST_F(CodecControlRuns, BandRowsMustEndWithinTheirSegment) {
     std::vector<uint8_t*> rows(p.strip_height, block.data() + offset);
     BandRect next{};
     EXPECT_EQ(codec_compress_band(rows.data(), &next), expected);
-    if (expected != 0) {
-      EXPECT_EQ(codec_active, CODEC_IDLE);
-    }
+    if (expected != 0) { EXPECT_EQ(codec_active, CODEC_IDLE); }
     static_cast<void>(codec_abort());  // the run may have ended already
     codec_finish();
   }
@@ -269,9 +267,7 @@ TEST_F(CodecControlKorv, BareScanRoundTrip) {
   std::vector<uint8_t> bare;
   ASSERT_EQ(compress_pixels(img, o, &bare), 0);
   for (size_t i = 0; i + 1 < bare.size(); ++i)
-    if (bare[i] == 0xFF) {
-      ASSERT_EQ(bare[i + 1], 0) << i;
-    }
+    if (bare[i] == 0xFF) { ASSERT_EQ(bare[i + 1], 0) << i; }
   codec_driver.components = 3;
   CodecParams p;
   codec_default_params2(&p);
@@ -340,7 +336,6 @@ TEST_F(CodecControlKorv, MarkerCallbackAddsSegments) {
 }
 
 }  // namespace
-
 
 namespace {
 

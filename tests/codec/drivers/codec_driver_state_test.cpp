@@ -114,7 +114,8 @@ TEST_F(DriverState, StripBufferRefusals) {
   for (uint64_t n = 1; n <= 6; ++n) {
     for (int bits : {24, 8}) {
       platform::heap_fail_nth(n);
-      EXPECT_EQ(codec_alloc_strips(&table, &p, &memory, static_cast<uint16_t>(bits), &blocks, &per_block), ERR_NO_MEMORY);
+      EXPECT_EQ(codec_alloc_strips(&table, &p, &memory, static_cast<uint16_t>(bits), &blocks, &per_block),
+                ERR_NO_MEMORY);
       platform::heap_fail_nth(0);
       EXPECT_EQ(table, nullptr);
     }

@@ -115,7 +115,8 @@ TEST_F(CompressDoors, GreySourcesStoreNoPalette) {
   };
   ASSERT_EQ(compress_gif_file(gif.c_str(), target().c_str(), COMPRESS_FORMAT_KORV, 20, 1), ERR_OK);
   expect_grey_korv();
-  ASSERT_EQ(compress_tga_file(dir_.write("la.tga", tga).c_str(), target().c_str(), COMPRESS_FORMAT_KORV, 20, 1), ERR_OK);
+  ASSERT_EQ(compress_tga_file(dir_.write("la.tga", tga).c_str(), target().c_str(), COMPRESS_FORMAT_KORV, 20, 1),
+            ERR_OK);
   expect_grey_korv();
 }
 

@@ -186,9 +186,7 @@ TEST_F(CompressDriver, GreySourcesAndTheirComponents) {
 
   ASSERT_EQ(pack(tga_of(grey, true, false, 8), COMPRESS_FORMAT_JFIF, 9, &file), ERR_OK);
   for (const SegmentAt& s : segments(file)) {
-    if (s.marker == 0xC0) {
-      EXPECT_EQ(file[s.data + 5], 1);
-    }
+    if (s.marker == 0xC0) { EXPECT_EQ(file[s.data + 5], 1); }
   }
   ASSERT_EQ(pack(tga_of(grey, true, false, 8), COMPRESS_FORMAT_KORV, 20, &file), ERR_OK);
   KorvHeader h{};

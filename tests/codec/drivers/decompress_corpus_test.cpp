@@ -27,9 +27,7 @@ TEST_F(DecompressCorpus, EveryFileEndsCleanly) {
     bitmap_free(bm);
     EXPECT_EQ(codec_active, CODEC_IDLE) << path;
   }
-  if (!corpus_files().empty()) {
-    EXPECT_GT(decoded, 0);
-  }
+  if (!corpus_files().empty()) { EXPECT_GT(decoded, 0); }
 }
 
 }  // namespace

@@ -42,8 +42,9 @@ std::vector<uint8_t> korv_file(Pixels& img, bool half, bool top_down, const uint
   std::vector<uint8_t> scan;
   Pixels rows = stored_order(img, top_down);
   EXPECT_EQ(compress_pixels(rows, o, &scan), 0);
-  const KorvImage image{nullptr, img.width, static_cast<uint16_t>(img.height * (half ? 2 : 1)), img.bytes == 1,
-                        top_down, KORV_SAMPLING_2X1, half, palette != nullptr, o.qfactor};
+  const KorvImage image{nullptr,        img.width,          static_cast<uint16_t>(img.height * (half ? 2 : 1)),
+                        img.bytes == 1, top_down,           KORV_SAMPLING_2X1,
+                        half,           palette != nullptr, o.qfactor};
   const auto head = korv_encode_header(korv_build_header(image));
   std::vector<uint8_t> file;
   file.reserve(sizeof head + KORV_PALETTE_BYTES + scan.size());
@@ -131,9 +132,7 @@ TEST_F(DecompressDriver, TgaOutputKeepsEachFilesRowOrder) {
       const std::string src = dir.write("in", bytes_of(bytes));
       ASSERT_EQ(decompress_to_tga(src.c_str(), dir.file("out.tga").c_str(), OUTPUT_TGA24), ERR_OK);
       const Pixels got = read_tga24(file_bytes(dir.file("out.tga")));
-      if (!korv) {
-        EXPECT_EQ(difference(got, reference(bytes, top)).worst, 0) << "top " << top;
-      }
+      if (!korv) { EXPECT_EQ(difference(got, reference(bytes, top)).worst, 0) << "top " << top; }
       // Compared with the source, the picture is upright.
       expect_upright(got, img, "top " + std::to_string(top) + " korv " + std::to_string(korv));
     }
@@ -301,7 +300,7 @@ TEST_F(DecompressDriver, EveryFailedAllocationIsCleanedUp) {
       const size_t live = platform::heap_live_count();
       platform::heap_fail_nth(n);
       const std::string out = dir.file("o");
-      const int16_t r = kind == OUTPUT_GIF   ? decompress_to_gif(src.c_str(), out.c_str(), kind)
+      const int16_t r = kind == OUTPUT_GIF     ? decompress_to_gif(src.c_str(), out.c_str(), kind)
                         : kind == OUTPUT_BMP24 ? decompress_to_bmp(src.c_str(), out.c_str(), kind)
                                                : decompress_to_tga(src.c_str(), out.c_str(), kind);
       platform::heap_reset();
@@ -317,7 +316,8 @@ TEST_F(DecompressDriver, EveryFailedAllocationIsCleanedUp) {
 TEST_F(DecompressDriver, PalettesOfEightBitOutputs) {
   ScratchDir dir;
   std::array<uint8_t, KORV_PALETTE_BYTES> palette{};
-  for (int i = 0; i < 256; ++i) palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = static_cast<uint8_t>(255 - i);
+  for (int i = 0; i < 256; ++i)
+    palette[3 * i] = palette[3 * i + 1] = palette[3 * i + 2] = static_cast<uint8_t>(255 - i);
   Pixels img = synthetic(24, 16, 3);
   const std::string src = dir.write("p.cmp", bytes_of(korv_file(img, false, true, palette.data())));
   BitMap bm;

@@ -50,9 +50,7 @@ class ScreenDoors : public AdapterTest {
     use_board(adapter);
     targa_driver_reset();
     codec_reset();
-    if (board != "none") {
-      ASSERT_TRUE(targa_open());
-    }
+    if (board != "none") { ASSERT_TRUE(targa_open()); }
   }
   // A file of a picture of the size, compressed from a TGA file that stores
   // it top line first or bottom line first (a KORV file keeps that order).
@@ -90,10 +88,8 @@ class ScreenDoors : public AdapterTest {
     EXPECT_EQ(decompress_to_bitmap(path.c_str(), &bm, code), ERR_OK);
     bm.XPosition = x;
     bm.YPosition = y;
-    if (board)
-      EXPECT_EQ(targa_view_bitmap(bm, width, height), 1);
-    else
-      EXPECT_EQ(vga_view_bitmap(bm, width, height), ERR_OK);
+    if (board) EXPECT_EQ(targa_view_bitmap(bm, width, height), 1);
+    else EXPECT_EQ(vga_view_bitmap(bm, width, height), ERR_OK);
     bitmap_free(bm);
     platform::ScreenPicture picture = board ? platform::render_targa_picture() : platform::render_screen();
     EXPECT_TRUE(std::any_of(picture.rgb.begin(), picture.rgb.end(), [](uint8_t c) { return c != 0; }));
@@ -193,7 +189,8 @@ TEST_F(ScreenDoors, HalfHeightPicturesShowEachStoredRowTwice) {
     const std::string half = file("h.cmp", 160, 96, COMPRESS_FORMAT_KORV, 150);
     ASSERT_EQ(board == "none" ? decompress_to_vga(half.c_str(), 0, 0) : decompress_to_targa(half.c_str(), 0, 0),
               ERR_OK);
-    const platform::ScreenPicture shown = board == "none" ? platform::render_screen() : platform::render_targa_picture();
+    const platform::ScreenPicture shown =
+        board == "none" ? platform::render_screen() : platform::render_targa_picture();
     const platform::ScreenPicture expected = painted(half, DECOMPRESS_DEPTH_24, 0, 0, board != "none");
     ASSERT_EQ(shown.rgb.size(), expected.rgb.size());
     const size_t row = size_t{3} * shown.width;

@@ -63,7 +63,7 @@ TEST_F(TargaScreenCompress, KorvHeaderDescribesTheBoardScreen) {
   EXPECT_EQ(read_le16(h + 12), 512);
   EXPECT_EQ(read_le16(h + 14), 480);
   EXPECT_EQ(h[16], 16);
-  EXPECT_EQ(h[17], 0);  // bottom line first, as the board counts
+  EXPECT_EQ(h[17], 0);               // bottom line first, as the board counts
   EXPECT_EQ(read_le16(h + 18), 36);  // 30 + 6, nothing added for the source
   EXPECT_EQ(targa_board->display_mode, 1);
   EXPECT_EQ(targa_board->control_word & 3, 1);

@@ -28,7 +28,7 @@ TEST_F(VgaRowAddress, LinesFromTheBottomInTheBankWindow) {
     bool split;
   };
   const Case cases[] = {
-      {decompress_vga_row_address_8, 320, 200, 0, 199, 0, 0, false},          // the top row of mode 13h
+      {decompress_vga_row_address_8, 320, 200, 0, 199, 0, 0, false},  // the top row of mode 13h
       {decompress_vga_row_address_8, 320, 200, 5, 0, 199 * 320 + 5, 0, false},
       {decompress_vga_row_address_8, 640, 480, 0, 479 - 102, 0xFF00, 0, true},  // row 102 starts 256 bytes short
       {decompress_vga_row_address_8, 640, 480, 400, 479 - 102, 0x0090, 1, false},

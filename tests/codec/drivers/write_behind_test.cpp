@@ -71,7 +71,8 @@ TEST(WriteBehind, NoThreadNoWriter) {
 // Rows whose copy finds no memory: the rows queued before are written, the
 // thread ends, and the rows are the caller's, with no failure to report.
 TEST(WriteBehind, RowsWithoutRoomForTheirCopyAreLeftToTheCaller) {
-  if (kAddressSanitizer || kThreadSanitizer) GTEST_SKIP() << "the sanitizers end the process at an allocation this large";
+  if (kAddressSanitizer || kThreadSanitizer)
+    GTEST_SKIP() << "the sanitizers end the process at an allocation this large";
   ScratchDir dir;
   const std::string path = dir.file("rows");
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

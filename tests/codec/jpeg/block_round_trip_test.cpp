@@ -56,7 +56,9 @@ std::vector<std::vector<uint8_t>> picture(uint16_t format, int w, int h, uint32_
           row.insert(row.end(), {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)});
           break;
         }
-        case 2: row.insert(row.end(), {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)}); break;
+        case 2:
+          row.insert(row.end(), {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)});
+          break;
         default:
           row.insert(row.end(), {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r), 0x77});
           break;
@@ -135,8 +137,9 @@ TEST_P(BlockRoundTrip, CoefficientsExactSamplesClose) {
   EXPECT_LE(worst, 4);
 }
 
-const Combo kCombos[] = {{0, 1, 1}, {0, 0, 3}, {0, 1, 3}, {0, 2, 3}, {0, 3, 3}, {1, 0, 3}, {1, 1, 3}, {1, 2, 3}, {1, 3, 3},
-                         {2, 0, 3}, {2, 1, 3}, {2, 2, 3}, {2, 3, 3}, {3, 0, 3}, {3, 1, 3}, {3, 2, 3}, {3, 3, 3}};
+const Combo kCombos[] = {{0, 1, 1}, {0, 0, 3}, {0, 1, 3}, {0, 2, 3}, {0, 3, 3}, {1, 0, 3},
+                         {1, 1, 3}, {1, 2, 3}, {1, 3, 3}, {2, 0, 3}, {2, 1, 3}, {2, 2, 3},
+                         {2, 3, 3}, {3, 0, 3}, {3, 1, 3}, {3, 2, 3}, {3, 3, 3}};
 
 std::string combo_name(const ::testing::TestParamInfo<Combo>& i) {
   static const char* layouts[] = {"H2V1", "H1V1", "H2V2", "H4V1"};

@@ -54,8 +54,8 @@ TEST(CodecParams, QfactorScalesIntoZigzagOrderWithinTwoTo255) {
   ASSERT_EQ(codec_scale_quant_table(annex_k1_luma_quant.data(), 50, out.data()), 0);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(out[i], annex_k1_luma_quant[jpeg_zigzag[i]]) << i;
   ASSERT_EQ(codec_scale_quant_table(annex_k1_luma_quant.data(), 255, out.data()), 0);
-  EXPECT_EQ(out[0], 81);                           // 16 x 255 / 50
-  EXPECT_EQ(out[jpeg_zigzag_position[53]], 255);   // 121 hits the ceiling
+  EXPECT_EQ(out[0], 81);                          // 16 x 255 / 50
+  EXPECT_EQ(out[jpeg_zigzag_position[53]], 255);  // 121 hits the ceiling
   ASSERT_EQ(codec_scale_quant_table(annex_k1_luma_quant.data(), 25, out.data()), 0);
   EXPECT_EQ(out[1], 5);  // 11 halved, rounded down
 }

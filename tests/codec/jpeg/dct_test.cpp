@@ -101,8 +101,8 @@ TEST_F(Dct, ThresholdSkipsOnlyWhatWouldRoundToZero) {
   for (int i = 0; i < 64; ++i) b[i] = static_cast<int16_t>(128 * ((i % 8) * 2 - 7) * 4);
   dct_forward_quantize(b, *enc_);
   EXPECT_EQ(b[0], 0);
-  EXPECT_LT(b[1], 0);   // zig-zag position 1 is (0, 1)
-  EXPECT_EQ(b[2], 0);   // position 2 is (1, 0): no vertical change
+  EXPECT_LT(b[1], 0);  // zig-zag position 1 is (0, 1)
+  EXPECT_EQ(b[2], 0);  // position 2 is (1, 0): no vertical change
 }
 
 // FNV-1a over the little-endian bytes of a block's 16-bit values.
@@ -214,7 +214,9 @@ TEST_F(Dct, VectorFormsMatchTheScalarFormsExactly) {
       JpegBlock in;
       const int kind = pick(rng);
       for (int16_t& v : in)
-        v = static_cast<int16_t>(kind == 0 ? any(rng) : kind == 1 ? 128 * (sample(rng) - 128) : (kind == 2 ? 32767 : -32768));
+        v = static_cast<int16_t>(kind == 0   ? any(rng)
+                                 : kind == 1 ? 128 * (sample(rng) - 128)
+                                             : (kind == 2 ? 32767 : -32768));
       JpegBlock a = in, b = in;
       dct_forward_quantize_scalar(a, enc);
       dct_forward_quantize_vector(b, enc);

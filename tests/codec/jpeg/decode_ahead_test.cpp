@@ -19,7 +19,7 @@ constexpr uint32_t kMcus = 600;  // more than the ring holds at once
 // A scan whose every block decodes to one coefficient, its DC: the MCU's
 // number times two, plus the block's.
 struct Scan {
-  uint32_t fails_at;        // the MCU whose decoding fails; kMcus or more: none
+  uint32_t fails_at;          // the MCU whose decoding fails; kMcus or more: none
   mutable uint32_t next = 0;  // decoded so far, by the worker alone
 };
 

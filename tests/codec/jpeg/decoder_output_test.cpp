@@ -123,10 +123,10 @@ TEST_F(DecoderOutput, VectorConvertersMatchScalar) {
     int width, height, writer_bits;
   };
   const Case cases[] = {
-      {"h1v1 bgr", ycc_convert_h1v1, 8, 8, 0},      {"h1v1 rgb", ycc_convert_h1v1, 8, 8, 24},
-      {"h2v1 bgr", ycc_convert_h2v1, 16, 8, 0},     {"h2v1 rgb", ycc_convert_h2v1, 16, 8, 24},
+      {"h1v1 bgr", ycc_convert_h1v1, 8, 8, 0},       {"h1v1 rgb", ycc_convert_h1v1, 8, 8, 24},
+      {"h2v1 bgr", ycc_convert_h2v1, 16, 8, 0},      {"h2v1 rgb", ycc_convert_h2v1, 16, 8, 24},
       {"h2v2 bgr", ycc_convert_h2v2_bgr, 16, 16, 0}, {"h2v2 rgb", ycc_convert_h2v2_rgb, 16, 16, 24},
-      {"h4v1 bgr", ycc_convert_h4v1_bgr, 32, 8, 0}, {"h4v1 rgb", ycc_convert_h4v1_rgb, 32, 8, 24},
+      {"h4v1 bgr", ycc_convert_h4v1_bgr, 32, 8, 0},  {"h4v1 rgb", ycc_convert_h4v1_rgb, 32, 8, 24},
   };
   uint32_t seed = 12345;
   const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };

@@ -33,7 +33,9 @@ class EncoderInput : public CodecFixture {
 
 TEST(YccTables, ExactProductsOfTheCoefficients) {
   const YccTable &blue = rgb_to_ycc_tables[0], &green = rgb_to_ycc_tables[1], &red = rgb_to_ycc_tables[2];
-  auto eq = [](const YccParts& p, int y, int cb, int cr) { return p.y == y && p.cb == cb && p.cr == cr && p.zero == 0; };
+  auto eq = [](const YccParts& p, int y, int cb, int cr) {
+    return p.y == y && p.cb == cb && p.cr == cr && p.zero == 0;
+  };
   EXPECT_TRUE(eq(green[255], 9542, -2695, -3402));
   EXPECT_TRUE(eq(green[0], -9617, 2716, 3429));
   for (const YccTable& t : rgb_to_ycc_tables) EXPECT_TRUE(eq(t[128], 0, 0, 0));
@@ -104,8 +106,12 @@ TEST_F(EncoderInput, SubsampledChromaIsTheScaledAverage) {
   auto parts = [&](int r, int c) {
     const uint8_t* p = rows[r] + 3 * c;
     const YccParts &b = rgb_to_ycc_tables[0][p[0]], &g = rgb_to_ycc_tables[1][p[1]], &rd = rgb_to_ycc_tables[2][p[2]];
-    return std::array<int, 6>{b.cb + g.cb + rd.cb, b.cr + g.cr + rd.cr, (b.cb >> 1) + (g.cb >> 1) + (rd.cb >> 1),
-                              (b.cr >> 1) + (g.cr >> 1) + (rd.cr >> 1), b.y + g.y + rd.y, 0};
+    return std::array<int, 6>{b.cb + g.cb + rd.cb,
+                              b.cr + g.cr + rd.cr,
+                              (b.cb >> 1) + (g.cb >> 1) + (rd.cb >> 1),
+                              (b.cr >> 1) + (g.cr >> 1) + (rd.cr >> 1),
+                              b.y + g.y + rd.y,
+                              0};
   };
   layout(2, 0);
   ycc_rgb_to_ycc_h2v1(rows.data());
@@ -138,8 +144,10 @@ TEST_F(EncoderInput, VectorExtractionsMatchScalar) {
     Extraction extract;
     int width, height;
   };
-  const Case cases[] = {{"grey", ycc_grey_to_block, 8, 8}, {"h1v1", ycc_rgb_to_ycc_h1v1, 8, 8},
-                        {"h2v1", ycc_rgb_to_ycc_h2v1, 16, 8}, {"h2v2", ycc_rgb_to_ycc_h2v2, 16, 16},
+  const Case cases[] = {{"grey", ycc_grey_to_block, 8, 8},
+                        {"h1v1", ycc_rgb_to_ycc_h1v1, 8, 8},
+                        {"h2v1", ycc_rgb_to_ycc_h2v1, 16, 8},
+                        {"h2v2", ycc_rgb_to_ycc_h2v2, 16, 16},
                         {"h4v1", ycc_rgb_to_ycc_h4v1, 32, 8}};
   std::mt19937 rng(9);
   for (const Case& c : cases) {

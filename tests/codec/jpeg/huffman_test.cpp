@@ -77,7 +77,8 @@ std::vector<JpegBlock> random_blocks(size_t n, uint32_t seed, int spread) {
   std::uniform_int_distribution<int> value(-spread, spread), zero(0, 3);
   std::vector<JpegBlock> blocks(n);
   for (JpegBlock& b : blocks)
-    for (int k = 0; k < 64; ++k) b[k] = static_cast<int16_t>(k == 0 || zero(rng) == 0 ? value(rng) * (k == 0 ? 2 : 1) : 0);
+    for (int k = 0; k < 64; ++k)
+      b[k] = static_cast<int16_t>(k == 0 || zero(rng) == 0 ? value(rng) * (k == 0 ? 2 : 1) : 0);
   return blocks;
 }
 
@@ -332,7 +333,7 @@ class HuffmanFastPaths : public Huffman {
   // Codes the blocks from a current byte with free bits `bits_left` holding
   // `partial`: the bytes and the writer state after every block.
   std::pair<std::vector<uint8_t>, std::vector<WriterState>> code_all(const std::vector<JpegBlock>& blocks, bool fast,
-                                                                      uint16_t bits_left, uint8_t partial) {
+                                                                     uint16_t bits_left, uint8_t partial) {
     start_writer(65535);
     *jpeg_bits.writer.cursor = static_cast<uint8_t>(partial & ~bit_masks[bits_left]);
     jpeg_bits.writer.bits_left = bits_left;
@@ -371,8 +372,7 @@ class HuffmanFastPaths : public Huffman {
       const HuffDecodeTable* ac = i % 3 == 0 ? ac_dec : ac_chroma_dec;
       if (fast && i >= checked_first && huff_block_in_buffer())
         EXPECT_EQ(huff_decode_block_fast(out[i], &pred[i % 3], dc, ac), 0);
-      else
-        EXPECT_EQ(huff_decode_block_checked(out[i], &pred[i % 3], dc, ac), 0);
+      else EXPECT_EQ(huff_decode_block_checked(out[i], &pred[i % 3], dc, ac), 0);
       states.push_back(reader_state());
     }
     return {out, states};
@@ -473,7 +473,8 @@ std::vector<JpegBlock> mixed_blocks(uint32_t seed) {
   const auto small = random_blocks(600, seed + 1, 4);
   blocks.insert(blocks.end(), small.begin(), small.end());
   const auto edges = adversarial_blocks();
-  for (size_t i = 0; i < edges.size(); ++i) blocks.insert(blocks.begin() + static_cast<long>(i * 17 % blocks.size()), edges[i]);
+  for (size_t i = 0; i < edges.size(); ++i)
+    blocks.insert(blocks.begin() + static_cast<long>(i * 17 % blocks.size()), edges[i]);
   return blocks;
 }
 

@@ -61,8 +61,7 @@ TEST_F(ScanDrivers, EdgeMcusArePaddedAndEmptyOnesAreGrey) {
   // 20 valid columns, 5 valid rows: the rest repeats column 19 and row 4.
   std::vector<std::vector<uint8_t>> padded = rows;
   for (size_t r = 0; r < 8; ++r)
-    for (size_t x = 20; x < 32; ++x)
-      std::copy_n(&padded[std::min<size_t>(r, 4)][19 * 3], 3, &padded[r][x * 3]);
+    for (size_t x = 20; x < 32; ++x) std::copy_n(&padded[std::min<size_t>(r, 4)][19 * 3], 3, &padded[r][x * 3]);
   for (size_t r = 5; r < 8; ++r) padded[r] = padded[4];
   const std::vector<uint8_t> edge = code(rows, 20, 5);
   EXPECT_EQ(edge, code(padded, 32, 8));

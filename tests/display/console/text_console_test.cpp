@@ -86,8 +86,8 @@ TEST_F(TextConsole, RectanglesAreClippedToTheScreen) {
   EXPECT_EQ(cell(2 * (23 * 80 + 70)), block[0]);
   EXPECT_EQ(cell(2 * (23 * 80 + 79)), block[9]);
   EXPECT_EQ(cell(2 * (24 * 80 + 70)), block[20]);  // the second row starts at its own place in the buffer
-  EXPECT_EQ(cell(2 * (24 * 80 + 0)), 0x0720);     // nothing wrapped onto the next row
-  auto tall = cells(3, 0x4F);                     // rows 24-26 of column 0
+  EXPECT_EQ(cell(2 * (24 * 80 + 0)), 0x0720);      // nothing wrapped onto the next row
+  auto tall = cells(3, 0x4F);                      // rows 24-26 of column 0
   console_restore_rect(0, 24, 0, 26, tall.data(), -1, -1);
   EXPECT_EQ(cell(2 * (24 * 80)), tall[0]);
   console_set_video_mode(1, 0);  // columns 0-79 in 40 columns: the right half is off the screen

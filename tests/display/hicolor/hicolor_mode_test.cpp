@@ -58,24 +58,36 @@ struct HicolorBoard {
 };
 
 const HicolorBoard kBoards[] = {
-    {{"ati", "", "", "hicolor"}, HICOLOR_ATI,
-     {"0072", 0x72, ModeKind::kDirect15, 640, 480, 16}, {"0073", 0x73, ModeKind::kDirect15, 800, 600, 16}, "-"},
-    {{"trident", "", "", "hicolor"}, HICOLOR_TRIDENT,
-     {"0074", 0x74, ModeKind::kDirect15, 640, 480, 16}, {"0076", 0x76, ModeKind::kDirect15, 800, 600, 16}, "-"},
-    {{"everex", "", "", "hicolor"}, HICOLOR_EVEREX,
+    {{"ati", "", "", "hicolor"},
+     HICOLOR_ATI,
+     {"0072", 0x72, ModeKind::kDirect15, 640, 480, 16},
+     {"0073", 0x73, ModeKind::kDirect15, 800, 600, 16},
+     "-"},
+    {{"trident", "", "", "hicolor"},
+     HICOLOR_TRIDENT,
+     {"0074", 0x74, ModeKind::kDirect15, 640, 480, 16},
+     {"0076", 0x76, ModeKind::kDirect15, 800, 600, 16},
+     "-"},
+    {{"everex", "", "", "hicolor"},
+     HICOLOR_EVEREX,
      {"7000/00 x2 7000/05 7000/04 x48 0006 00F0/71 7000/04 x10", 0x71, ModeKind::kDirect15, 640, 480, 16},
      {"7000/00 x2 7000/05 7000/04 x48 0006 00F0/72 7000/04 x11", 0x72, ModeKind::kDirect15, 800, 600, 16},
      "7000/00 x2 7000/05"},
-    {{"paradise", "", "", "speedstar"}, HICOLOR_SPEEDSTAR,
+    {{"paradise", "", "", "speedstar"},
+     HICOLOR_SPEEDSTAR,
      {"7000/00 0072", 0x72, ModeKind::kDirect24, 640, 480, 24},
      {"7000/00 0063", 0x63, ModeKind::kDirect15, 800, 600, 16},
      "7000/00"},
-    {{"tseng4000", "", "", "sierra"}, HICOLOR_SIERRA,
+    {{"tseng4000", "", "", "sierra"},
+     HICOLOR_SIERRA,
      {"7000/00 10F1 10F0/2E", 0x2E, ModeKind::kDirect15, 640, 480, 16},
-     {"7000/00 10F1 10F0/30", 0x30, ModeKind::kDirect15, 800, 600, 16}, "7000/00 10F1"},
-    {{"tseng4000", "", "", "sierra,genoa-16m"}, HICOLOR_SIERRA,
+     {"7000/00 10F1 10F0/30", 0x30, ModeKind::kDirect15, 800, 600, 16},
+     "7000/00 10F1"},
+    {{"tseng4000", "", "", "sierra,genoa-16m"},
+     HICOLOR_SIERRA,
      {"7000/00 10F0/2E", 0x2E, ModeKind::kDirect15, 640, 480, 16},
-     {"7000/00 10F0/30", 0x30, ModeKind::kDirect15, 800, 600, 16}, "7000/00"},
+     {"7000/00 10F0/30", 0x30, ModeKind::kDirect15, 800, 600, 16},
+     "7000/00"},
 };
 
 // For each family: the calls that set its mode (on the Everex after its
@@ -259,8 +271,8 @@ TEST_F(HicolorMode, LeavingAnEverexModeClearsItsBanks) {
     int16_t index;
     uint16_t banks;
   };
-  for (const Case& c : {Case{"hicolor", VGA_RES_800X600, 11}, Case{"hicolor", VGA_RES_640X480, 10},
-                        Case{"", VGA_RES_1024X768, 12}}) {
+  for (const Case& c :
+       {Case{"hicolor", VGA_RES_800X600, 11}, Case{"hicolor", VGA_RES_640X480, 10}, Case{"", VGA_RES_1024X768, 12}}) {
     SCOPED_TRACE(std::string(c.variant) + " index " + std::to_string(c.index));
     use_board({"everex", "", "", c.variant});
     if (c.index == VGA_RES_1024X768) {

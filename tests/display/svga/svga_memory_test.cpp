@@ -27,13 +27,20 @@ TEST_F(SvgaMemory, TheBanksReachWhatTheBoardHoldsAndItsRegistersAddress) {
     uint16_t reach_kb;
   };
   const Family families[] = {
-      {"tseng3000", SVGA_CHIP_TSENG3000, 512}, {"ati", SVGA_CHIP_ATI, 1024},
-      {"paradise", SVGA_CHIP_PARADISE, 1024},  {"video7", SVGA_CHIP_VIDEO7, 1024},
-      {"trident", SVGA_CHIP_TRIDENT, 1024},    {"tseng4000", SVGA_CHIP_TSENG4000, 1024},
-      {"chip7", SVGA_CHIP_7, 512},             {"chip8", SVGA_CHIP_8, 1024},
-      {"chipstech", SVGA_CHIP_CHIPS_TECH, 1024}, {"chip10", SVGA_CHIP_10, 1024},
-      {"everex", SVGA_CHIP_EVEREX, 1024},      {"genoa", SVGA_CHIP_GENOA, 512},
-      {"chip13", SVGA_CHIP_13, 1024},          {"oak", SVGA_CHIP_OAK, 1024},
+      {"tseng3000", SVGA_CHIP_TSENG3000, 512},
+      {"ati", SVGA_CHIP_ATI, 1024},
+      {"paradise", SVGA_CHIP_PARADISE, 1024},
+      {"video7", SVGA_CHIP_VIDEO7, 1024},
+      {"trident", SVGA_CHIP_TRIDENT, 1024},
+      {"tseng4000", SVGA_CHIP_TSENG4000, 1024},
+      {"chip7", SVGA_CHIP_7, 512},
+      {"chip8", SVGA_CHIP_8, 1024},
+      {"chipstech", SVGA_CHIP_CHIPS_TECH, 1024},
+      {"chip10", SVGA_CHIP_10, 1024},
+      {"everex", SVGA_CHIP_EVEREX, 1024},
+      {"genoa", SVGA_CHIP_GENOA, 512},
+      {"chip13", SVGA_CHIP_13, 1024},
+      {"oak", SVGA_CHIP_OAK, 1024},
       {"chip17", SVGA_CHIP_17, 1024},
   };
   for (const Family& f : families) {

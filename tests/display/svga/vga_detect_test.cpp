@@ -198,7 +198,8 @@ TEST_F(AdapterDetection, OakIsFoundByItsRomTextWhenTheRegisterDoesNotAnswer) {
   EXPECT_EQ(detect().chip, SVGA_CHIP_NONE);
   vga_detect_reset();
   const char text[] = "OAK+TECH";
-  for (uint16_t i = 0; i < 8; ++i) address_poke(0xE000, static_cast<uint16_t>(0x0118 + i), static_cast<uint8_t>(text[i]));
+  for (uint16_t i = 0; i < 8; ++i)
+    address_poke(0xE000, static_cast<uint16_t>(0x0118 + i), static_cast<uint8_t>(text[i]));
   EXPECT_EQ(detect().chip, SVGA_CHIP_OAK);
 }
 

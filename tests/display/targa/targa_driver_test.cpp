@@ -68,11 +68,10 @@ TEST_F(TargaDriver, OpenProgramsTheBoardInOrder) {
       "402=80", "402=90", "000=20", "C00:=0001",
       // display mode into register 20, the start table, the timing
       "crtc 14=000", "C00:=0041", "crtc 06=000", "crtc 07=1FF", "crtc 0C=014", "crtc 0D=016", "crtc 0E=000",
-      "crtc 0F=1FF", "crtc 10=000", "crtc 11=000", "crtc 12=000", "crtc 13=004", "in 800", "crtc 00=055",
-      "crtc 01=155", "crtc 08=055", "crtc 09=055", "crtc 04=160", "crtc 05=001", "000:=0000", "002:=0000",
+      "crtc 0F=1FF", "crtc 10=000", "crtc 11=000", "crtc 12=000", "crtc 13=004", "in 800", "crtc 00=055", "crtc 01=155",
+      "crtc 08=055", "crtc 09=055", "crtc 04=160", "crtc 05=001", "000:=0000", "002:=0000",
       // Y30: the window 20..230
-      "crtc 02=014", "crtc 03=0E6", "crtc 0A=014", "crtc 0B=0E6",
-      "800:=0000", "000=20", "000=20", "403=38", "wait",
+      "crtc 02=014", "crtc 03=0E6", "crtc 0A=014", "crtc 0B=0E6", "800:=0000", "000=20", "000=20", "403=38", "wait",
       // targa_open: control 1 and the display on
       "C00:=0001", "wait", "crtc 14=000", "C00:=0041", "C00:=0041"};
   EXPECT_EQ(readable(platform::port_trace_stop(), 0x220), want);
@@ -114,9 +113,9 @@ TEST_F(TargaDriver, DepthFromArgumentTargasetTargaOrProbe) {
   };
   // Without TARGA the probe's answer replaces the depth asked for.
   for (const Case& c : {Case{"16", "37", "T16", 24, 24, 32, 3}, Case{"32", nullptr, "T16", -1, 32, 32, 4},
-                        Case{"16", "37", "T32", -1, 32, 32, 4},
-                        Case{"32", "37", "", -1, 32, 32, 4}, Case{"8dac", "37", "", -1, -8, 8, 1},
-                        Case{"none", "37", "", -1, 16, 16, 2}, Case{"8", nullptr, "", -1, 8, 8, 1}}) {
+                        Case{"16", "37", "T32", -1, 32, 32, 4}, Case{"32", "37", "", -1, 32, 32, 4},
+                        Case{"8dac", "37", "", -1, -8, 8, 1}, Case{"none", "37", "", -1, 16, 16, 2},
+                        Case{"8", nullptr, "", -1, 8, 8, 1}}) {
     use_board(c.board);
     if (c.targa != nullptr) set_env("TARGA", c.targa);
     set_env("TARGASET", c.targaset);
@@ -226,10 +225,10 @@ TEST_F(TargaDriver, MapAddressByDisplayModeAndDepth) {
     int16_t page;
   };
   const Case cases[] = {
-      {"16", 0, 10, 33, -1, 0x0414, 1},  {"8", 0, 10, 33, -1, 0x420A, 0},   {"32", 0, 10, 33, -1, 0x0828, 2},
-      {"24", 0, 10, 33, -1, 0x0828, 2},  {"16", 0, 511, 31, -1, 0x7FFE, 0}, {"16", 0, 512, 32, -1, 0x0000, 1},
-      {"8", 1, 0, 511, -1, 0x7E00, 7},   {"16", 2, 10, 33, 1, 0x0414, 9},   {"16", 3, 10, 33, -1, 0x0414, 9},
-      {"8", 4, 10, 33, -1, 0x210A, 0},   {"8", 4, 10, 33, 2, 0x210A, 4},    {"32", 5, 255, 255, -1, 0x7FFC, 15},
+      {"16", 0, 10, 33, -1, 0x0414, 1}, {"8", 0, 10, 33, -1, 0x420A, 0},   {"32", 0, 10, 33, -1, 0x0828, 2},
+      {"24", 0, 10, 33, -1, 0x0828, 2}, {"16", 0, 511, 31, -1, 0x7FFE, 0}, {"16", 0, 512, 32, -1, 0x0000, 1},
+      {"8", 1, 0, 511, -1, 0x7E00, 7},  {"16", 2, 10, 33, 1, 0x0414, 9},   {"16", 3, 10, 33, -1, 0x0414, 9},
+      {"8", 4, 10, 33, -1, 0x210A, 0},  {"8", 4, 10, 33, 2, 0x210A, 4},    {"32", 5, 255, 255, -1, 0x7FFC, 15},
   };
   for (const Case& c : cases) {
     use_board(c.board);
@@ -249,8 +248,7 @@ TEST_F(TargaDriver, SamePageIsWrittenOnce) {
   targa_set_page(3);
   targa_set_page(3);
   targa_set_page(4);
-  EXPECT_EQ(platform::port_trace_stop(),
-            (std::vector<PortAccess>{{0xA22, 3, 8, true}, {0xA22, 4, 8, true}}));
+  EXPECT_EQ(platform::port_trace_stop(), (std::vector<PortAccess>{{0xA22, 3, 8, true}, {0xA22, 4, 8, true}}));
 }
 
 // A row longer than the line, or one that starts near the line's end,

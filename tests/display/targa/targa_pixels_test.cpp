@@ -48,9 +48,21 @@ TEST_F(TargaPixels, RowsBecomeTheBoardsPixels) {
       {"32", 24, COLOR_ORDER_RGB, {1, 2, 3}, 1, {{3, 2, 1, 0}}},
       {"24", 32, COLOR_ORDER_RGB, {1, 2, 3, 9}, 1, {{3, 2, 1, 0}}},
       // Ten 1-bit pixels: 8 and 9 are bits 7 and 6 of the second byte.
-      {"24", 1, COLOR_ORDER_RGB, {0x01, 0x80}, 10,
-       {{255, 0x80, 0}, {255, 0x80, 0}, {255, 0x80, 0}, {255, 0x80, 0}, {255, 0x80, 0}, {255, 0x80, 0},
-        {255, 0x80, 0}, {254, 0x80, 1}, {254, 0x80, 1}, {255, 0x80, 0}}},
+      {"24",
+       1,
+       COLOR_ORDER_RGB,
+       {0x01, 0x80},
+       10,
+       {{255, 0x80, 0},
+        {255, 0x80, 0},
+        {255, 0x80, 0},
+        {255, 0x80, 0},
+        {255, 0x80, 0},
+        {255, 0x80, 0},
+        {255, 0x80, 0},
+        {254, 0x80, 1},
+        {254, 0x80, 1},
+        {255, 0x80, 0}}},
       // Three 4-bit pixels: high nibble, low nibble, high nibble of byte 1.
       {"24", 4, COLOR_ORDER_RGB, {0x12, 0x30}, 3, {{254, 0x80, 1}, {253, 0x80, 2}, {252, 0x80, 3}}},
       {"24", 2, COLOR_ORDER_RGB, {0x1B}, 4, {{255, 0x80, 0}, {254, 0x80, 1}, {253, 0x80, 2}, {252, 0x80, 3}}},
@@ -68,9 +80,7 @@ TEST_F(TargaPixels, RowsBecomeTheBoardsPixels) {
     EXPECT_EQ(targa_put_bitmap_row(bm, row.data(), c.n, 0), 1);
     for (size_t x = 0; x < c.want.size(); ++x) {
       std::vector<uint8_t> kept = board_pixel(static_cast<int>(x), 0);
-      if (kept.size() == 4 && c.want[x].size() == 3) {
-        EXPECT_EQ(kept.back(), 0);
-      }
+      if (kept.size() == 4 && c.want[x].size() == 3) { EXPECT_EQ(kept.back(), 0); }
       kept.resize(c.want[x].size());
       EXPECT_EQ(kept, c.want[x]) << c.board << " " << c.bpp << " pixel " << x;
     }
@@ -107,9 +117,9 @@ TEST_F(TargaPixels, BoardLoadShowsRowsWhileReading) {
   ASSERT_TRUE(targa_open());
   ScratchDir dir;
   // Grey, 2 x 3, top line first: rows 10, 20, 30.
-  std::string path = dir.write(
-      "g.tga", tga_header({.type = 3, .width = 2, .height = 3, .depth = 8, .descriptor = 0x20}) +
-                   std::string{10, 10, 20, 20, 30, 30});
+  std::string path =
+      dir.write("g.tga", tga_header({.type = 3, .width = 2, .height = 3, .depth = 8, .descriptor = 0x20}) +
+                             std::string{10, 10, 20, 20, 30, 30});
   BitMap bm;
   ASSERT_EQ(tga_load_targa(path.c_str(), bm, LOAD_TO_TARGA, STORE_ANY, 0, 0), ERR_OK);
   EXPECT_EQ(board_pixel(1, 0), std::vector<uint8_t>{30});
@@ -139,9 +149,9 @@ TEST_F(TargaPixels, DecoderCallbacksAddressTheWindowByThePixelsRealSize) {
     int16_t page;
   };
   // A 24-bit board's pixels take 4 bytes: line 1 starts 2 KB on, as on a 32-bit board.
-  for (const Case& c : {Case{"16", 512, 0, 1, 0x0400, 0}, Case{"24", 512, 0, 1, 0x0800, 0},
-                        Case{"32", 512, 3, 17, 0x080C, 1}, Case{"8", 512, 700, 70, 0x0EBC, 1},
-                        Case{"32", 1024, 9, 33, 0x0810, 2}}) {
+  for (const Case& c :
+       {Case{"16", 512, 0, 1, 0x0400, 0}, Case{"24", 512, 0, 1, 0x0800, 0}, Case{"32", 512, 3, 17, 0x080C, 1},
+        Case{"8", 512, 700, 70, 0x0EBC, 1}, Case{"32", 1024, 9, 33, 0x0810, 2}}) {
     use_board(c.board);
     ASSERT_TRUE(targa_open());
     targa_screen_width = c.screen_width;

@@ -63,9 +63,9 @@ TEST(TargaSettings, EnvNumberReadsInPlaceAndSaturates) {
     int value;
     int end;  // characters read
   };
-  for (const Case& c : {Case{"  -12x", -12, 5}, Case{"--5", 0, 3}, Case{"- 5", 0, 3}, Case{"abc", 0, 0},
-                        Case{" x", 0, 1}, Case{"99999", 32767, 5}, Case{"-99999", -32768, 6},
-                        Case{"123456789012345678901234567890", 32767, 30}}) {
+  for (const Case& c :
+       {Case{"  -12x", -12, 5}, Case{"--5", 0, 3}, Case{"- 5", 0, 3}, Case{"abc", 0, 0}, Case{" x", 0, 1},
+        Case{"99999", 32767, 5}, Case{"-99999", -32768, 6}, Case{"123456789012345678901234567890", 32767, 30}}) {
     const char* end = nullptr;
     EXPECT_EQ(targa_env_number(c.text, &end), c.value) << c.text;
     EXPECT_EQ(end - c.text, c.end) << c.text;
@@ -80,13 +80,20 @@ TEST(TargaSettings, SwitchDigitsGiveBaseAndSegment) {
   };
   // Every digit counts, a repeated one each time; sums past FFFFh stay there.
   const Case cases[] = {
-      {"2378", 0x230, 0xE000, true},         {"37", 0x220, 0xA000, true},
-      {"", 0x200, 0x8000, true},             {"sw 2-3-4-5-6-7-8", 0x2F0, 0xF000, true},
-      {"33", 0x200, 0xC000, true},           {"88", 0x220, 0x8000, true},
-      {"4444444", 0x200, 0xF000, true},      {"8", 0x210, 0x8000, true},
-      {"22", 0x200, 0xFFFF, false},          {"44444444", 0x200, 0xFFFF, false},
-      {"5556", 0x3C0, 0x8000, false},         {"5555", 0x400, 0x8000, false},
-      {"22334455667788", 0x3E0, 0xFFFF, false}, {std::string(1000, '5'), 0xFFFF, 0x8000, false},
+      {"2378", 0x230, 0xE000, true},
+      {"37", 0x220, 0xA000, true},
+      {"", 0x200, 0x8000, true},
+      {"sw 2-3-4-5-6-7-8", 0x2F0, 0xF000, true},
+      {"33", 0x200, 0xC000, true},
+      {"88", 0x220, 0x8000, true},
+      {"4444444", 0x200, 0xF000, true},
+      {"8", 0x210, 0x8000, true},
+      {"22", 0x200, 0xFFFF, false},
+      {"44444444", 0x200, 0xFFFF, false},
+      {"5556", 0x3C0, 0x8000, false},
+      {"5555", 0x400, 0x8000, false},
+      {"22334455667788", 0x3E0, 0xFFFF, false},
+      {std::string(1000, '5'), 0xFFFF, 0x8000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 20));

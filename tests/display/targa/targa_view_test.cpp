@@ -21,7 +21,8 @@ template <typename Value>
 void grey_record(BitMap& bm, int width, int height, Value value, uint8_t origin = ORIGIN_BOTTOM_LEFT) {
   bitmap_init(bm, width, height, 8);
   bm.Origin = origin;
-  for (int i = 0; i < 256; ++i) bm.Palette[3 * i] = bm.Palette[3 * i + 1] = bm.Palette[3 * i + 2] = static_cast<uint8_t>(i);
+  for (int i = 0; i < 256; ++i)
+    bm.Palette[3 * i] = bm.Palette[3 * i + 1] = bm.Palette[3 * i + 2] = static_cast<uint8_t>(i);
   ASSERT_EQ(bitmap_allocate(bm, STORE_ANY), ERR_OK);
   std::vector<uint8_t> row(bm.BytesPerLine);
   for (int r = 0; r < height; ++r) {
@@ -106,13 +107,37 @@ int ten_per_row(int, int r) { return 10 * (r + 1); }
 TEST_F(TargaView, GreyRecordsPaintWhatTheirScaleAndOriginGive) {
   const GreyView views[] = {
       // (7 x 256 / 3) x 3 / 256 = 6 lines in whole repeats, then the last row again.
-      {"LinesBeyondTheScaledHeightRepeatTheLastRow", 4, 3, ten_per_row, ORIGIN_BOTTOM_LEFT, 0, 0, 4, 7,
+      {"LinesBeyondTheScaledHeightRepeatTheLastRow",
+       4,
+       3,
+       ten_per_row,
+       ORIGIN_BOTTOM_LEFT,
+       0,
+       0,
+       4,
+       7,
        {{3, 0, 10}, {3, 1, 10}, {3, 2, 20}, {3, 3, 20}, {3, 4, 30}, {3, 5, 30}, {3, 6, 30}, {3, 7, 0}}},
-      {"TopDownRecordPaintsItsBottomLineFirst", 2, 3, ten_per_row, ORIGIN_TOP_LEFT, 100, 50, 0, 0,
+      {"TopDownRecordPaintsItsBottomLineFirst",
+       2,
+       3,
+       ten_per_row,
+       ORIGIN_TOP_LEFT,
+       100,
+       50,
+       0,
+       0,
        {{100, 50, 30}, {101, 52, 10}, {99, 50, 0}}},
       // The ends come from one of the last source columns and rows.
-      {"ReducedPictureKeepsEveryOtherPixel", 1024, 768, [](int x, int r) { return (x / 2 + r) & 0xFF; },
-       ORIGIN_BOTTOM_LEFT, 0, 0, 512, 480, {{0, 0, 0}, {511, 0, 250, true}, {0, 479, 250, true}, {0, 480, 0}}},
+      {"ReducedPictureKeepsEveryOtherPixel",
+       1024,
+       768,
+       [](int x, int r) { return (x / 2 + r) & 0xFF; },
+       ORIGIN_BOTTOM_LEFT,
+       0,
+       0,
+       512,
+       480,
+       {{0, 0, 0}, {511, 0, 250, true}, {0, 479, 250, true}, {0, 480, 0}}},
   };
   for (const GreyView& v : views) {
     SCOPED_TRACE(v.name);
@@ -165,9 +190,9 @@ TEST_F(TargaView, NothingOffTheBoardsPictureIsPainted) {
   struct Clip {
     const char* name;
     int width, height;
-    int16_t x, y;                      // the record's position
-    int16_t view_width, view_height;   // 0, 0: its own size
-    int left, bottom, right, top;      // the painted area, inclusive
+    int16_t x, y;                     // the record's position
+    int16_t view_width, view_height;  // 0, 0: its own size
+    int left, bottom, right, top;     // the painted area, inclusive
   };
   const Clip clips[] = {
       {"TallerThanTheBoard", 300, 600, 0, 0, 0, 0, 0, 0, 299, 479},
@@ -193,10 +218,8 @@ TEST_F(TargaView, NothingOffTheBoardsPictureIsPainted) {
         const bool inside = x >= c.left && x <= c.right && line >= c.bottom && line <= c.top;
         const int want = !inside ? 0 : same_size ? 1 + ((x - c.x) + 3 * (line - c.y)) % 250 : -1;
         const int got = grey_at(x, line);
-        if (want < 0)
-          ASSERT_NE(got, 0) << x << "," << line;
-        else
-          ASSERT_EQ(got, want) << x << "," << line;
+        if (want < 0) ASSERT_NE(got, 0) << x << "," << line;
+        else ASSERT_EQ(got, want) << x << "," << line;
       }
     }
     bitmap_free(bm);

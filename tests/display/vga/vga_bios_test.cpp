@@ -70,9 +70,7 @@ TEST_F(VgaBios, SetModeChecksTheModeTookAndSetsTheEquipmentBits) {
     int10(0x0501);
     EXPECT_EQ(vga_set_bios_mode(c.mode), c.result);
     EXPECT_EQ(platform::bda_equipment_video(), c.equipment);
-    if (c.result == ERR_OK) {
-      EXPECT_EQ(platform::bda_byte(platform::kBdaActivePage), 0);
-    }
+    if (c.result == ERR_OK) { EXPECT_EQ(platform::bda_byte(platform::kBdaActivePage), 0); }
   }
 }
 

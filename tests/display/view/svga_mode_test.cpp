@@ -22,9 +22,9 @@ using namespace platform;
 
 namespace {
 
-const char* const kFamilies[] = {"tseng3000", "ati",    "paradise", "video7", "trident", "tseng4000",
-                                 "chip7",     "chip8",  "chipstech", "chip10", "everex",  "genoa",
-                                 "chip13",    "oak",    "xga",      "vesa",   "chip17"};
+const char* const kFamilies[] = {"tseng3000", "ati",   "paradise",  "video7", "trident", "tseng4000",
+                                 "chip7",     "chip8", "chipstech", "chip10", "everex",  "genoa",
+                                 "chip13",    "oak",   "xga",       "vesa",   "chip17"};
 
 std::string hex(unsigned v, int digits) {
   char text[8];
@@ -86,10 +86,9 @@ std::string SvgaMode::choice_row(const std::string& board, int kb, Request q, in
   std::string trace = int10_trace(interrupt_trace_stop());
   std::ostringstream row;
   row << board << " " << (kb == 0 ? "-" : std::to_string(kb))
-      << (setting_kb != kb ? " set " + std::to_string(setting_kb) : "")
-      << " | " << q.width << "x" << q.height << " @" << q.index
-      << " | chip " << info.chip << " | " << trace << " | mode " << hex(bios_mode(), 2) << " | type " << type << " | "
-      << width << "x" << height << " | index " << vga_max_resolution
+      << (setting_kb != kb ? " set " + std::to_string(setting_kb) : "") << " | " << q.width << "x" << q.height << " @"
+      << q.index << " | chip " << info.chip << " | " << trace << " | mode " << hex(bios_mode(), 2) << " | type " << type
+      << " | " << width << "x" << height << " | index " << vga_max_resolution
       << (vga_bank.bank_switch == nullptr ? " | no bank" : "") << "\n";
   return row.str();
 }
@@ -109,8 +108,8 @@ std::string SvgaMode::choice_table() {
   std::string table =
       "# svga_set_mode: board KB (also vga_memory_kb) | request @limit index | chip | int 10h calls | BIOS mode |"
       " screen type | width x height | index\n";
-  const Request nominal[] = {{0, 320, 200}, {1, 640, 350}, {2, 640, 480}, {3, 800, 600}, {4, 1024, 768},
-                             {5, 1024, 1024}};
+  const Request nominal[] = {{0, 320, 200}, {1, 640, 350},  {2, 640, 480},
+                             {3, 800, 600}, {4, 1024, 768}, {5, 1024, 1024}};
   for (const char* board : {"vga", "ega"})
     for (Request q : nominal) table += choice_row(board, 0, q);
   for (const char* board : kFamilies)
@@ -229,8 +228,11 @@ TEST_F(SvgaMode, HicolorPresentOnlyForIndexesTwoAndThreeOfAHicolorBoard) {
     uint8_t present;
   };
   const Board hicolor{"ati", "", "", "hicolor"};
-  const Case cases[] = {{hicolor, VGA_RES_640X480, 1},  {hicolor, VGA_RES_800X600, 1}, {hicolor, VGA_RES_1024X768, 0},
-                        {hicolor, VGA_RES_320X200, 0}, {{"ati"}, VGA_RES_640X480, 0}};
+  const Case cases[] = {{hicolor, VGA_RES_640X480, 1},
+                        {hicolor, VGA_RES_800X600, 1},
+                        {hicolor, VGA_RES_1024X768, 0},
+                        {hicolor, VGA_RES_320X200, 0},
+                        {{"ati"}, VGA_RES_640X480, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.board.variant) + " index " + std::to_string(c.index));
     use_board(c.board);

@@ -66,9 +66,9 @@ TEST_F(VgaRows, ARowCrossingABankEndIsSplitThere) {
     std::vector<uint8_t> selects;
     for (const PortAccess& a : port_trace_stop())
       if (a.write && a.port == 0x3CD) selects.push_back(static_cast<uint8_t>(a.value));
-    const std::vector<uint8_t> expected = line == 102 ? std::vector<uint8_t>{0x00, 0x11}
-                                          : line < 102  ? std::vector<uint8_t>{0x00}
-                                                        : std::vector<uint8_t>{0x11};
+    const std::vector<uint8_t> expected = line == 102  ? std::vector<uint8_t>{0x00, 0x11}
+                                          : line < 102 ? std::vector<uint8_t>{0x00}
+                                                       : std::vector<uint8_t>{0x11};
     EXPECT_EQ(selects, expected) << line;
     const uint8_t* shown = vga().memory.data() + line * 640;
     EXPECT_TRUE(std::equal(row.begin(), row.end(), shown)) << line;
@@ -155,8 +155,7 @@ TEST_F(VgaRows, EachDepthConvertsToTheDisplaysPixelsInItsOwnArea) {
   };
   Screen s = eight_bit_screen({"tseng4000"}, VGA_RES_640X480);
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.bpp) + " bits order " + std::to_string(c.order) + " on " +
-                 std::to_string(c.display));
+    SCOPED_TRACE(std::to_string(c.bpp) + " bits order " + std::to_string(c.order) + " on " + std::to_string(c.display));
     std::fill(vga().memory.begin(), vga().memory.end(), 0);
     vga_display_bpp = c.display;
     BitMap bm = record(2, 1, c.bpp);

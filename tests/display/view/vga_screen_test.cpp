@@ -95,9 +95,9 @@ TEST_F(VgaScreen, OnlyAVgaHasAScreenForPictures) {
 // nothing is read.
 TEST_F(VgaScreen, WithoutAVgaEveryViewIsRefusedAndTheScreenStaysAsItWas) {
   make_files();
-  const ViewerFile views[] = {{view_tga_on_vga, "a.tga"}, {view_tga_on_vga, "deep.tga"},
-                              {view_tif_on_vga, "a.tif"}, {view_gif_on_vga, "a.gif"},
-                              {view_pcx_on_vga, "a.pcx"}, {view_bmp_on_vga, "a.bmp"},
+  const ViewerFile views[] = {{view_tga_on_vga, "a.tga"},      {view_tga_on_vga, "deep.tga"},
+                              {view_tif_on_vga, "a.tif"},      {view_gif_on_vga, "a.gif"},
+                              {view_pcx_on_vga, "a.pcx"},      {view_bmp_on_vga, "a.bmp"},
                               {view_tga_on_vga, "missing.tga"}};
   for (const char* machine : kNoVga) {
     SCOPED_TRACE(machine);

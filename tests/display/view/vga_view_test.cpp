@@ -142,8 +142,8 @@ TEST_F(VgaView, PositionsMoveTheImageUpAndRightAndClipIt) {
 // Every hi-colour board paints a true-colour picture at both sizes through
 // its own bank routine: the screen shows each pixel at the mode's depth.
 TEST_F(VgaView, EveryHicolorBoardShowsATrueColourPictureAtBothSizes) {
-  const Board boards[] = {{"ati", "", "", "hicolor"},     {"trident", "", "", "hicolor"},
-                          {"everex", "", "", "hicolor"},  {"paradise", "", "", "speedstar"},
+  const Board boards[] = {{"ati", "", "", "hicolor"},      {"trident", "", "", "hicolor"},
+                          {"everex", "", "", "hicolor"},   {"paradise", "", "", "speedstar"},
                           {"tseng4000", "", "", "sierra"}, {"tseng4000", "", "", "sierra,genoa-16m"}};
   for (const Board& board : boards) {
     for (int16_t index : {int16_t{VGA_RES_640X480}, int16_t{VGA_RES_800X600}}) {

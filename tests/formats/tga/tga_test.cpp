@@ -138,12 +138,9 @@ TEST_F(Tga, EveryDecodableKindLoadsItsPixelsOverEveryStorageKind) {
         const uint8_t* e = &bm.Palette[15];
         if (c.spec.map_entry_bits == 24)
           EXPECT_EQ((std::array<int, 3>{e[0], e[1], e[2]}), (std::array<int, 3>{2, 250, 5}));
-        else
-          EXPECT_EQ((std::array<int, 3>{e[0], e[1], e[2]}), (std::array<int, 3>{41, 0, 213}));
+        else EXPECT_EQ((std::array<int, 3>{e[0], e[1], e[2]}), (std::array<int, 3>{41, 0, 213}));
       }
-      if (c.grey) {
-        EXPECT_EQ(bm.Palette[3 * 77 + 1], 77);
-      }
+      if (c.grey) { EXPECT_EQ(bm.Palette[3 * 77 + 1], 77); }
       bitmap_free(bm);
     }
   }
@@ -157,7 +154,8 @@ TEST_F(Tga, GreyAndAlphaLoadAsEightBitGrey) {
   for (size_t i = 0; i < pairs.size(); i += 2) grey.push_back(pairs[i]);
   for (const bool rle : {false, true}) {
     TgaSpec spec{.type = static_cast<uint8_t>(rle ? 11 : 3), .width = kW, .height = kH, .depth = 16};
-    const std::string path = dir.write("la.tga", tga_header(spec) + (rle ? tga_rle_encode(pairs, 2) : tga_bytes(pairs)));
+    const std::string path =
+        dir.write("la.tga", tga_header(spec) + (rle ? tga_rle_encode(pairs, 2) : tga_bytes(pairs)));
     for (StorePrefs prefs : {STORE_ANY, STORE_EXTENDED, STORE_DISK_ONLY, STORE_FILE_BACKED}) {
       SCOPED_TRACE(std::string(rle ? "rle" : "raw") + " prefs " + std::to_string(prefs));
       BitMap bm;
@@ -344,9 +342,7 @@ TEST_F(Tga, EveryAllocationFailureIsACleanError) {
       int result = tga_load(path.c_str(), bm, LOAD_TO_BITMAP, prefs, 0, 0);
       platform::heap_fail_nth(0);
       EXPECT_TRUE(result == ERR_OK || result == ERR_NO_MEMORY) << result;
-      if (result == ERR_OK) {
-        EXPECT_EQ(0, std::memcmp(stored_row(bm, 89).data(), &pixels[89 * 900], 900));
-      }
+      if (result == ERR_OK) { EXPECT_EQ(0, std::memcmp(stored_row(bm, 89).data(), &pixels[89 * 900], 900)); }
       bitmap_free(bm);
     }
   }

@@ -75,7 +75,9 @@ TEST_F(FaxCodec, CodeTablesHaveTheRunsTheyName) {
 
 TEST_F(FaxCodec, AllWhiteLineCodesAsMakeUpAndZero) {
   Bytes coded = encode_1d({Bytes(216, 0)}, 1728);
-  EXPECT_EQ(bits_of(coded, 17), "010011011" "00110101");
+  EXPECT_EQ(bits_of(coded, 17),
+            "010011011"
+            "00110101");
   Bytes out;
   ASSERT_EQ(decode(coded, 1728, 1, &out), 1);
   EXPECT_EQ(out, Bytes(216, 0));
@@ -84,7 +86,10 @@ TEST_F(FaxCodec, AllWhiteLineCodesAsMakeUpAndZero) {
 TEST_F(FaxCodec, LineStartingBlackBeginsWithAWhiteRunOfZero) {
   Bytes row = row_with_black(8, {{0, 3}});
   Bytes coded = encode_1d({row}, 8);
-  EXPECT_EQ(bits_of(coded, 8 + 2 + 4), "00110101" "10" "1100");  // white 0, black 3, white 5
+  EXPECT_EQ(bits_of(coded, 8 + 2 + 4),
+            "00110101"
+            "10"
+            "1100");  // white 0, black 3, white 5
   Bytes out;
   ASSERT_EQ(decode(coded, 8, 1, &out), 1);
   EXPECT_EQ(out, row);
@@ -94,7 +99,10 @@ TEST_F(FaxCodec, LongRunsSplitIntoMakeUpCodes) {
   fax_encoder_init(&encoder_, 5000, 0);
   fax_put_run(&encoder_, 5000, fax_white_codes.values.data(), fax_white_codes.lengths.data());
   fax_flush_bits(&encoder_);
-  EXPECT_EQ(bits_of(encoder_.output, 12 + 12 + 5), "000000011111" "000000011101" "10011");
+  EXPECT_EQ(bits_of(encoder_.output, 12 + 12 + 5),
+            "000000011111"
+            "000000011101"
+            "10011");
 }
 
 TEST_F(FaxCodec, RoundTripOfLinesEndingMidByte) {

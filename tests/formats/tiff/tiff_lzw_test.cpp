@@ -44,9 +44,9 @@ TEST(TiffLzw, StripsDecodeOrFail) {
       {"first code not clear", pack9({'A', 257}), 0, ""},
       {"table code right after clear", pack9({256, 258, 257}), 0, ""},
       {"code beyond the next code: what came before is kept", pack9({256, 'A', 300, 257}), 0, "A"},
-      {"more codes than the list holds", pack9({256, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M',
-                                                'N', 'O', 'P', 'Q', 257}),
-       0, "ABCDEFGH"},
+      {"more codes than the list holds",
+       pack9({256, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 257}), 0,
+       "ABCDEFGH"},
       {"past the limit: the rest dropped", pack9({256, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 257}), 1,
        "ABCDEFGH"},
       {"a string cut at the limit", pack9({256, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 258, 257}), 1, "ABCDEFGA"},
@@ -59,8 +59,8 @@ TEST(TiffLzw, StripsDecodeOrFail) {
     uint32_t capacity;
     ASSERT_TRUE(tif_lzw_alloc(16, &table, &codes, &capacity));  // room for 17 codes
     std::vector<uint8_t> out(8, 0);
-    int result = tif_lzw_decode_strip(c.strip.data(), static_cast<uint32_t>(c.strip.size()), table, codes, capacity,
-                                      8, out.data());
+    int result = tif_lzw_decode_strip(c.strip.data(), static_cast<uint32_t>(c.strip.size()), table, codes, capacity, 8,
+                                      out.data());
     EXPECT_EQ(result, c.result) << c.name;
     EXPECT_EQ(std::string(out.begin(), out.begin() + c.output.size()), c.output) << c.name;
     tif_lzw_free(table, codes);

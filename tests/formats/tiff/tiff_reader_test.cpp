@@ -122,8 +122,8 @@ TEST_F(TiffReader, AColourMapGivesThePaletteWhateverThePhotometric) {
   for (uint32_t photometric : {0u, 1u, 2u, 3u}) {
     auto b = TiffFileBuilder::image(2, 1, 4, photometric);
     std::vector<uint32_t> map(48, 0);
-    map[1] = 0xFF00;         // red of entry 1
-    map[16 + 15] = 0x4000;   // green of entry 15
+    map[1] = 0xFF00;        // red of entry 1
+    map[16 + 15] = 0x4000;  // green of entry 15
     b.add(320, 3, map);
     b.strips = {{0x1F}};
     ASSERT_EQ(load(file(b)), ERR_OK) << photometric;
@@ -184,16 +184,33 @@ TEST_F(TiffReader, FilesItCannotRenderAreRefused) {
       {"no width", [](TiffFileBuilder& b) { b.entries.erase(b.entries.begin()); }, ERR_BAD_FORMAT},
       {"no length", [](TiffFileBuilder& b) { b.entries.erase(b.entries.begin() + 1); }, ERR_BAD_FORMAT},
       {"16 bits", [](TiffFileBuilder& b) { b.entries[2].values = {16}; }, ERR_BAD_FORMAT},
-      {"16,16,16", [](TiffFileBuilder& b) { b.entries[2].values = {16, 16, 16}; b.short_tag(277, 3); b.entries[3].values = {2}; }, ERR_BAD_FORMAT},
+      {"16,16,16",
+       [](TiffFileBuilder& b) {
+         b.entries[2].values = {16, 16, 16};
+         b.short_tag(277, 3);
+         b.entries[3].values = {2};
+       },
+       ERR_BAD_FORMAT},
       {"two samples", [](TiffFileBuilder& b) { b.short_tag(277, 2); }, ERR_BAD_FORMAT},
-      {"planes", [](TiffFileBuilder& b) { b.entries[2].values = {8, 8, 8}; b.short_tag(277, 3).short_tag(284, 2); b.entries[3].values = {2}; }, ERR_BAD_FORMAT},
+      {"planes",
+       [](TiffFileBuilder& b) {
+         b.entries[2].values = {8, 8, 8};
+         b.short_tag(277, 3).short_tag(284, 2);
+         b.entries[3].values = {2};
+       },
+       ERR_BAD_FORMAT},
       {"tiles", [](TiffFileBuilder& b) { b.short_tag(322, 16).short_tag(323, 16); }, ERR_BAD_FORMAT},
       {"bits reversed", [](TiffFileBuilder& b) { b.short_tag(266, 2); }, ERR_BAD_FORMAT},
       {"signed samples", [](TiffFileBuilder& b) { b.short_tag(339, 2); }, ERR_BAD_FORMAT},
       {"CMYK", [](TiffFileBuilder& b) { b.entries[3].values = {5}; }, ERR_BAD_FORMAT},
       {"palette without map", [](TiffFileBuilder& b) { b.entries[3].values = {3}; }, ERR_BAD_FORMAT},
       {"no strip offsets", [](TiffFileBuilder& b) { b.strip_offsets = false; }, ERR_BAD_FORMAT},
-      {"counts differ", [](TiffFileBuilder& b) { b.strip_byte_counts = false; b.add(279, 4, {4, 4}); }, ERR_BAD_FORMAT},
+      {"counts differ",
+       [](TiffFileBuilder& b) {
+         b.strip_byte_counts = false;
+         b.add(279, 4, {4, 4});
+       },
+       ERR_BAD_FORMAT},
       {"JPEG", [](TiffFileBuilder& b) { b.short_tag(259, 6); }, ERR_TIF_COMPRESSION},
       {"fax group 3", [](TiffFileBuilder& b) { b.short_tag(259, 3); }, ERR_TIF_COMPRESSION},
   };
@@ -240,14 +257,16 @@ TEST_F(TiffReader, DamagedLzwStripsKeepWhatDecoded) {
   ASSERT_EQ(load(file(b)), ERR_OK);
   EXPECT_EQ(row(0, 2), (Bytes{0, 0}));
   EXPECT_EQ(row(1, 2), (Bytes{7, 0}));
-  b.strips = {pack_codes({{256, 9}, {1, 9}, {2, 9}, {3, 9}, {258, 9}, {257, 9}}), pack_codes({{256, 9}, {4, 9}, {5, 9}})};
+  b.strips = {pack_codes({{256, 9}, {1, 9}, {2, 9}, {3, 9}, {258, 9}, {257, 9}}),
+              pack_codes({{256, 9}, {4, 9}, {5, 9}})};
   ASSERT_EQ(load(file(b)), ERR_OK);
   EXPECT_EQ(row(0, 2), (Bytes{1, 2}));
   EXPECT_EQ(row(1, 2), (Bytes{4, 5}));
 }
 
 // A CCITT file of bilevel rows, in strips of the given rows.
-TiffFileBuilder fax_file(const std::vector<Bytes>& rows, uint32_t width, uint32_t rows_per_strip, uint32_t photometric) {
+TiffFileBuilder fax_file(const std::vector<Bytes>& rows, uint32_t width, uint32_t rows_per_strip,
+                         uint32_t photometric) {
   auto b = TiffFileBuilder::image(width, static_cast<uint32_t>(rows.size()), 1, photometric);
   b.short_tag(259, 2).short_tag(278, rows_per_strip);
   for (size_t first = 0; first < rows.size(); first += rows_per_strip) {
@@ -270,14 +289,12 @@ TEST_F(TiffReader, CcittStripsDecodeUnderEitherPhotometric) {
   auto b = fax_file(rows, 13, 16, 0);
   EXPECT_EQ(b.strips.size(), 7u);
   ASSERT_EQ(load(file(b)), ERR_OK);
-  for (int r = 0; r < 100; ++r)
-    ASSERT_EQ(row(r, 2), (Bytes{rows[r][0], static_cast<uint8_t>(rows[r][1] & 0xF8)})) << r;
+  for (int r = 0; r < 100; ++r) ASSERT_EQ(row(r, 2), (Bytes{rows[r][0], static_cast<uint8_t>(rows[r][1] & 0xF8)})) << r;
   bitmap_free(bm_);
   b = fax_file(rows, 13, 16, 1);
   ASSERT_EQ(load(file(b)), ERR_OK);
   EXPECT_EQ(Bytes(bm_.Palette.begin(), bm_.Palette.begin() + 6), (Bytes{0, 0, 0, 255, 255, 255}));
-  for (int r = 0; r < 100; ++r)
-    ASSERT_EQ(row(r, 2), (Bytes{rows[r][0], static_cast<uint8_t>(rows[r][1] & 0xF8)})) << r;
+  for (int r = 0; r < 100; ++r) ASSERT_EQ(row(r, 2), (Bytes{rows[r][0], static_cast<uint8_t>(rows[r][1] & 0xF8)})) << r;
 }
 
 TEST_F(TiffReader, CcittStripThatFailsKeepsWhatDecoded) {

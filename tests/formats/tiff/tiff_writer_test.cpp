@@ -153,9 +153,7 @@ TEST_F(TiffWriter, LayoutCasesHoldByteForByte) {
       EXPECT_EQ(le(f, 170 + 2, 2), 0xFF00u) << "red of entry 1";
       EXPECT_EQ(tags[262].value, 3u);
     }
-    if (c.grey) {
-      EXPECT_EQ(tags[262].value, 1u);
-    }
+    if (c.grey) { EXPECT_EQ(tags[262].value, 1u); }
     bitmap_free(bm_);
   }
 }
@@ -226,8 +224,8 @@ TEST_F(TiffWriter, BilevelPhotometricFollowsThePalette) {
 
 TEST_F(TiffWriter, EightToOneBitThresholdsLuminance) {
   make(9, 1, 8);
-  const uint8_t colours[][3] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {127, 127, 127},
-                                {128, 128, 128}, {0, 0, 255}, {200, 200, 200}, {20, 200, 60}};
+  const uint8_t colours[][3] = {{0, 0, 0},       {255, 255, 255}, {255, 0, 0},     {0, 255, 0},  {127, 127, 127},
+                                {128, 128, 128}, {0, 0, 255},     {200, 200, 200}, {20, 200, 60}};
   for (int i = 0; i < 9; ++i)
     for (int k = 0; k < 3; ++k) bm_.Palette[3 * (i + 20) + k] = colours[i][k];
   write_rows(bm_, {{20, 21, 22, 23, 24, 25, 26, 27, 28, 0, 0, 0}});
@@ -288,7 +286,8 @@ TEST_F(TiffWriter, DiskStoredRecordStaysIntact) {
   const uint32_t s = le(f, by_tag(entries_of(f))[273].value, 4);  // 12 strips: the table's first entry
   for (int r = 0; r < 12; ++r)
     EXPECT_EQ(Bytes(f.begin() + s + 12000 * r, f.begin() + s + 12000 * (r + 1)),
-              Bytes(before[r].begin(), before[r].begin() + 12000)) << r;
+              Bytes(before[r].begin(), before[r].begin() + 12000))
+        << r;
 }
 
 TEST_F(TiffWriter, RowWriterMatchesTheWholeImageWriter) {

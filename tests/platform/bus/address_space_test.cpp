@@ -56,9 +56,7 @@ class AddressClaims : public ::testing::Test {
     *code = 0;
     try {
       step();
-    } catch (const Exited& e) {
-      *code = e.code;
-    }
+    } catch (const Exited& e) { *code = e.code; }
     return ::testing::internal::GetCapturedStderr();
   }
 };

@@ -51,8 +51,8 @@ TEST_F(PortBus, SixteenBitAccessIsTwoByteAccessesTracedAsOne) {
   auto trace = port_trace_stop();
   EXPECT_EQ(in, 0xC5C4);
   EXPECT_EQ(writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3C4, 0x05}, {0x3C5, 0x0E}, {0x3C4, 0x07}}));
-  EXPECT_EQ(trace, (std::vector<PortAccess>{
-                       {0x3C4, 0x0E05, 16, true}, {0x3C4, 0xC5C4, 16, false}, {0x3C4, 0x07, 8, true}}));
+  EXPECT_EQ(trace,
+            (std::vector<PortAccess>{{0x3C4, 0x0E05, 16, true}, {0x3C4, 0xC5C4, 16, false}, {0x3C4, 0x07, 8, true}}));
   EXPECT_TRUE(port_trace_stop().empty());
 }
 

@@ -37,16 +37,16 @@ TEST(DosWildcard, MatchesLongNamesInAnyCase) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "README", true},          {"*.*", "a.b.c", true},
-      {"*.", "README", true},           {"*.", "pic.tga", false},
-      {"*.TGA", "pic.tga", true},       {"*.TGA", "my holiday.photo.TGA", true},
-      {"*.TGA", "pic.tgax", false},     {"PIC?.CMP", "pic1.cmp", true},
-      {"PIC?.CMP", "PIC.CMP", false},   {"PIC?.CMP", "PIC12.CMP", false},
-      {"PIC.*", "PIC", true},           {"PIC.*", "PICX", false},
-      {"PIC.*", "pic.tar.gz", true},    {"P*C.TGA", "pxxxc.tga", true},
-      {"A*B*C", "aXbYc", true},         {"A*B*C", "aXbY", false},
-      {"*", "anything at all", true},   {"", "x", false},
-      {"CAT.TGA", "cat.tga", true},     {"CAT.TGA", "cat.tga.bak", false},
+      {"*.*", "README", true},        {"*.*", "a.b.c", true},
+      {"*.", "README", true},         {"*.", "pic.tga", false},
+      {"*.TGA", "pic.tga", true},     {"*.TGA", "my holiday.photo.TGA", true},
+      {"*.TGA", "pic.tgax", false},   {"PIC?.CMP", "pic1.cmp", true},
+      {"PIC?.CMP", "PIC.CMP", false}, {"PIC?.CMP", "PIC12.CMP", false},
+      {"PIC.*", "PIC", true},         {"PIC.*", "PICX", false},
+      {"PIC.*", "pic.tar.gz", true},  {"P*C.TGA", "pxxxc.tga", true},
+      {"A*B*C", "aXbYc", true},       {"A*B*C", "aXbY", false},
+      {"*", "anything at all", true}, {"", "x", false},
+      {"CAT.TGA", "cat.tga", true},   {"CAT.TGA", "cat.tga.bak", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(platform::dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;

@@ -29,9 +29,9 @@ TEST(DosPath, ResolvesCaseBackslashesAndDrivePrefix) {
   std::string root_back = root_dos;
   for (char& c : root_back) c = c == '/' ? '\\' : c;
   const std::string cases[] = {
-      root_dos + "/Pics/Old/Cat.tga",        // exact
-      root_dos + "/PICS/OLD/CAT.TGA",        // upper case
-      root_back + "\\pics\\old\\cat.TGA",    // backslashes, mixed case
+      root_dos + "/Pics/Old/Cat.tga",            // exact
+      root_dos + "/PICS/OLD/CAT.TGA",            // upper case
+      root_back + "\\pics\\old\\cat.TGA",        // backslashes, mixed case
       "C:" + root_back + "\\PICS\\Old/CAT.tga",  // drive prefix, both separators
   };
   for (const std::string& path : cases) EXPECT_EQ(platform::dos_host_path(path), real) << path;
@@ -124,9 +124,7 @@ TEST(DosOutput, ReplacesTheTargetOnlyAtTheCommit) {
     const std::vector<std::string> during = names_in(dir.path());
     ASSERT_EQ(during.size(), present ? 2u : 1u);
     EXPECT_EQ(during[0].rfind("." + name + ".", 0), 0u) << during[0];
-    if (present) {
-      EXPECT_EQ(file_bytes<std::string>(target), "earlier picture");
-    }
+    if (present) { EXPECT_EQ(file_bytes<std::string>(target), "earlier picture"); }
     platform::DosFindRecord record;
     platform::dos_set_dta(&record);
     EXPECT_EQ(platform::dos_find_first(dir.file("*.*")), present ? 0 : platform::DOS_FILE_NOT_FOUND);
@@ -150,9 +148,7 @@ TEST(DosOutput, ACloseBeforeTheCommitLeavesTheTargetAsItWas) {
     EXPECT_EQ(platform::dos_write(h, "half a picture", 14), 14);
     EXPECT_TRUE(platform::dos_close(h));
     EXPECT_EQ(names_in(dir.path()), present ? std::vector<std::string>{"OUT.TGA"} : std::vector<std::string>{});
-    if (present) {
-      EXPECT_EQ(file_bytes<std::string>(dir.path() / "OUT.TGA"), "earlier picture");
-    }
+    if (present) { EXPECT_EQ(file_bytes<std::string>(dir.path() / "OUT.TGA"), "earlier picture"); }
   }
 }
 
@@ -203,13 +199,19 @@ TEST(DosOutput, RemovesWhatKilledWritersLeftOfTheTargetOnly) {
   const std::string g = std::to_string(gone);
   const std::vector<std::string> stale = {name(gone, 0), name(gone, 17)};
   const std::vector<std::string> kept_files = {
-      name(getpid(), 0),                        // a live process: this one
-      name(getppid(), 3),                       // and another
-      ".OUT.TGA." + g,                          // not the pattern
-      ".OUT.TGA.0" + g + ".0", ".OUT.TGA." + g + ".01", ".OUT.TGA.+" + g + ".0", ".OUT.TGA." + g + ".0.1",
-      ".OUT.TGA." + g + ".x", ".OUT.TGA.0.0", "OUT.TGA." + g + ".0", ".OTHER.TGA." + g + ".0",
+      name(getpid(), 0),   // a live process: this one
+      name(getppid(), 3),  // and another
+      ".OUT.TGA." + g,     // not the pattern
+      ".OUT.TGA.0" + g + ".0",
+      ".OUT.TGA." + g + ".01",
+      ".OUT.TGA.+" + g + ".0",
+      ".OUT.TGA." + g + ".0.1",
+      ".OUT.TGA." + g + ".x",
+      ".OUT.TGA.0.0",
+      "OUT.TGA." + g + ".0",
+      ".OTHER.TGA." + g + ".0",
       ".out.tga." + g + ".0",
-      name(gone, 5),                            // held by a writer whose id means nothing here
+      name(gone, 5),  // held by a writer whose id means nothing here
       "user.tga",
   };
   for (const std::string& n : stale) dir.write(n, "left by a killed run");

@@ -28,8 +28,8 @@ class Keyboard : public ::testing::Test {
 TEST_F(Keyboard, ScriptNotation) {
   auto keys = platform::parse_key_script("a{Enter}{Esc}{{{F1}{Backspace}{Up}");
   ASSERT_TRUE(keys);
-  EXPECT_EQ(*keys, (std::u16string{u'a', platform::KEY_ENTER, platform::KEY_ESC, u'{', 0x3B00,
-                                   platform::KEY_BACKSPACE, 0x4800}));
+  EXPECT_EQ(*keys, (std::u16string{u'a', platform::KEY_ENTER, platform::KEY_ESC, u'{', 0x3B00, platform::KEY_BACKSPACE,
+                                   0x4800}));
   EXPECT_FALSE(platform::parse_key_script("{Nope}"));
   EXPECT_FALSE(platform::parse_key_script("{Enter"));
 }
@@ -55,9 +55,7 @@ TEST_F(Keyboard, ExhaustedInputEndsTheProgramInsteadOfHanging) {
   try {
     platform::bios_key_read();
     FAIL() << "read returned";
-  } catch (const Exited& e) {
-    EXPECT_NE(e.code, 0);
-  }
+  } catch (const Exited& e) { EXPECT_NE(e.code, 0); }
 }
 
 // A terminal (a pseudo-terminal standing in for it as standard input), its
@@ -118,10 +116,8 @@ TEST_F(TerminalKeys, EscThenTextOrAKeysSequence) {
   };
   // An Esc that no key's sequence follows is Esc, then the text, however soon the text comes.
   const Case esc_and_text[] = {
-      {"\x1b", "abc", {KEY_ESC, 'a', 'b', 'c'}},
-      {"\x1b", "[x", {KEY_ESC, '[', 'x'}},
-      {"\x1b", "\x1b[B", {KEY_ESC, kDown}},
-      {"\x1b[Ax", "", {kUp, 'x'}},
+      {"\x1b", "abc", {KEY_ESC, 'a', 'b', 'c'}},    {"\x1b", "[x", {KEY_ESC, '[', 'x'}},
+      {"\x1b", "\x1b[B", {KEY_ESC, kDown}},         {"\x1b[Ax", "", {kUp, 'x'}},
       {"\x1bOP", "\r", {kF1, platform::KEY_ENTER}},
   };
   for (int ms : {0, 5, 50})
@@ -135,7 +131,11 @@ TEST_F(TerminalKeys, EscThenTextOrAKeysSequence) {
 
 // Type-ahead that a program never reads stays in the terminal for the shell.
 TEST_F(TerminalKeys, WhatTheProgramDoesNotReadStaysUnread) {
-  ASSERT_EQ(write(terminal_, "\x1b" "ab\x1b[Acd", 8), 8);
+  ASSERT_EQ(write(terminal_,
+                  "\x1b"
+                  "ab\x1b[Acd",
+                  8),
+            8);
   EXPECT_EQ(platform::bios_key_read(), platform::KEY_ESC);
   EXPECT_EQ(platform::bios_key_read(), 'a');
   char rest[16] = {};

@@ -29,7 +29,8 @@ TextScreen screen_of(const std::vector<std::string>& rows, uint8_t column, uint8
   t.cursor_row = row;
   t.cells.assign(80 * 25, 0x0700);
   for (size_t r = 0; r < rows.size(); ++r)
-    for (size_t c = 0; c < rows[r].size(); ++c) t.cells[r * 80 + c] = static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(rows[r][c]));
+    for (size_t c = 0; c < rows[r].size(); ++c)
+      t.cells[r * 80 + c] = static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(rows[r][c]));
   return t;
 }
 
@@ -48,7 +49,8 @@ TEST(LastTextScreen, RowsUpToTheCursorsWithTheLineFeedsTheProgramWrote) {
        "one\n\nEnter:\n"},
       {"blanks and NUL cells inside a row kept, at its end cut", screen_of({std::string("ab\0\0cd   \0", 10)}, 0, 1),
        "ab  cd\n"},
-      {"code page 437 as UTF-8", screen_of({"\xC9\xCD\xBB \xB0\xDB \xE0\xE1"}, 0, 1), "\u2554\u2550\u2557 \u2591\u2588 \u03b1\u00df\n"},
+      {"code page 437 as UTF-8", screen_of({"\xC9\xCD\xBB \xB0\xDB \xE0\xE1"}, 0, 1),
+       "\u2554\u2550\u2557 \u2591\u2588 \u03b1\u00df\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(lasting_text(c.screen), c.stays) << c.what;
 }
@@ -130,7 +132,8 @@ TEST_F(LastTextScreenKept, WrittenToStandardOutputOnce) {
     close(pipe_ends[1]);
     std::string written;
     char buffer[256];
-    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) written.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+      written.append(buffer, static_cast<size_t>(n));
     close(pipe_ends[0]);
     EXPECT_EQ(written, c.stays) << c.what;
   }

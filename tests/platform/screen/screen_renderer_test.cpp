@@ -59,7 +59,7 @@ void expect_cell(const ScreenPicture& p, int column, int row, uint8_t ch, Rgb fg
 TEST_F(ScreenRenderer, TextShowsTheFontsGlyphsInTheAttributeColours) {
   ASSERT_TRUE(console_font_loaded());
   int10(0x0003);
-  int10(0x0200, 0, 0, 0x1800);  // cursor away from the cells looked at
+  int10(0x0200, 0, 0, 0x1800);                       // cursor away from the cells looked at
   address_poke16(0xB800, 2 * (2 * 80 + 3), 0x1E41);  // yellow A on blue
   address_poke16(0xB800, 2 * (2 * 80 + 4), 0xC7DB);  // blink bit: red background, not bright
   ScreenPicture p = render_screen();

@@ -155,9 +155,7 @@ TEST_F(TargaBoardDevice, SettingChoosesTheBoardOrNone) {
     try {
       machine_start();
       ADD_FAILURE() << bad << " was taken";
-    } catch (const Exited& e) {
-      EXPECT_EQ(e.code, 120) << bad;
-    }
+    } catch (const Exited& e) { EXPECT_EQ(e.code, 120) << bad; }
   }
 }
 

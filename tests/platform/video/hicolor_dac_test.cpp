@@ -60,9 +60,7 @@ TEST_F(HicolorDac, EachBoardSetsItsDirectColourModesOnlyWithItsDac) {
     SCOPED_TRACE(std::string(m.board) + " " + std::to_string(m.number));
     use_board(m.board, m.variant);
     Registers r = int10(m.ax, m.bx);
-    if (m.ax == 0x10F0) {
-      EXPECT_EQ(reg_high(r.ax), 0);
-    }
+    if (m.ax == 0x10F0) { EXPECT_EQ(reg_high(r.ax), 0); }
     ASSERT_NE(vga().mode, nullptr);
     EXPECT_EQ(vga().mode->number, m.number);
     EXPECT_EQ(bda_byte(kBdaVideoMode), m.number);

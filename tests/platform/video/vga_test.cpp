@@ -46,10 +46,8 @@ TEST_F(VgaDevice, IndexesAPlainVgaLacksReadFFAndDropWrites) {
     for (int i = 0; i < 256; ++i) {
       auto index = static_cast<uint8_t>(i);
       write_indexed(f.port, index, 0x5A);
-      if (i < f.standard)
-        EXPECT_EQ(read_indexed(f.port, index), 0x5A) << std::hex << f.port << " " << i;
-      else
-        EXPECT_EQ(read_indexed(f.port, index), 0xFF) << std::hex << f.port << " " << i;
+      if (i < f.standard) EXPECT_EQ(read_indexed(f.port, index), 0x5A) << std::hex << f.port << " " << i;
+      else EXPECT_EQ(read_indexed(f.port, index), 0xFF) << std::hex << f.port << " " << i;
     }
   }
   for (int i = 0; i < 0x20; ++i) {
@@ -198,7 +196,8 @@ bool bios(Registers& r) {
 }
 void mode_set(const VideoMode&) { write(VgaRegisterFile::kSequencer, 0x0E, 0); }
 void install() { video_rom_write(0x40, "FAMILY"); }
-constexpr VideoMode kModes[] = {{0x5D, ModeKind::kPacked8, 640, 480, 8, 640, 0xA000, 0, adapter_bit(VideoAdapter::kVga)}};
+constexpr VideoMode kModes[] = {
+    {0x5D, ModeKind::kPacked8, 640, 480, 8, 640, 0xA000, 0, adapter_bit(VideoAdapter::kVga)}};
 constexpr VideoFamily kFamily = {"test", 512, kModes, install, read, write, bios, mode_set};
 }  // namespace test_family
 

@@ -84,9 +84,7 @@ TEST_F(VideoBios, MachinesAnswerTheirOwnFunctions) {
     SCOPED_TRACE(c.machine);
     Registers r = int10(0x1A00, 0x1111, 0x2222, 0x3333);
     EXPECT_EQ(r.ax == 0x1A1A && r.bx == 0x0008, c.display_combination);
-    if (!c.display_combination) {
-      EXPECT_TRUE(r.ax == 0x1A00 && r.bx == 0x1111 && r.cx == 0x2222 && r.dx == 0x3333);
-    }
+    if (!c.display_combination) { EXPECT_TRUE(r.ax == 0x1A00 && r.bx == 0x1111 && r.cx == 0x2222 && r.dx == 0x3333); }
     r = int10(0x1200, 0x0010, 0xFFFF);
     EXPECT_EQ(r.bx != 0x0010, c.ega_information);
     if (c.ega_information) {

@@ -20,10 +20,8 @@ class VideoTest : public ::testing::Test {
 
   static void use_machine(const std::string& name, const std::string& kb = "") {
     setenv("IMGPC_VIDEO", name.c_str(), 1);
-    if (kb.empty())
-      unsetenv("IMGPC_VIDEO_KB");
-    else
-      setenv("IMGPC_VIDEO_KB", kb.c_str(), 1);
+    if (kb.empty()) unsetenv("IMGPC_VIDEO_KB");
+    else setenv("IMGPC_VIDEO_KB", kb.c_str(), 1);
     platform::machine_start();
   }
 

@@ -35,12 +35,9 @@ void write_indexed(uint16_t port, uint8_t index, uint8_t value) {
 
 // Sets a family's mode by the BIOS call the family uses.
 void set_family_mode(const std::string& family, uint8_t mode) {
-  if (family == "video7")
-    platform::interrupt_call_with(0x10, 0x6F05, mode);
-  else if (family == "everex")
-    platform::interrupt_call_with(0x10, 0x00F0, mode);
-  else
-    platform::interrupt_call_with(0x10, mode);
+  if (family == "video7") platform::interrupt_call_with(0x10, 0x6F05, mode);
+  else if (family == "everex") platform::interrupt_call_with(0x10, 0x00F0, mode);
+  else platform::interrupt_call_with(0x10, mode);
 }
 
 // Every mode of every family that its memory holds is set by the BIOS call
@@ -81,18 +78,30 @@ TEST_F(SvgaFamilies, TheBiosSetsNoModeBeyondItsMemoryOrItsBanks) {
     bool set;
   };
   const Case cases[] = {
-      {"tseng3000", "512", "", 0x38, false},   {"tseng3000", "512", "", 0x31, false},
-      {"tseng3000", "512", "", 0x30, true},    {"tseng3000", "1024", "", 0x38, false},
-      {"tseng3000", "256", "", 0x2E, false},   {"tseng3000", "256", "", 0x2D, true},
-      {"chip7", "1024", "", 0x63, false},      {"chip7", "1024", "", 0x62, true},
-      {"genoa", "1024", "", 0x5E, true},       {"chip8", "1024", "", 0x63, true},
-      {"ati", "512", "", 0x64, false},         {"ati", "512", "", 0x63, true},
-      {"ati", "256", "", 0x62, false},         {"ati", "256", "", 0x61, true},
-      {"video7", "512", "", 0x69, true},       {"video7", "256", "", 0x67, false},
-      {"everex", "512", "", 0x32, false},      {"everex", "512", "", 0x31, true},
-      {"chip10", "256", "", 0x2E, false},      {"oak", "256", "", 0x53, false},
-      {"ati", "512", "hicolor", 0x72, false},  {"ati", "1024", "hicolor", 0x73, true},
-      {"paradise", "512", "speedstar", 0x72, false}, {"paradise", "1024", "speedstar", 0x72, true},
+      {"tseng3000", "512", "", 0x38, false},
+      {"tseng3000", "512", "", 0x31, false},
+      {"tseng3000", "512", "", 0x30, true},
+      {"tseng3000", "1024", "", 0x38, false},
+      {"tseng3000", "256", "", 0x2E, false},
+      {"tseng3000", "256", "", 0x2D, true},
+      {"chip7", "1024", "", 0x63, false},
+      {"chip7", "1024", "", 0x62, true},
+      {"genoa", "1024", "", 0x5E, true},
+      {"chip8", "1024", "", 0x63, true},
+      {"ati", "512", "", 0x64, false},
+      {"ati", "512", "", 0x63, true},
+      {"ati", "256", "", 0x62, false},
+      {"ati", "256", "", 0x61, true},
+      {"video7", "512", "", 0x69, true},
+      {"video7", "256", "", 0x67, false},
+      {"everex", "512", "", 0x32, false},
+      {"everex", "512", "", 0x31, true},
+      {"chip10", "256", "", 0x2E, false},
+      {"oak", "256", "", 0x53, false},
+      {"ati", "512", "hicolor", 0x72, false},
+      {"ati", "1024", "hicolor", 0x73, true},
+      {"paradise", "512", "speedstar", 0x72, false},
+      {"paradise", "1024", "speedstar", 0x72, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.machine) + " " + c.kb + " " + c.variant + " mode " + std::to_string(c.mode));
@@ -182,9 +191,7 @@ TEST_F(SvgaFamilies, RevisionAndVariantSettingsReachTheBoard) {
   try {
     use_machine("trident");
     FAIL() << "a revision the board cannot have was taken";
-  } catch (const Exited& e) {
-    EXPECT_EQ(e.code, 120);
-  }
+  } catch (const Exited& e) { EXPECT_EQ(e.code, 120); }
 }
 
 // A board with bank registers has its memory in whole 64 KB banks.
@@ -193,9 +200,7 @@ TEST_F(SvgaFamilies, ABoardsMemoryIsWholeBanks) {
   try {
     use_machine("ati", "300");
     FAIL() << "a memory the banks cannot measure was taken";
-  } catch (const Exited& e) {
-    EXPECT_EQ(e.code, 120);
-  }
+  } catch (const Exited& e) { EXPECT_EQ(e.code, 120); }
   use_machine("vga", "300");  // no banks
   EXPECT_EQ(vga().memory.size(), 300u * 1024);
 }
