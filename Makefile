@@ -12,7 +12,7 @@ CMAKE_GEN := -G Ninja
 # The builds that `make test` runs fail on any warning.
 WERROR    := -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
-.PHONY: all deps build asan fuzz-build tsan tsan-test test unit demo fuzz bench clean
+.PHONY: all deps build asan fuzz-build tsan tsan-test format-check test unit demo fuzz bench clean
 
 all: build
 
@@ -40,7 +40,12 @@ tsan-test: tsan
 	@echo "== tests that start threads, under ThreadSanitizer"
 	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir $(TSAN) -j $(JOBS) --output-on-failure
 
-test: build asan fuzz-build
+# Every source file is as the committed clang-format style lays it out.
+format-check: deps
+	@echo "== formatting"
+	@find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run -Werror
+
+test: format-check build asan fuzz-build
 	@echo "== tests"
 	@ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 	@bash scripts/run_shuffled.sh $(BUILD) $(SHUFFLE_SEED)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian packages the build and the tests need; installs the missing ones as root.
 set -euo pipefail
-packages=(g++ cmake ninja-build make libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+packages=(g++ cmake ninja-build make libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
           imagemagick netpbm libtiff-tools giflib-tools libjpeg-turbo-progs python3-pil
           zlib1g-dev libpng-dev libsdl2-dev console-data xvfb x11-utils tmux)
 missing=()
