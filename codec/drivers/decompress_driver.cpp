@@ -70,6 +70,7 @@ class DecompressRun {
   void fit_to_board() const;
   ErrorCode write_tga_header();
   std::unique_ptr<RowSink> choose_sink() const;
+  ErrorCode prepare_rows();
   ErrorCode prepare_target();
   ErrorCode decode_bands(BandRect band);
   ErrorCode deliver_band(const BandRect& band);
@@ -270,23 +271,13 @@ std::unique_ptr<RowSink> DecompressRun::choose_sink() const {
   return nullptr;  // the TGA file
 }
 
-ErrorCode DecompressRun::prepare_target() {
-  CodecDriverState& d = codec_driver;
-  d.vga_out_kind = CODEC_VGA_IN_PLACE;
-  if (!to_screen() && d.to_vga && palette_applies()) {
-    d.vga_out_kind = CODEC_VGA_TO_SCREEN;
-    d.indexed_output = true;
-  }
+// The row layout, and the work rows that rebuild a half-height image.
+ErrorCode DecompressRun::prepare_rows() {
+  const CodecDriverState& d = codec_driver;
+  if (params_.strip_width != params_.width) return ERR_NO_MEMORY;
   const uint32_t pixel_bytes = uint32_t{bytes_per_pixel_} * params_.strip_width;
   // Streamed BMP rows are stored padded; the chunks count the pixels only.
   row_bytes_ = d.bmp_bits == 24 ? ((uint32_t{params_.strip_width} + 1) * 3) & ~3u : pixel_bytes;
-  owned_sink_ = choose_sink();
-  sink_ = owned_sink_ != nullptr ? owned_sink_.get() : &tga_;
-  tga_.set_rows(row_bytes_, bytes_per_pixel_, blocks_);
-  if (ErrorCode rc = sink_->start(); rc != ERR_OK) return rc;
-  // Rows decoded straight into display memory need no output stage.
-  if (to_screen()) return ERR_OK;
-  if (params_.strip_width != params_.width) return ERR_NO_MEMORY;
   chunk_rows_ = static_cast<uint16_t>(std::max<uint32_t>(1, DECOMPRESS_CHUNK_BYTES / pixel_bytes));
   if (codec_screen.double_lines) {
     // Block mode builds two rows per stored row of a chunk; one-row mode holds a row and an average.
@@ -298,6 +289,23 @@ ErrorCode DecompressRun::prepare_target() {
     for (uint32_t i = 0; i < rows; ++i) work_rows_.push_back(work_.data() + i * row_bytes_);
   }
   return ERR_OK;
+}
+
+ErrorCode DecompressRun::prepare_target() {
+  CodecDriverState& d = codec_driver;
+  d.vga_out_kind = CODEC_VGA_IN_PLACE;
+  // Rows decoded straight into display memory need no output stage.
+  if (!to_screen()) {
+    if (d.to_vga && palette_applies()) {
+      d.vga_out_kind = CODEC_VGA_TO_SCREEN;
+      d.indexed_output = true;
+    }
+    if (ErrorCode rc = prepare_rows(); rc != ERR_OK) return rc;
+  }
+  owned_sink_ = choose_sink();
+  sink_ = owned_sink_ != nullptr ? owned_sink_.get() : &tga_;
+  tga_.set_rows(row_bytes_, bytes_per_pixel_, blocks_);
+  return sink_->start();
 }
 
 ErrorCode DecompressRun::deliver_half_height(uint8_t* const* rows, uint16_t count) {
