@@ -6,6 +6,7 @@
 #include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/file_io.h"
+#include "formats/tga/tga_header.h"
 
 namespace {
 
@@ -62,19 +63,16 @@ KorvHeader korv_build_header(const KorvImage& image) {
 std::array<uint8_t, KORV_SCAN_OFFSET> korv_encode_header(const KorvHeader& h) {
   std::array<uint8_t, KORV_SCAN_OFFSET> b{};
   std::copy(KORV_MAGIC.begin(), KORV_MAGIC.end(), b.begin());
-  TgaHeader t{};
+  TgaHeader t = tga_make_header({.width = h.width,
+                                 .height = h.height,
+                                 .bits = h.bits,
+                                 .x_origin = h.x_origin,
+                                 .y_origin = h.y_origin,
+                                 .descriptor = h.descriptor,
+                                 .map = {h.colormap_type, h.colormap_first, h.colormap_length, h.colormap_entry_size}});
+  // The image type carries KORV's own flags.
   t.id_length = h.id_length;
-  t.map_type = h.colormap_type;
   t.image_type = h.image_type;
-  t.map_first = h.colormap_first;
-  t.map_length = h.colormap_length;
-  t.map_entry_bits = h.colormap_entry_size;
-  t.x_origin = h.x_origin;
-  t.y_origin = h.y_origin;
-  t.width = h.width;
-  t.height = h.height;
-  t.bits = h.bits;
-  t.descriptor = h.descriptor;
   std::memcpy(b.data() + KORV_MAGIC.size(), &t, sizeof t);
   write_le16(b.data() + KORV_MAGIC.size() + sizeof t, h.qfactor);
   return b;

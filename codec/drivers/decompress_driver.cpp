@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "codec/drivers/codec_control.h"
@@ -10,8 +12,8 @@
 #include "codec/containers/compressed_identify.h"
 #include "codec/containers/korv_format.h"
 #include "codec/drivers/vga_output.h"
-#include "codec/drivers/write_behind.h"
-#include "codec/jpeg/worker_pool.h"
+#include "codec/drivers/row_sinks.h"
+#include "codec/drivers/tga_file_sink.h"
 #include "core/byte_order.h"
 #include "core/decode_scale.h"
 #include "core/errors.h"
@@ -43,12 +45,6 @@ void apply_palette_forcing() {
     d.stored_palette_used = false;
 }
 
-bool rows_contiguous(uint8_t* const* rows, uint16_t count, uint32_t row_bytes) {
-  for (uint16_t i = 1; i < count; ++i)
-    if (rows[i] != rows[i - 1] + row_bytes) return false;
-  return true;
-}
-
 class DecompressRun {
  public:
   DecompressRun(const char* source, const char* output, BitMap* bm, RowWriterOpenFn open,
@@ -63,11 +59,6 @@ class DecompressRun {
   }
   bool palette_applies() const { return codec_driver.stored_palette_used; }
   bool to_screen() const { return codec_driver.target == CODEC_TARGET_SCREEN; }
-  // The rows go to the TGA file (see deliver).
-  bool rows_to_tga() const {
-    const CodecDriverState& d = codec_driver;
-    return !to_screen() && !d.to_bitmap && !(d.to_vga && palette_applies()) && out_ > 0;
-  }
 
   ErrorCode set_up_and_decode();
   ErrorCode open_files();
@@ -78,16 +69,13 @@ class DecompressRun {
   ErrorCode place_on_screen();
   void fit_to_board() const;
   ErrorCode write_tga_header();
+  std::unique_ptr<RowSink> choose_sink() const;
+  ErrorCode prepare_rows();
   ErrorCode prepare_target();
-  ErrorCode prepare_bitmap();
   ErrorCode decode_bands(BandRect band);
   ErrorCode deliver_band(const BandRect& band);
   ErrorCode deliver_half_height(uint8_t* const* rows, uint16_t count);
-  ErrorCode deliver(uint8_t* const* rows, uint16_t count);
-  ErrorCode deliver_to_bitmap(uint8_t* const* rows, uint16_t count, uint32_t bytes);
-  ErrorCode deliver_to_writer(uint8_t* const* rows, uint16_t count);
-  ErrorCode deliver_to_tga(uint8_t* const* rows, uint16_t count);
-  ErrorCode put_in_place();
+  ErrorCode deliver(uint8_t* const* rows, uint16_t count) { return sink_->put_rows(rows, count); }
   ErrorCode finish(ErrorCode rc);
 
   const char* source_;
@@ -98,11 +86,12 @@ class DecompressRun {
   RowWriterCloseFn close_;
 
   int in_ = -1;
-  int out_ = -1;
-  int writer_ = 0;
   bool started_ = false;
-  bool vga_open_ = false;
-  bool bitmap_made_ = false;
+  // Opened at the start whenever the run has an output path and no row
+  // writer: a target that cannot be made fails before any decoding.
+  TgaFileSink tga_;
+  std::unique_ptr<RowSink> owned_sink_;
+  RowSink* sink_ = nullptr;  // the one sink of the run, chosen in prepare_target
   CodecParams params_{};
   KorvHeader korv_{};
   std::array<uint8_t, KORV_PALETTE_BYTES> palette_{};
@@ -114,7 +103,6 @@ class DecompressRun {
   uint16_t strip_rows_ = 0, blocks_ = 0, rows_per_block_ = 0;
   platform::HeapBuffer work_;
   std::vector<uint8_t*> work_rows_;
-  WriteBehind behind_;
 };
 
 ErrorCode DecompressRun::open_files() {
@@ -123,9 +111,8 @@ ErrorCode DecompressRun::open_files() {
   if (in_ <= 0) return ERR_OPEN_SOURCE;
   d.in_handle = static_cast<int16_t>(in_);
   if (!uses_writer() && output_ != nullptr) {
-    out_ = file_open_output(output_, FILE_CREATE_WRITE, FILE_PERM_WRITE);
-    if (out_ <= 0) return ERR_CREATE_OUTPUT;
-    d.out_handle = static_cast<int16_t>(out_);
+    if (ErrorCode rc = tga_.open(output_); rc != ERR_OK) return rc;
+    d.out_handle = static_cast<int16_t>(tga_.handle());
   }
   return ERR_OK;
 }
@@ -256,66 +243,43 @@ void DecompressRun::fit_to_board() const {
 
 ErrorCode DecompressRun::write_tga_header() {
   const CodecDriverState& d = codec_driver;
-  TgaHeader h{};
-  h.image_type = 2;
   const bool korv = d.korv_input;
-  h.x_origin = korv ? korv_.x_origin : 0;
-  h.y_origin = korv ? korv_.y_origin : 0;
-  h.width = static_cast<uint16_t>(d.width);
-  h.height = static_cast<uint16_t>(d.height);
-  h.bits = static_cast<uint8_t>(d.out_bytes_per_pixel * 8);
-  h.descriptor = d.file_top_down ? 0x20 : korv ? korv_.descriptor : 0;
-  return file_write(out_, &h, sizeof h) == sizeof h ? ERR_OK : ERR_WRITE;
+  return tga_.write_header({.width = static_cast<uint16_t>(d.width),
+                            .height = static_cast<uint16_t>(d.height),
+                            .bits = static_cast<uint8_t>(d.out_bytes_per_pixel * 8),
+                            .x_origin = korv ? korv_.x_origin : uint16_t{0},
+                            .y_origin = korv ? korv_.y_origin : uint16_t{0},
+                            .descriptor = d.file_top_down ? uint8_t{0x20}
+                                          : korv          ? korv_.descriptor
+                                                          : uint8_t{0}});
 }
 
-ErrorCode DecompressRun::prepare_bitmap() {
-  CodecDriverState& d = codec_driver;
-  BitMap& bm = *bm_;
+// The flags the front door set, and the palette the file brought, say where
+// the rows go; the one sink is chosen here, and the rows go nowhere else.
+std::unique_ptr<RowSink> DecompressRun::choose_sink() const {
+  const CodecDriverState& d = codec_driver;
+  if (to_screen()) return std::make_unique<DisplayMemorySink>(params_.strip_width == params_.width);
   const bool indexed = palette_applies();
-  if (!indexed && d.keep_storage && bm.BitsPerPixel == 24 && (bm.Flags & BMF_ALLOCATED) != 0) {
-    // Rows go into the caller's storage, which must hold the whole image.
-    if (bm.Width < d.width || bm.Height < d.height) return ERR_OUT_OF_RANGE;
-  } else {
-    if (d.keep_storage) bitmap_free(bm);
-    bitmap_init(bm, d.width, d.height, indexed ? 8 : 24);
-    if (ErrorCode rc = bitmap_allocate(bm, STORE_EXTENDED); rc != ERR_OK) return rc;
-    bitmap_made_ = true;
+  if ((d.to_bitmap || d.to_vga) && indexed) {
+    std::optional<BitMapSink> bitmap;
+    if (d.to_bitmap && d.vga_out_kind == CODEC_VGA_IN_PLACE) bitmap.emplace(*bm_, palette_.data(), true, params_.width);
+    return std::make_unique<VgaStageSink>(palette_.data(), params_.width, std::move(bitmap));
   }
-  if (indexed) {
-    std::copy(palette_.begin(), palette_.end(), bm.Palette.begin());
-    bm.Colors = 256;
-  } else {
-    bm.ColorOrder = COLOR_ORDER_BGR;
-  }
-  d.indexed_output = true;
-  return ERR_OK;
+  if (d.to_bitmap && uses_writer())
+    return std::make_unique<RowWriterSink>(output_, RowWriterSink::Calls{open_, write_rows_, close_}, row_bytes_);
+  if (d.to_bitmap) return std::make_unique<BitMapSink>(*bm_, palette_.data(), false, params_.width);
+  return nullptr;  // the TGA file
 }
 
-ErrorCode DecompressRun::prepare_target() {
-  CodecDriverState& d = codec_driver;
-  d.vga_out_kind = CODEC_VGA_IN_PLACE;
-  // Rows decoded straight into display memory need no output stage.
-  if (to_screen()) return params_.strip_width != params_.width ? ERR_NO_MEMORY : ERR_OK;
-  if (d.to_vga && palette_applies()) {
-    d.vga_out_kind = CODEC_VGA_TO_SCREEN;
-    d.indexed_output = true;
-  }
-  if (d.to_bitmap && d.vga_out_kind == CODEC_VGA_IN_PLACE && (palette_applies() || !uses_writer())) {
-    if (ErrorCode rc = prepare_bitmap(); rc != ERR_OK) return rc;
-  }
-  if (d.to_bitmap && !palette_applies() && uses_writer()) {
-    // +1: rows are written in the order they arrive; -1: from the file's far end.
-    const int step = d.writer_bits == 24 ? (d.file_top_down ? 1 : -1) : (d.file_top_down ? -1 : 1);
-    const int handle = open_(output_, d.width, d.height, 24, nullptr, step);
-    if (handle <= 0) return failure_code(handle);
-    writer_ = handle;
-  }
+// The row layout, and the work rows that rebuild a half-height image.
+ErrorCode DecompressRun::prepare_rows() {
+  const CodecDriverState& d = codec_driver;
   if (params_.strip_width != params_.width) return ERR_NO_MEMORY;
   const uint32_t pixel_bytes = uint32_t{bytes_per_pixel_} * params_.strip_width;
   // Streamed BMP rows are stored padded; the chunks count the pixels only.
   row_bytes_ = d.bmp_bits == 24 ? ((uint32_t{params_.strip_width} + 1) * 3) & ~3u : pixel_bytes;
   chunk_rows_ = static_cast<uint16_t>(std::max<uint32_t>(1, DECOMPRESS_CHUNK_BYTES / pixel_bytes));
-  if (codec_screen.double_lines && !to_screen()) {
+  if (codec_screen.double_lines) {
     // Block mode builds two rows per stored row of a chunk; one-row mode holds a row and an average.
     const bool one_row = d.row_alloc;
     const uint32_t rows = one_row ? 2 : 2u * chunk_rows_;
@@ -324,68 +288,24 @@ ErrorCode DecompressRun::prepare_target() {
     if (!work_.ok()) return ERR_NO_MEMORY;
     for (uint32_t i = 0; i < rows; ++i) work_rows_.push_back(work_.data() + i * row_bytes_);
   }
-  // With threads to spare, a band's rows are written while the next is
-  // decoded; three blocks of rows in flight keep the writer busy. Without
-  // the thread they are written here.
-  if (rows_to_tga() && worker_threads_wanted() > 1)
-    static_cast<void>(behind_.start(out_, std::clamp<uint16_t>(blocks_, 2, 3)));
-  if ((d.to_bitmap || d.to_vga) && palette_applies()) {
-    const int16_t kind = d.components == 1 ? CODEC_VGA_GREY : CODEC_VGA_COLOR;
-    const ErrorCode rc = codec_vga_open(palette_.data(), kind, d.vga_out_kind, codec_screen.pos_x, codec_screen.pos_y,
-                                        d.file_top_down ? -1 : 1);
-    if (rc != ERR_OK) return rc;
-    vga_open_ = true;
-  }
   return ERR_OK;
 }
 
-ErrorCode DecompressRun::deliver_to_bitmap(uint8_t* const* rows, uint16_t count, uint32_t bytes) {
+ErrorCode DecompressRun::prepare_target() {
   CodecDriverState& d = codec_driver;
-  for (uint16_t i = 0; i < count; ++i) {
-    const int r = bitmap_put_row(*bm_, rows[i], d.out_row, static_cast<int>(bytes));
-    if (r <= 0) return r < 0 ? failure_code(r) : ERR_WRITE;
-    --d.out_row;
+  d.vga_out_kind = CODEC_VGA_IN_PLACE;
+  // Rows decoded straight into display memory need no output stage.
+  if (!to_screen()) {
+    if (d.to_vga && palette_applies()) {
+      d.vga_out_kind = CODEC_VGA_TO_SCREEN;
+      d.indexed_output = true;
+    }
+    if (ErrorCode rc = prepare_rows(); rc != ERR_OK) return rc;
   }
-  return ERR_OK;
-}
-
-ErrorCode DecompressRun::deliver_to_writer(uint8_t* const* rows, uint16_t count) {
-  if (rows_contiguous(rows, count, row_bytes_)) return write_rows_(writer_, rows[0], count, 24);
-  for (uint16_t i = 0; i < count; ++i)
-    if (ErrorCode r = write_rows_(writer_, rows[i], 1, 24); r != ERR_OK) return r;
-  return ERR_OK;
-}
-
-ErrorCode DecompressRun::deliver_to_tga(uint8_t* const* rows, uint16_t count) {
-  if (bytes_per_pixel_ == 4) {
-    // The padding byte is left as the decoder found it; the file holds 0 there.
-    for (uint16_t i = 0; i < count; ++i)
-      for (uint32_t x = 3; x < row_bytes_; x += 4) rows[i][x] = 0;
-  }
-  if (behind_.running() && behind_.put(rows, count, row_bytes_)) return ERR_OK;
-  if (behind_.failed()) return ERR_WRITE;
-  if (rows_contiguous(rows, count, row_bytes_)) {
-    const uint32_t all = row_bytes_ * count;
-    return codec_write_block(nullptr, rows[0], static_cast<uint16_t>(row_bytes_), count, out_) == all ? ERR_OK
-                                                                                                      : ERR_WRITE;
-  }
-  for (uint16_t i = 0; i < count; ++i)
-    if (codec_write_block(nullptr, rows[i], static_cast<uint16_t>(row_bytes_), 1, out_) != row_bytes_) return ERR_WRITE;
-  return ERR_OK;
-}
-
-ErrorCode DecompressRun::deliver(uint8_t* const* rows, uint16_t count) {
-  const CodecDriverState& d = codec_driver;
-  if (to_screen()) return ERR_OK;
-  if ((d.to_bitmap || d.to_vga) && palette_applies()) {
-    if (codec_vga_write_rows(rows, params_.width, count, d.vga_out_kind) != ERR_OK) return ERR_WRITE;
-    if (d.vga_out_kind == CODEC_VGA_TO_SCREEN) return ERR_OK;
-    return deliver_to_bitmap(rows, count, params_.width);
-  }
-  if (d.to_bitmap && writer_ > 0) return deliver_to_writer(rows, count);
-  if (d.to_bitmap) return deliver_to_bitmap(rows, count, uint32_t{params_.width} * 3);
-  if (out_ > 0) return deliver_to_tga(rows, count);
-  return ERR_OK;
+  owned_sink_ = choose_sink();
+  sink_ = owned_sink_ != nullptr ? owned_sink_.get() : &tga_;
+  tga_.set_rows(row_bytes_, bytes_per_pixel_, blocks_);
+  return sink_->start();
 }
 
 ErrorCode DecompressRun::deliver_half_height(uint8_t* const* rows, uint16_t count) {
@@ -470,7 +390,7 @@ ErrorCode DecompressRun::set_up_and_decode() {
   const int32_t rows = int32_t{params_.height} * (codec_screen.double_lines ? 2 : 1);
   d.width = static_cast<int16_t>(params_.width);
   d.height = static_cast<int16_t>(rows);
-  if (!to_screen() && out_ > 0) {
+  if (!to_screen() && tga_.opened()) {
     if (ErrorCode rc = write_tga_header(); rc != ERR_OK) return rc;
   }
   if (ErrorCode rc = place_on_screen(); rc != ERR_OK) return rc;
@@ -484,28 +404,16 @@ ErrorCode DecompressRun::set_up_and_decode() {
   BandRect band{};
   if (CodecStatus rc = codec_decompress_band(strips_, &band); rc != 0) return rc.error();
   if (ErrorCode rc = prepare_target(); rc != ERR_OK) return rc;
-  ErrorCode rc = decode_bands(band);
-  // A band's write failed before anything that came after it.
-  if (behind_.running() && !behind_.finish()) rc = ERR_WRITE;
-  if (rc != ERR_OK) return rc;
-  return put_in_place();
-}
-
-// The streamed file, or the TGA file that holds the rows, replaces the target;
-// an 8-bit door writes the target itself from the BitMap.
-ErrorCode DecompressRun::put_in_place() {
-  const bool tga_rows = out_ > 0 && !to_screen() && !codec_driver.to_bitmap;
-  if ((writer_ > 0 && !file_commit(writer_)) || (tga_rows && !file_commit(out_))) return ERR_WRITE;
-  return ERR_OK;
+  // The streamed file, or the TGA file that holds the rows, replaces the
+  // target; an 8-bit door writes the target itself from the BitMap.
+  return sink_->finish(decode_bands(band));
 }
 
 ErrorCode DecompressRun::finish(ErrorCode rc) {
   CodecDriverState& d = codec_driver;
   // Nothing to learn from the abort: a failing band call has ended the codec run already.
   if (rc != ERR_OK && started_) static_cast<void>(codec_abort());
-  if (writer_ > 0) close_(writer_);
-  if (vga_open_) codec_vga_close(d.vga_out_kind);
-  static_cast<void>(behind_.finish());
+  if (rc != ERR_OK && sink_ != nullptr) sink_->abort();
   if (in_ > 0) codec_finish();
   work_ = platform::HeapBuffer();
   codec_free_io_buffer();
@@ -513,8 +421,7 @@ ErrorCode DecompressRun::finish(ErrorCode rc) {
   strips_ = nullptr;
   d.strip_rows = nullptr;
   if (in_ > 0) file_close(in_);
-  if (out_ > 0) file_close(out_);
-  if (rc != ERR_OK && bitmap_made_) bitmap_free(*bm_);
+  tga_.close();
   return rc;
 }
 

@@ -10,6 +10,7 @@
 #include "core/file_io.h"
 #include "core/line_convert.h"
 #include "formats/tga/tga.h"
+#include "formats/tga/tga_header.h"
 #include "formats/writer_source.h"
 #include "platform/memory/heap_buffer.h"
 
@@ -21,16 +22,12 @@ struct FileCloser {
 };
 
 TgaHeader make_header(const BitMap& bm, int bits) {
-  TgaHeader h{};
-  bool mapped = bits == 8;
-  h.map_type = mapped ? 1 : 0;
-  h.image_type = mapped ? 1 : 2;
-  h.map_length = mapped ? 256 : 0;
-  h.map_entry_bits = mapped ? 24 : 0;
-  h.width = static_cast<uint16_t>(bm.Width);
-  h.height = static_cast<uint16_t>(bm.Height);
-  h.bits = static_cast<uint8_t>(bits);
-  return h;
+  const bool mapped = bits == 8;
+  const TgaColourMap map = mapped ? TgaColourMap{1, 0, 256, 24} : TgaColourMap{};
+  return tga_make_header({.width = static_cast<uint16_t>(bm.Width),
+                          .height = static_cast<uint16_t>(bm.Height),
+                          .bits = static_cast<uint8_t>(bits),
+                          .map = map});
 }
 
 void emit(uint8_t* out, int bits, int r, int g, int b) {

@@ -13,9 +13,13 @@
 
 #include "codec/drivers/decompress_doors.h"
 #include "codec/jpeg/worker_pool.h"
+#include "core/file_io.h"
 #include "core/storage.h"
+#include "formats/tga/tga_header.h"
 #include "platform/memory/heap.h"
+#include "platform/screen/keyboard.h"
 #include "tests/codec/codec_run.h"
+#include "tests/support/failure_causes.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/peer_tools.h"
 #include "tests/support/scratch_dir.h"
@@ -355,6 +359,108 @@ TEST_F(DecompressDriver, FourBitBmpShowsThePicture) {
   for (size_t i = 0; i + 2 < got.data.size(); i += 3) std::swap(got.data[i], got.data[i + 2]);
   // Sixteen colours chosen for the picture stay near it.
   EXPECT_LT(difference(got, img).mean, 30);
+}
+
+// Each sink through the driver: the TGA file, the row writers into BMP and
+// TIFF, a 24-bit BitMap and the VGA output stage into an 8-bit BitMap. Esc
+// after the first band stops the run half-way: the codec is aborted, the
+// code is ERR_ABORTED, nothing is leaked and no file is left; a file sink's
+// write that fails under a file-size limit costs no file either.
+struct SinkRun {
+  const char* name;
+  bool file;  // a file sink, which a file-size limit fails
+  bool palette;
+  ErrorCode (*run)(const char* source, const char* target, BitMap* bm);
+};
+const SinkRun kSinkRuns[] = {
+    {"TGA16 file", true, false,
+     [](const char* s, const char* t, BitMap*) { return decompress_to_tga(s, t, OUTPUT_TGA16); }},
+    {"TGA32 file", true, false,
+     [](const char* s, const char* t, BitMap*) { return decompress_to_tga(s, t, OUTPUT_TGA32); }},
+    {"BMP row writer", true, false,
+     [](const char* s, const char* t, BitMap*) { return decompress_to_bmp(s, t, OUTPUT_BMP24); }},
+    {"TIFF row writer", true, false,
+     [](const char* s, const char* t, BitMap*) { return decompress_to_tif(s, t, OUTPUT_TIF24); }},
+    {"BitMap", false, false,
+     [](const char* s, const char*, BitMap* bm) { return decompress_to_bitmap(s, bm, DECOMPRESS_DEPTH_24); }},
+    {"VGA output stage", false, true,
+     [](const char* s, const char*, BitMap* bm) { return decompress_to_bitmap(s, bm, DECOMPRESS_DEPTH_8); }},
+};
+
+class RowSinks : public DecompressDriver {
+ protected:
+  void TearDown() override {
+    codec_esc_abort = 0;
+    DecompressDriver::TearDown();
+  }
+  // A picture of many bands, larger than the file-size limit in every output.
+  std::string source(bool palette) {
+    std::array<uint8_t, KORV_PALETTE_BYTES> map{};
+    for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(i / 3);
+    Pixels img = synthetic(300, 120, 3);
+    return sources_.write(palette ? "p.cmp" : "in.jpg",
+                          bytes_of(palette ? korv_file(img, false, true, map.data()) : jfif_file(img, false)));
+  }
+  ScratchDir sources_;
+};
+
+TEST_F(RowSinks, AnAbortHalfWayLeavesNothing) {
+  for (const SinkRun& sink : kSinkRuns) {
+    SCOPED_TRACE(sink.name);
+    const std::string src = source(sink.palette);
+    ScratchDir out;
+    const size_t live = platform::heap_live_count();
+    codec_esc_abort = 1;
+    platform::keyboard_set_script("\x1b");
+    BitMap bm;
+    EXPECT_EQ(sink.run(src.c_str(), out.file("o").c_str(), &bm), ERR_ABORTED);
+    codec_esc_abort = 0;
+    EXPECT_EQ(codec_active, CODEC_IDLE);
+    EXPECT_EQ(bm.Flags & BMF_ALLOCATED, 0);
+    EXPECT_EQ(platform::heap_live_count(), live);
+    EXPECT_TRUE(failures::snapshot(out.path()).empty());
+    // Without the key the same run goes to its end.
+    EXPECT_EQ(sink.run(src.c_str(), out.file("o").c_str(), &bm), ERR_OK);
+    bitmap_free(bm);
+  }
+}
+
+TEST_F(RowSinks, AFileSinksFailedWriteCostsNoFile) {
+  failures::RunDirs dirs;
+  for (const SinkRun& sink : kSinkRuns) {
+    if (!sink.file) continue;
+    SCOPED_TRACE(sink.name);
+    const std::string src = source(sink.palette);
+    const auto dir = dirs.fresh();
+    const std::string target = (dir / "OUT.IMG").string();
+    const failures::ChildEnd end = failures::run_under(failures::Cause::kFileSizeLimit, dir, {}, [&] {
+      return static_cast<int>(sink.run(src.c_str(), target.c_str(), nullptr));
+    });
+    ASSERT_TRUE(end.set_up);
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.result, ERR_WRITE);
+    EXPECT_EQ(failures::nothing_lost({}, end.after, false, "OUT.IMG", ""), "");
+  }
+}
+
+// The driver's TGA header is the builder's, in the layout the files had
+// before: type 2, the KORV origin, 0x20 for a top-down file.
+TEST_F(RowSinks, TheTgaFileHeaderOfEachDepth) {
+  ScratchDir dir;
+  Pixels img = synthetic(261, 3, 3);
+  const std::string src = dir.write("in.jpg", bytes_of(jfif_file(img, true)));
+  const int16_t kinds[] = {OUTPUT_TGA16, OUTPUT_TGA24, OUTPUT_TGA32};
+  const uint8_t bits[] = {16, 24, 32};
+  for (size_t k = 0; k < 3; ++k) {
+    ASSERT_EQ(decompress_to_tga(src.c_str(), dir.file("o.tga").c_str(), kinds[k]), ERR_OK);
+    const auto f = file_bytes(dir.file("o.tga"));
+    ASSERT_GE(f.size(), 18u);
+    const std::vector<uint8_t> head(f.begin(), f.begin() + 18);
+    const std::vector<uint8_t> literal = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 1, 3, 0, bits[k], 0x20};
+    EXPECT_EQ(head, literal) << bits[k];
+    const TgaHeader built = tga_make_header({.width = 261, .height = 3, .bits = bits[k], .descriptor = 0x20});
+    EXPECT_EQ(std::memcmp(head.data(), &built, 18), 0) << bits[k];
+  }
 }
 
 }  // namespace

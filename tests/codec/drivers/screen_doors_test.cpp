@@ -12,6 +12,7 @@
 #include "codec/drivers/compress_doors.h"
 #include "codec/drivers/decompress_doors.h"
 #include "codec/drivers/decompress_driver.h"
+#include "core/file_io.h"
 #include "core/storage.h"
 #include "formats/compress_source.h"
 #include "display/vga/display_settings.h"
@@ -21,6 +22,8 @@
 #include "display/targa/targa_view.h"
 #include "display/console/text_console.h"
 #include "display/view/vga_view.h"
+#include "platform/memory/heap.h"
+#include "platform/screen/keyboard.h"
 #include "platform/screen/screen_renderer.h"
 #include "platform/screen/targa_picture.h"
 #include "platform/video/vga.h"
@@ -241,6 +244,30 @@ TEST_F(ScreenDoors, TheBoardReducesEverySampling) {
     ASSERT_EQ(decompress_to_targa(big.c_str(), 0, 0), ERR_OK);
     const platform::ScreenPicture shown = platform::render_targa_picture();
     EXPECT_EQ(shown, painted(big, DECOMPRESS_DEPTH_24, 0, 0, true, 512, 480));
+  }
+}
+
+// The screen's sinks, display memory (the board) and the VGA output stage
+// (a palette KORV file on an 8-bit screen), stopped by Esc after the first
+// band: ERR_ABORTED, the codec idle, nothing leaked; the next run shows the
+// whole picture as a run that was never stopped does.
+TEST_F(ScreenDoors, AnAbortHalfWayEndsEachScreenSinkCleanly) {
+  for (bool board : {true, false}) {
+    SCOPED_TRACE(board ? "display memory" : "VGA output stage");
+    start(board ? kHicolor24 : kSuperVga8, board ? "32" : "none");
+    const std::string path = file("a.cmp", 200, 150, COMPRESS_FORMAT_KORV, 20, false, board ? 0 : 1);
+    auto run = [&] { return board ? decompress_to_targa(path.c_str(), 0, 0) : decompress_to_vga(path.c_str(), 0, 0); };
+    ASSERT_EQ(run(), ERR_OK);
+    const platform::ScreenPicture whole = board ? platform::render_targa_picture() : platform::render_screen();
+    const size_t live = platform::heap_live_count();
+    codec_esc_abort = 1;
+    platform::keyboard_set_script("\x1b");
+    EXPECT_EQ(run(), ERR_ABORTED);
+    codec_esc_abort = 0;
+    EXPECT_EQ(codec_active, CODEC_IDLE);
+    EXPECT_EQ(platform::heap_live_count(), live);
+    ASSERT_EQ(run(), ERR_OK);
+    EXPECT_EQ(board ? platform::render_targa_picture() : platform::render_screen(), whole);
   }
 }
 
