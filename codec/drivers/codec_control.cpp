@@ -73,6 +73,7 @@ JpegScanParams scan_params() {
   s.channel_bits = p.channel_bits;
   s.channel_padding = p.channel_padding;
   s.component_set = p.component_set;
+  s.image_components = static_cast<uint16_t>(codec_driver.components);
   s.sampling_h = p.sampling_h;
   s.sampling_v = p.sampling_v;
   s.quant = p.quant_tables;

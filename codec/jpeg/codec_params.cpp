@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "codec/jpeg/decode_target.h"
 #include "core/errors.h"
 
 namespace {
@@ -129,6 +130,7 @@ const std::array<uint16_t, 3> model_channels = {3, 1, 0};
 
 CodecParams jpeg_params;
 JpegScanParams jpeg_scan_params;
+DecodeTarget decode_target;
 alignas(64) JpegScan jpeg_scan;  // read by worker threads, apart from jpeg_dc_pred
 alignas(32) thread_local constinit std::array<JpegBlock, JPEG_MCU_BLOCKS> jpeg_mcu_blocks{};
 // Written for every block while worker threads read the scan state: a line of its own.
@@ -277,6 +279,7 @@ CodecStatus jpeg_dedupe_tables(uint16_t* count, uint16_t kind, std::span<const u
 void codec_params_reset() {
   jpeg_params = CodecParams{};
   jpeg_scan_params = JpegScanParams{};
+  decode_target = DecodeTarget{};
   jpeg_scan = JpegScan{};
   for (JpegBlock& b : jpeg_mcu_blocks) b.fill(0);
   jpeg_dc_pred.fill(0);

@@ -144,6 +144,7 @@ struct JpegScanParams {
   Words4 channel_bits;
   Words4 channel_padding;
   uint16_t component_set;
+  uint16_t image_components;  // of the image: 1 for a grey one, else 3 (0 counts as 3)
   Words4 sampling_h;
   Words4 sampling_v;
   TablePtrs quant;
