@@ -3,6 +3,7 @@
 // reads and writes compressed bytes.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "codec/containers/compressed_identify.h"
 #include "codec/containers/output_format.h"
@@ -124,5 +125,9 @@ void codec_free_block(void* block);
 CodecStatus codec_read_callback(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t* flag);
 CodecStatus codec_write_callback(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t flag);
 uint32_t codec_write_block(void* context, const void* buffer, uint16_t size, uint16_t count, int handle);
+
+// Identifies the file into codec_driver's width, height, bits, src_bits (and
+// korv_flags for KORV).
+CodecFileType codec_identify_file(const std::string& path);
 
 void codec_driver_state_reset();  // tests: both records back to zero
