@@ -16,8 +16,8 @@ constexpr uint16_t CODEC_IDENTIFY_TIFF_ENTRIES = 23;
 // What identification reads of a file; a field the file gives nothing for
 // keeps the value it came in with.
 struct FileIdentity {
-  int16_t width;       // the first bytes read as a TGA header
-  int16_t height;      //
+  int16_t width;       // of the first bytes read as a TGA header
+  int16_t height;      // likewise
   int16_t bits;        // that header's depth, or the depth fileinfo_get reports
   int16_t src_bits;    // the depth byte of that header
   uint8_t korv_flags;  // KORV_FLAG_* of a KORV header

@@ -17,8 +17,8 @@ struct DecodeScreen {
   int16_t scale;                // 1: pixel for pixel; 2: reduced by decode_scale
   bool double_lines;            // a half-height image: every stored row shown twice
   uint16_t segment;             // the display window's segment
-  int16_t width;                // the screen's size: nothing is written from there on
-  int16_t height;               //
+  int16_t width;                // the screen's size: nothing is written at or past it
+  int16_t height;               // in lines, counted up from the bottom
   int16_t page;                 // the window shown when the decode starts; -1 = none
   ScreenAddressFn row_address;  // maps a pixel to its window offset and window
   bool* row_split;              // raised by row_address when the line crosses its window's end
