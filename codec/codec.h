@@ -17,6 +17,7 @@
 #include "codec/containers/jtif_container.h"
 #include "codec/containers/korv_format.h"
 #include "codec/containers/output_format.h"
+#include "codec/drivers/compress_settings.h"
 #include "codec/jpeg/scan_drivers.h"
 #include "codec/jpeg/strip_planner.h"
 #include "codec/jpeg/worker_pool.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/byte_order.h"
-#include "codec/drivers/codec_driver_state.h"
 #include "codec/containers/korv_format.h"
 #include "core/errors.h"
 #include "core/file_headers.h"
@@ -36,10 +35,10 @@ class OpenFile {
 // The depth fileinfo_get reports, or false when it does not know the file.
 bool file_depth(const std::string& path, FileInfo* info) { return fileinfo_get(path, info) == ERR_OK; }
 
-CodecFileType source_result(const std::string& path, CodecFileType type) {
+CodecFileType source_result(const std::string& path, FileIdentity* id, CodecFileType type) {
   FileInfo info{};
   if (!file_depth(path, &info)) return CODEC_TYPE_UNKNOWN;
-  codec_driver.bits = info.BitsPerPixel;
+  id->bits = info.BitsPerPixel;
   return type;
 }
 
@@ -66,8 +65,7 @@ bool has_soi(const Header& h, uint16_t got) {
   return false;
 }
 
-bool looks_like_tga() {
-  const CodecDriverState& d = codec_driver;
+bool looks_like_tga(const FileIdentity& d) {
   const uint16_t width = static_cast<uint16_t>(d.width), height = static_cast<uint16_t>(d.height);
   const int16_t depth = d.bits;
   return width != 0 && height != 0 && depth >= 8 && depth <= 32 && uint32_t{uint16_t(depth / 8)} * width <= 65535;
@@ -75,8 +73,8 @@ bool looks_like_tga() {
 
 }  // namespace
 
-CodecFileType codec_identify_file(const std::string& path) {
-  CodecDriverState& d = codec_driver;
+CodecFileType identify_compressed_file(const std::string& path, FileIdentity* id) {
+  FileIdentity& d = *id;
   d.src_bits = 0;
   OpenFile file(path);
   if (file.handle() <= 0) return CODEC_TYPE_UNKNOWN;
@@ -97,29 +95,29 @@ CodecFileType codec_identify_file(const std::string& path) {
   }
   if (got >= 3 && h[0] == 0x0A && (h[1] == 5 || h[1] == 3) && h[2] == 1) {
     file.close();
-    return source_result(path, CODEC_TYPE_PCX);
+    return source_result(path, id, CODEC_TYPE_PCX);
   }
   if (got >= 3 && std::memcmp(h.data(), "GIF", 3) == 0) {
     file.close();
-    return source_result(path, CODEC_TYPE_GIF);
+    return source_result(path, id, CODEC_TYPE_GIF);
   }
   if (got >= 8 && h[0] == 'I' && h[1] == 'I' && h[2] == 42) {
     if (tiff_is_jpeg(file.handle(), h)) return CODEC_TYPE_JTIF;
     file.close();
-    return source_result(path, CODEC_TYPE_TIFF);
+    return source_result(path, id, CODEC_TYPE_TIFF);
   }
   if (got >= 4 && h[0] == 'M' && h[1] == 'M' && h[2] == 0 && h[3] == 42) {
     file.close();
-    return source_result(path, CODEC_TYPE_TIFF);
+    return source_result(path, id, CODEC_TYPE_TIFF);
   }
   if (got >= 2 && h[0] == 'B' && h[1] == 'M') {
     file.close();
-    return source_result(path, CODEC_TYPE_BMP);
+    return source_result(path, id, CODEC_TYPE_BMP);
   }
   file.close();
   // Bytes FF D8 FF in the pixels of another kind of file make no JPEG of it.
   FileInfo info{};
   if (has_soi(h, got) && file_depth(path, &info) && info.Format == FMT_JFIF) return CODEC_TYPE_JFIF;
-  if (got > offsetof(TgaHeader, bits) && looks_like_tga()) return CODEC_TYPE_TGA;
+  if (got > offsetof(TgaHeader, bits) && looks_like_tga(d)) return CODEC_TYPE_TGA;
   return CODEC_TYPE_UNKNOWN;
 }

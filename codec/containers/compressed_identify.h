@@ -13,5 +13,13 @@ enum [[nodiscard]] CodecFileType : int16_t{
 
 constexpr uint16_t CODEC_IDENTIFY_TIFF_ENTRIES = 23;
 
-// Fills codec_driver's width, height, bits, src_bits (and korv_flags for KORV).
-CodecFileType codec_identify_file(const std::string& path);
+// What identification reads of a file; a field the file gives nothing for
+// keeps the value it came in with.
+struct FileIdentity {
+  int16_t width;       // of the first bytes read as a TGA header
+  int16_t height;      // likewise
+  int16_t bits;        // that header's depth, or the depth fileinfo_get reports
+  int16_t src_bits;    // the depth byte of that header
+  uint8_t korv_flags;  // KORV_FLAG_* of a KORV header
+};
+CodecFileType identify_compressed_file(const std::string& path, FileIdentity* id);

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "codec/drivers/codec_control.h"
-#include "codec/drivers/codec_driver_state.h"
 #include "codec/jpeg/data_stream.h"
 #include "core/byte_order.h"
 #include "core/errors.h"
@@ -102,7 +100,7 @@ CodecStatus skip_uncounted_thumbnail(uint32_t w, uint32_t h) {
   uint8_t next = 0;
   if (rc == 0) rc = copy(&next, 1);
   if (rc == 0) rc = next != 0xFF ? skip(static_cast<int32_t>(2 * w * h - 1)) : skip(-1);
-  codec_driver.read_size = 0;
+  jfif_reader.thumbnail_skipped = true;
   return rc;
 }
 
@@ -179,7 +177,6 @@ CodecStatus jfif_read_sof() {
   if (b[0] != 8 || (n != 1 && n != 3) || length != 6 + 3 * n) return ERR_BAD_FORMAT;
   run->height = read_be16(&b[1]);
   run->width = read_be16(&b[3]);
-  codec_driver.components = static_cast<int16_t>(n);
   jfif_reader.frame_components = n;
   for (uint16_t c = 0; c < n; ++c) {
     const uint8_t sampling = b[7 + 3 * c], selector = b[8 + 3 * c];
@@ -189,7 +186,8 @@ CodecStatus jfif_read_sof() {
     jfif_reader.quant_selector[c] = selector;
   }
   if (n == 1) run->sampling_h[0] = run->sampling_v[0] = 1;
-  codec_driver.mcu8 = run->sampling_h[0] == 1 && run->sampling_h[1] == 1 && run->sampling_h[2] == 1;
+  jfif_reader.frame_mcu8 = run->sampling_h[0] == 1 && run->sampling_h[1] == 1 && run->sampling_h[2] == 1;
+  jfif_reader.frame_read = true;
   return 0;
 }
 

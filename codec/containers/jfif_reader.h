@@ -11,6 +11,9 @@ struct JfifReaderState {
   bool app0_expected;
   bool block_seen;
   uint16_t frame_components;
+  bool frame_read;         // the frame header was read whole
+  bool frame_mcu8;         // then: every component sampled 1x1
+  bool thumbnail_skipped;  // past an uncounted thumbnail: fixed-size reads are over
   std::array<uint8_t, 3> quant_selector;
   std::array<uint8_t, 3> dc_selector;
   std::array<uint8_t, 3> ac_selector;

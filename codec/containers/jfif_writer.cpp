@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "codec/drivers/codec_driver_state.h"
 #include "codec/jpeg/data_stream.h"
+#include "codec/jpeg/scan_drivers.h"
 #include "core/errors.h"
 
 namespace {
@@ -70,7 +70,7 @@ CodecStatus jfif_number_tables(uint16_t kind, const TablePtrs& tables, uint16_t 
 
 CodecStatus jfif_write_header(const CodecParams* params) {
   run = params;
-  components = static_cast<uint16_t>(codec_driver.components == 1 || params->component_set == 1 ? 1 : 3);
+  components = jpeg_coded_components();
   if (params->component_set > 1) return ERR_COMPONENTS;
   const uint8_t soi[] = {0xFF, 0xD8};
   CodecStatus rc = Segment::put(soi, sizeof soi);
@@ -125,7 +125,7 @@ CodecStatus jfif_write_app0_body() {
 }
 
 CodecStatus jfif_write_signature() {
-  const std::string_view text = codec_driver.top_down ? JFIF_SIGNATURE_TOP_DOWN : JFIF_SIGNATURE_BOTTOM_UP;
+  const std::string_view text = run->top_down ? JFIF_SIGNATURE_TOP_DOWN : JFIF_SIGNATURE_BOTTOM_UP;
   Segment s(0xFE);
   s.append(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   s.byte(0);

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "codec/drivers/codec_control.h"
-#include "codec/drivers/codec_driver_state.h"
 #include "codec/jpeg/data_stream.h"
 #include "codec/jpeg/scan_drivers.h"
 #include "codec/jpeg/strip_planner.h"
@@ -48,6 +46,7 @@ const std::array<JtifEntry, JTIF_YCC_ENTRIES> jtif_ycc_entries = {{
 }};
 // One component is BlackIsZero, as every TIFF reader expects of a grey image.
 const std::array<uint16_t, 4> jtif_photometric_by_set = {TIFF_YCBCR, TIFF_BLACK_IS_ZERO, TIFF_RGB, TIFF_SEPARATED};
+JtifFindings jtif_found;
 
 namespace {
 
@@ -174,7 +173,10 @@ CodecStatus apply_template_entry(ReaderState& r, const JtifEntry& t, const JtifE
       else if (v == 6) p.component_set = 0;
       else return ERR_BAD_FORMAT;
       return 0;
-    case TIFF_TAG_ORIENTATION: codec_driver.file_top_down = !(v == 1 || v == 2 || v == 5 || v == 6); return 0;
+    case TIFF_TAG_ORIENTATION:
+      jtif_found.orientation_seen = true;
+      jtif_found.file_top_down = !(v == 1 || v == 2 || v == 5 || v == 6);
+      return 0;
     case TIFF_TAG_SAMPLES_PER_PIXEL:
       if (v == 1) p.color_model = 1;
       else if (v == 3) p.color_model = 0;
@@ -411,7 +413,7 @@ CodecStatus jtif_write_header(const CodecParams* params) {
                                                         l.quant,
                                                         l.dc,
                                                         l.ac,
-                                                        codec_driver.top_down ? 3u : 1u};
+                                                        p.top_down ? 3u : 1u};
   Bytes b;
   b.raw("II", 2);
   b.u16(42);
@@ -461,6 +463,7 @@ CodecStatus jtif_write_tile_tables(const CodecParams* params) {
 }
 
 CodecStatus jtif_read_header(CodecParams* params) {
+  jtif_found = JtifFindings{};
   ReaderState r{};
   r.run = params;
   uint8_t head[10];
@@ -475,7 +478,7 @@ CodecStatus jtif_read_header(CodecParams* params) {
   if (r.matched < kMinimumTemplateEntries || !r.set_seen) return ERR_BAD_FORMAT;
   const uint16_t coded = component_sets[params->component_set].count;
   if (coded == 0 || coded != r.samples) return ERR_BAD_FORMAT;
-  codec_driver.components = static_cast<int16_t>(r.samples);
+  jtif_found.samples = static_cast<uint16_t>(r.samples);
   if (r.tile_counts_count == 0 || r.tile_counts_count != r.tile_offsets_count || r.tile_counts_count > 0xFFFF)
     return ERR_BAD_FORMAT;
   if (jpeg_alloc_tile_arrays(r.tile_counts_count) != 0) return ERR_NO_MEMORY;
@@ -494,6 +497,7 @@ CodecStatus jtif_read_header(CodecParams* params) {
 int16_t jtif_compare_offsets(const int32_t* a, const int32_t* b) { return *a < *b ? -1 : *a > *b ? 1 : 0; }
 
 void jtif_container_reset() {
+  jtif_found = JtifFindings{};
   tables_offset = 0;
   spare_dc.fill(0);
   spare_ac.fill(0);

@@ -35,6 +35,14 @@ CodecStatus jtif_layout(const CodecParams& params, uint16_t samples, JtifLayout*
 
 CodecStatus jtif_write_header(const CodecParams* params);
 CodecStatus jtif_write_tile_tables(const CodecParams* params);
+// What the last header read found that the driver keeps.
+struct JtifFindings {
+  uint16_t samples;       // components per pixel once checked; 0 before
+  bool orientation_seen;  // the header gives the row order
+  bool file_top_down;     // then: the top line is stored first
+};
+extern JtifFindings jtif_found;
+
 CodecStatus jtif_read_header(CodecParams* params);
 int16_t jtif_compare_offsets(const int32_t* a, const int32_t* b);
 

@@ -1,10 +1,8 @@
-// The output format and quality factor of a compression run: which
-// container, whether a palette may be stored, and the Qfactor, sampling and
-// half-height settings derived from a number or a named preset.
+// The output formats of a compression run (which container, with or
+// without KORV coding) and the named quality presets with the Qfactor,
+// sampling and half-height settings each stands for.
 #pragma once
 #include <cstdint>
-
-#include "core/errors.h"
 
 enum CompressFormat : int16_t {
   COMPRESS_FORMAT_KORV = 0,
@@ -36,8 +34,3 @@ struct QualityPresetEntry {
 };
 // Entry k is the preset -(k + 1).
 extern const QualityPresetEntry quality_presets[9];
-
-// Resets the compressor's settings in codec_driver, then records the format
-// and the quality: ERR_OK, ERR_BAD_FORMAT or ERR_QFACTOR.
-ErrorCode codec_set_format(int16_t format, int16_t qfactor, int16_t save_palette);
-ErrorCode codec_set_quality(int16_t qfactor);

@@ -14,9 +14,6 @@
 #include "platform/memory/heap.h"
 
 int16_t codec_active = CODEC_IDLE;
-std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4> jpeg_qtables;
-std::array<std::array<uint8_t, DC_TABLE_BYTES>, 2> jpeg_dc_tables;
-std::array<std::array<uint8_t, AC_TABLE_BYTES>, 2> jpeg_ac_tables;
 
 namespace {
 
@@ -73,6 +70,7 @@ JpegScanParams scan_params() {
   s.channel_bits = p.channel_bits;
   s.channel_padding = p.channel_padding;
   s.component_set = p.component_set;
+  s.image_components = static_cast<uint16_t>(codec_driver.components);
   s.sampling_h = p.sampling_h;
   s.sampling_v = p.sampling_v;
   s.quant = p.quant_tables;
@@ -322,11 +320,31 @@ CodecStatus start_tile_walk() {
   return 0;
 }
 
+// What a header gave that the drivers keep, failed reads included.
+void keep_jfif_findings() {
+  CodecDriverState& d = codec_driver;
+  if (jfif_reader.frame_components != 0) d.components = static_cast<int16_t>(jfif_reader.frame_components);
+  if (jfif_reader.frame_read) d.mcu8 = jfif_reader.frame_mcu8;
+}
+
+void keep_jtif_findings() {
+  CodecDriverState& d = codec_driver;
+  if (jtif_found.orientation_seen) d.file_top_down = jtif_found.file_top_down;
+  if (jtif_found.samples != 0) d.components = static_cast<int16_t>(jtif_found.samples);
+}
+
 CodecStatus read_header() {
+  CodecStatus rc = 0;
   switch (jpeg_params.container) {
     case CODEC_CONTAINER_KORV: return 0;
-    case CODEC_CONTAINER_JFIF: return jfif_read_markers(&jpeg_params);
-    case CODEC_CONTAINER_JTIF: return jtif_read_header(&jpeg_params);
+    case CODEC_CONTAINER_JFIF:
+      rc = jfif_read_markers(&jpeg_params);
+      keep_jfif_findings();
+      return rc;
+    case CODEC_CONTAINER_JTIF:
+      rc = jtif_read_header(&jpeg_params);
+      keep_jtif_findings();
+      return rc;
     default: return ERR_BAD_FORMAT;
   }
 }
@@ -380,6 +398,7 @@ CodecStatus codec_compress_start(CodecParams* params) {
   jpeg_free_tile_arrays();
   jpeg_params = *params;
   CodecParams& p = jpeg_params;
+  p.top_down = codec_driver.top_down;
   if (p.write_fn == nullptr) return ERR_NO_CALLBACK;
   if (p.component_set >= component_sets.size()) return ERR_COMPONENTS;
   CodecStatus rc = plan_run(CODEC_MODE_COMPRESS);

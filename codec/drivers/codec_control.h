@@ -15,9 +15,6 @@ struct BandRect {
 enum CodecActivity : int16_t { CODEC_IDLE = 0, CODEC_COMPRESSING = 1, CODEC_DECOMPRESSING = 2 };
 
 extern int16_t codec_active;
-extern std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4> jpeg_qtables;
-extern std::array<std::array<uint8_t, DC_TABLE_BYTES>, 2> jpeg_dc_tables;
-extern std::array<std::array<uint8_t, AC_TABLE_BYTES>, 2> jpeg_ac_tables;
 
 CodecStatus codec_compress_start(CodecParams* params);
 CodecStatus codec_compress_band(uint8_t* const* rows, BandRect* next);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec/containers/jfif_reader.h"
 #include "codec/containers/korv_format.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -143,7 +144,8 @@ CodecStatus codec_read_callback(uint8_t** buffer, int32_t position, uint16_t* le
       return ERR_READ;
   }
   // Requests are cut to the buffer's capacity; io_length only records the last count.
-  const uint16_t asked = d.read_size > 0 ? static_cast<uint16_t>(d.read_size) : *length;
+  const bool fixed = d.read_size > 0 && !jfif_reader.thumbnail_skipped;
+  const uint16_t asked = fixed ? static_cast<uint16_t>(d.read_size) : *length;
   const uint16_t wanted = std::min(asked, d.io_capacity);
   uint16_t got = wanted == 0 ? 0 : file_read(d.in_handle, d.io_buffer, wanted);
   if (!d.korv_input) {
@@ -184,4 +186,16 @@ uint32_t codec_write_block(void*, const void* buffer, uint16_t size, uint16_t co
 void codec_driver_state_reset() {
   codec_driver = CodecDriverState{};
   codec_screen = CodecScreenOut{};
+}
+
+CodecFileType codec_identify_file(const std::string& path) {
+  CodecDriverState& d = codec_driver;
+  FileIdentity id{d.width, d.height, d.bits, d.src_bits, d.korv_flags};
+  const CodecFileType kind = identify_compressed_file(path, &id);
+  d.width = id.width;
+  d.height = id.height;
+  d.bits = id.bits;
+  d.src_bits = id.src_bits;
+  d.korv_flags = id.korv_flags;
+  return kind;
 }

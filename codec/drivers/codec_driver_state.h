@@ -3,11 +3,13 @@
 // reads and writes compressed bytes.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "codec/containers/compressed_identify.h"
 #include "codec/containers/output_format.h"
 #include "codec/drivers/vga_output.h"
 #include "codec/jpeg/codec_params.h"
+#include "codec/jpeg/decode_target.h"
 #include "core/errors.h"
 #include "display/svga/svga_bank.h"
 
@@ -78,9 +80,6 @@ struct CodecDriverState {
   uint32_t stream_start;        // file offset of the compressed stream's first byte
 };
 
-// Screen position (offset out, window out) of a pixel; the last word is -1.
-using ScreenAddressFn = void (*)(uint16_t* offset, int16_t* page, int16_t x, int16_t y, int16_t flag);
-
 // The state of decoding straight into display memory.
 struct CodecScreenOut {
   bool vga_rows;                // rows that cross the end of a 64 KB VGA window are split there
@@ -90,7 +89,7 @@ struct CodecScreenOut {
   int16_t origin_y;             // and of its first row
   int16_t bits;                 // bits per screen pixel
   uint16_t segment;             // the display window's segment
-  int16_t page;                 // the window selected last; -1 = none yet
+  int16_t page;                 // the window shown when a decode starts; -1 = none yet
   ScreenAddressFn row_address;  // maps a pixel to its window offset and window
   BankSwitchFn page_select;     // selects a window
   uint16_t io_base;             // the TARGA board's I/O base, for its page select
@@ -126,5 +125,9 @@ void codec_free_block(void* block);
 CodecStatus codec_read_callback(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t* flag);
 CodecStatus codec_write_callback(uint8_t** buffer, int32_t position, uint16_t* length, uint16_t flag);
 uint32_t codec_write_block(void* context, const void* buffer, uint16_t size, uint16_t count, int handle);
+
+// Identifies the file into codec_driver's width, height, bits, src_bits (and
+// korv_flags for KORV).
+CodecFileType codec_identify_file(const std::string& path);
 
 void codec_driver_state_reset();  // tests: both records back to zero

@@ -7,6 +7,7 @@
 #include "codec/containers/compressed_identify.h"
 #include "codec/containers/korv_format.h"
 #include "codec/containers/output_format.h"
+#include "codec/drivers/compress_settings.h"
 #include "core/errors.h"
 #include "core/file_headers.h"
 #include "core/file_io.h"

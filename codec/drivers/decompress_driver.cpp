@@ -9,11 +9,13 @@
 
 #include "codec/drivers/codec_control.h"
 #include "codec/drivers/codec_driver_state.h"
+#include "codec/drivers/decode_target_setup.h"
 #include "codec/containers/compressed_identify.h"
 #include "codec/containers/korv_format.h"
 #include "codec/drivers/vga_output.h"
 #include "codec/drivers/row_sinks.h"
 #include "codec/drivers/tga_file_sink.h"
+#include "codec/jpeg/scan_drivers.h"
 #include "core/byte_order.h"
 #include "core/decode_scale.h"
 #include "core/errors.h"
@@ -394,6 +396,7 @@ ErrorCode DecompressRun::set_up_and_decode() {
     if (ErrorCode rc = write_tga_header(); rc != ERR_OK) return rc;
   }
   if (ErrorCode rc = place_on_screen(); rc != ERR_OK) return rc;
+  jpeg_decoder_set_target(codec_decode_target());
   d.out_row = static_cast<int16_t>(d.height - 1);
   if (d.components == 1) {
     for (int i = 0; i < 256; ++i) std::fill_n(palette_.begin() + 3 * i, 3, static_cast<uint8_t>(i));
@@ -462,20 +465,6 @@ ErrorCode codec_decompress_file(const char* source, const char* output, BitMap* 
                                 RowWriterWriteRowsFn write_rows, RowWriterCloseFn close) {
   DecompressRun run(source, output, bm, open, write_rows, close);
   return run.run();
-}
-
-void korv_average_lines(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32_t bytes, uint16_t bytes_per_pixel) {
-  if (bytes_per_pixel != 2) {
-    for (uint32_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i]) >> 1);
-    return;
-  }
-  for (uint32_t i = 0; i + 1 < bytes; i += 2) {
-    const uint16_t wa = read_le16(&a[i]), wb = read_le16(&b[i]);
-    uint16_t w = 0;
-    for (int shift = 0; shift <= 10; shift += 5)
-      w = static_cast<uint16_t>(w | ((((wa >> shift) & 31) + ((wb >> shift) & 31)) >> 1) << shift);
-    write_le16(&out[i], w);
-  }
 }
 
 void korv_interpolate_lines(uint8_t* work, const uint8_t* const* lines, uint16_t count, uint32_t bytes_per_line,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "codec/jpeg/line_average.h"
 #include "core/bitmap.h"
 #include "core/errors.h"
 
@@ -27,8 +28,6 @@ ErrorCode codec_decompress_init(const std::string& path);
 ErrorCode codec_decompress_file(const char* source, const char* output, BitMap* bm, RowWriterOpenFn open,
                                 RowWriterWriteRowsFn write_rows, RowWriterCloseFn close);
 
-// Each byte (A + B) >> 1; 5-5-5 words field by field, top bit 0.
-void korv_average_lines(uint8_t* out, const uint8_t* a, const uint8_t* b, uint32_t bytes, uint16_t bytes_per_pixel);
 // From count stored lines, 2 x count lines into work: stored, then the average
 // with the next; the last stored line twice.
 void korv_interpolate_lines(uint8_t* work, const uint8_t* const* lines, uint16_t count, uint32_t bytes_per_line,

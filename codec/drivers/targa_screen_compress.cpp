@@ -3,6 +3,7 @@
 #include "codec/containers/compressed_identify.h"
 #include "codec/containers/korv_format.h"
 #include "codec/containers/output_format.h"
+#include "codec/drivers/compress_settings.h"
 #include "codec/drivers/codec_control.h"
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/drivers/compress_driver.h"

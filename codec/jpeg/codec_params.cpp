@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "codec/jpeg/decode_target.h"
 #include "core/errors.h"
 
 namespace {
@@ -38,7 +39,8 @@ constexpr CodecParams kDefaultParams = {.width = 0,
                                         .window_x0 = 0,
                                         .window_y0 = 0,
                                         .window_x1 = 0xFFFF,
-                                        .window_y1 = 0xFFFF};
+                                        .window_y1 = 0xFFFF,
+                                        .top_down = false};
 
 // Huffman counts must form a prefix code, with symbols the coder can use:
 // DC categories up to 11, AC sizes up to 10.
@@ -129,6 +131,10 @@ const std::array<uint16_t, 3> model_channels = {3, 1, 0};
 
 CodecParams jpeg_params;
 JpegScanParams jpeg_scan_params;
+DecodeTarget decode_target;
+std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4> jpeg_qtables;
+std::array<std::array<uint8_t, DC_TABLE_BYTES>, 2> jpeg_dc_tables;
+std::array<std::array<uint8_t, AC_TABLE_BYTES>, 2> jpeg_ac_tables;
 alignas(64) JpegScan jpeg_scan;  // read by worker threads, apart from jpeg_dc_pred
 alignas(32) thread_local constinit std::array<JpegBlock, JPEG_MCU_BLOCKS> jpeg_mcu_blocks{};
 // Written for every block while worker threads read the scan state: a line of its own.
@@ -277,6 +283,7 @@ CodecStatus jpeg_dedupe_tables(uint16_t* count, uint16_t kind, std::span<const u
 void codec_params_reset() {
   jpeg_params = CodecParams{};
   jpeg_scan_params = JpegScanParams{};
+  decode_target = DecodeTarget{};
   jpeg_scan = JpegScan{};
   for (JpegBlock& b : jpeg_mcu_blocks) b.fill(0);
   jpeg_dc_pred.fill(0);

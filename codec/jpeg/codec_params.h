@@ -52,6 +52,7 @@ struct CodecParams {
   uint16_t window_y0;
   uint16_t window_x1;
   uint16_t window_y1;
+  bool top_down;  // coding: the source's rows come top line first
 };
 
 enum CodecContainer : uint16_t { CODEC_CONTAINER_KORV = 0, CODEC_CONTAINER_JFIF = 1, CODEC_CONTAINER_JTIF = 2 };
@@ -144,6 +145,7 @@ struct JpegScanParams {
   Words4 channel_bits;
   Words4 channel_padding;
   uint16_t component_set;
+  uint16_t image_components;  // of the image: 1 for a grey one, else 3 (0 counts as 3)
   Words4 sampling_h;
   Words4 sampling_v;
   TablePtrs quant;
@@ -175,6 +177,10 @@ constexpr int JPEG_BAND_ROW_BYTES = 128;
 extern CodecParams jpeg_params;  // the working copy of the running operation
 extern JpegScanParams jpeg_scan_params;
 extern JpegScan jpeg_scan;
+// The run's table slots: a file's tables as read, or scaled copies to code with.
+extern std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4> jpeg_qtables;
+extern std::array<std::array<uint8_t, DC_TABLE_BYTES>, 2> jpeg_dc_tables;
+extern std::array<std::array<uint8_t, AC_TABLE_BYTES>, 2> jpeg_ac_tables;
 // The MCU's blocks and the staging rows are each thread's own: the band
 // coders' worker threads convert MCUs of their own.
 extern thread_local constinit std::array<JpegBlock, JPEG_MCU_BLOCKS> jpeg_mcu_blocks;

@@ -5,8 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "codec/drivers/codec_driver_state.h"
-#include "display/vga/hicolor_state.h"
+#include "codec/jpeg/decode_target.h"
 
 namespace {
 
@@ -212,10 +211,7 @@ bool ycc_set_vector_conversion(bool on) {
   return was;
 }
 
-bool ycc_output_rgb() {
-  const bool rgb_screen = codec_driver.target == CODEC_TARGET_SCREEN && codec_screen.vga_rows && vga_hicolor_rgb != 0;
-  return codec_driver.writer_bits == 24 || rgb_screen;
-}
+bool ycc_output_rgb() { return decode_target.rgb; }
 
 void ycc_convert_grey(McuOutRows rows) {
   switch (jpeg_scan.bytes_per_pixel) {

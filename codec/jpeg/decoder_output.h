@@ -33,8 +33,7 @@ void ycc_convert_h4v1_rgb(McuOutRows rows);
 // Chooses the AVX2 or the scalar 3-byte converters (they give the same bytes;
 // the vector ones when the processor has AVX2); returns the previous choice.
 bool ycc_set_vector_conversion(bool on);
-// True when 3- and 4-byte pixels go out R, G, B: rows for the 24-bit TIFF
-// writer, or the VGA screen in a hi-colour mode that takes that order.
+// True when 3- and 4-byte pixels go out R, G, B, as the decode's target asks.
 bool ycc_output_rgb();
 // Picks the converter for the run's layout; coded_components is 1 or 3.
 void ycc_convert_mcu(McuOutRows rows, uint16_t coded_components);

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "codec/drivers/codec_driver_state.h"
 #include "codec/jpeg/coding_tables.h"
 #include "codec/jpeg/dct.h"
+#include "codec/jpeg/decode_target.h"
 #include "codec/jpeg/decode_ahead.h"
 #include "codec/jpeg/decoder_output.h"
 #include "codec/jpeg/encoder_input.h"
@@ -471,7 +471,9 @@ CodecStatus decode_band_to_rows(const BandUnitRect& rect, uint8_t* const* rows, 
 
 }  // namespace
 
-uint16_t jpeg_coded_components() { return jpeg_scan_params.component_set == 1 || codec_driver.components == 1 ? 1 : 3; }
+uint16_t jpeg_coded_components() {
+  return jpeg_scan_params.component_set == 1 || jpeg_scan_params.image_components == 1 ? 1 : 3;
+}
 
 CodecStatus jpeg_encoder_start(const JpegScanParams* params) {
   const CodecStatus rc = start_common(params, CODEC_MODE_COMPRESS);
@@ -509,8 +511,13 @@ CodecStatus jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_
 
 CodecStatus jpeg_decoder_start(const JpegScanParams* params) {
   jpeg_decoder_stop_ahead();
-  if (codec_driver.target == CODEC_TARGET_SCREEN) screen_output_start();
+  decode_target = DecodeTarget{};
   return start_common(params, CODEC_MODE_DECOMPRESS);
+}
+
+void jpeg_decoder_set_target(const DecodeTarget& target) {
+  decode_target = target;
+  if (target.to_screen) screen_output_start();
 }
 
 CodecStatus jpeg_decoder_start_scan() {
@@ -526,7 +533,7 @@ CodecStatus jpeg_decoder_start_scan() {
 CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs) {
   const uint16_t components = jpeg_coded_components();
   const McuCoding coding = mcu_coding(components);
-  const bool screen = codec_driver.target == CODEC_TARGET_SCREEN;
+  const bool screen = decode_target.to_screen;
   ScreenBand lines{};
   if (screen) {
     lines = screen_band_lines(rect);

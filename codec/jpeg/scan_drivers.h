@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "codec/jpeg/codec_params.h"
+#include "codec/jpeg/decode_target.h"
 #include "core/errors.h"
 
 // A rectangle relative to a band unit's top-left corner; x0 > x1: nothing is written.
@@ -15,7 +16,11 @@ CodecStatus jpeg_encoder_start(const JpegScanParams* params);
 CodecStatus jpeg_encoder_start_scan();
 // Codes mcus_across MCUs from rows rows (at most one MCU height) of width pixels.
 CodecStatus jpeg_encode_band(uint16_t width, uint16_t rows, uint8_t* const* row_ptrs);
+// Rows in B, G, R order until the driver gives the run its target.
 CodecStatus jpeg_decoder_start(const JpegScanParams* params);
+// Where the run's pixels go, kept in decode_target: once the decoder has
+// started and the target is placed, before the first band.
+void jpeg_decoder_set_target(const DecodeTarget& target);
 CodecStatus jpeg_decoder_start_scan();
 // row_ptrs: one per row of the rectangle, each at its first column.
 CodecStatus jpeg_decode_band(const BandUnitRect& rect, uint8_t* const* row_ptrs);

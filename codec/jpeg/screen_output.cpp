@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "codec/drivers/codec_driver_state.h"
-#include "codec/drivers/decompress_driver.h"
+#include "codec/jpeg/decode_target.h"
+#include "codec/jpeg/line_average.h"
 #include "core/decode_scale.h"
-#include "display/targa/targa_driver.h"
 #include "platform/bus/address_space.h"
 
 namespace {
@@ -33,24 +32,29 @@ class Axis {
 };
 
 // A reduction keeps a position once or drops it: the counts of decode_scale are 0 or 1.
-Axis axis_x() { return codec_screen.scale == 1 ? Axis(1, nullptr) : Axis(decode_scale.step_x, decode_scale.dist_x); }
-Axis axis_y() { return codec_screen.scale == 1 ? Axis(1, nullptr) : Axis(decode_scale.step_y, decode_scale.dist_y); }
+Axis axis_x() {
+  return decode_target.screen.scale == 1 ? Axis(1, nullptr) : Axis(decode_scale.step_x, decode_scale.dist_x);
+}
+Axis axis_y() {
+  return decode_target.screen.scale == 1 ? Axis(1, nullptr) : Axis(decode_scale.step_y, decode_scale.dist_y);
+}
 
 void select_page(uint16_t page) {
-  if (codec_screen.page == static_cast<int16_t>(page)) return;
-  codec_screen.page_select(page);
-  codec_screen.page = static_cast<int16_t>(page);
+  DecodeScreen& s = decode_target.screen;
+  if (s.page == static_cast<int16_t>(page)) return;
+  s.page_select(page);
+  s.page = static_cast<int16_t>(page);
 }
 
 // n bytes at byte `at` of the line, window by window.
 void put_bytes(const ScreenLine& line, uint32_t at, const uint8_t* bytes, uint32_t n) {
-  const uint16_t segment = codec_screen.segment;
+  const uint16_t segment = decode_target.screen.segment;
   if (!line.crosses) {
     select_page(line.page);
     platform::address_copy_in(segment, static_cast<uint16_t>(line.offset + at), bytes, n);
     return;
   }
-  const uint32_t window = codec_screen.vga_rows ? kVgaWindowBytes : kBoardWindowBytes;
+  const uint32_t window = decode_target.screen.vga_rows ? kVgaWindowBytes : kBoardWindowBytes;
   uint32_t linear = uint32_t{line.page} * window + line.offset + at;
   while (n > 0) {
     const uint32_t offset = linear % window, piece = std::min(n, window - offset);
@@ -80,19 +84,19 @@ void screen_output_start() {
 }
 
 ScreenBand screen_band_lines(const BandUnitRect& rect) {
-  const CodecDriverState& d = codec_driver;
-  CodecScreenOut& s = codec_screen;
+  const DecodeTarget& d = decode_target;
+  const DecodeScreen& s = d.screen;
   ScreenBand b{};
   b.per_row = s.double_lines ? 2 : 1;
   b.row0 = rect.y0;
   const Axis ax = axis_x(), ay = axis_y();
   b.base_x = s.origin_x + static_cast<int32_t>(ax.before(jpeg_scan.block_x));
-  const uint32_t height = static_cast<uint16_t>(d.height);
+  const uint32_t height = d.height;
   const auto line_of = [&](uint32_t n) { return s.origin_y + static_cast<int32_t>(ay.before(n)); };
   // Lines only rise through a bottom-up image.
   const uint32_t first = (uint32_t{jpeg_scan.block_y} + rect.y0) * b.per_row;
-  b.off_screen = !d.file_top_down && line_of(first) >= targa_screen_height;
-  if (rect.x0 > rect.x1 || rect.y0 > rect.y1 || b.base_x >= targa_screen_width) return b;
+  b.off_screen = !d.file_top_down && line_of(first) >= s.height;
+  if (rect.x0 > rect.x1 || rect.y0 > rect.y1 || b.base_x >= s.width) return b;
   b.rows = static_cast<uint16_t>(rect.y1 - rect.y0 + 1);
   const uint16_t count = static_cast<uint16_t>(b.rows * b.per_row);
   for (uint16_t i = 0; i < count; ++i) {
@@ -100,14 +104,14 @@ ScreenBand screen_band_lines(const BandUnitRect& rect) {
     if (row >= height) break;
     const uint32_t n = d.file_top_down ? height - 1 - row : row;  // from the image's bottom
     const int32_t line = line_of(n);
-    if (!ay.kept(n) || line >= targa_screen_height) continue;
+    if (!ay.kept(n) || line >= s.height) continue;
     ScreenLine& l = b.lines[i];
     int16_t page = 0;
-    s.row_split = false;
+    *s.row_split = false;
     s.row_address(&l.offset, &page, static_cast<int16_t>(b.base_x), static_cast<int16_t>(line), -1);
     l.page = static_cast<uint16_t>(page);
-    l.crosses = s.row_split;
-    s.row_split = false;
+    l.crosses = *s.row_split;
+    *s.row_split = false;
     l.shown = b.any_shown = true;
   }
   return b;
@@ -122,8 +126,9 @@ ScreenColumns screen_mcu_columns(const ScreenBand& b, const BandUnitRect& rect, 
   for (uint32_t u = first; u <= last; ++u) {
     const uint32_t column = jpeg_scan.block_x + u;
     if (!ax.kept(column)) continue;
-    const int32_t x = codec_screen.origin_x + static_cast<int32_t>(ax.before(column));
-    if (x >= targa_screen_width) break;
+    const DecodeScreen& s = decode_target.screen;
+    const int32_t x = s.origin_x + static_cast<int32_t>(ax.before(column));
+    if (x >= s.width) break;
     if (c.count == 0) c.x = x;
     c.staged[c.count++] = static_cast<uint8_t>(u - left);
   }

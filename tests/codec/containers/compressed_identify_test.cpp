@@ -33,21 +33,23 @@ std::string tga(uint16_t width, uint16_t height, uint8_t depth) {
 
 class CompressedIdentify : public CodecFixture {
  protected:
+  CodecFileType identify(const std::string& path) { return identify_compressed_file(path, &found_); }
   ScratchDir dir_;
+  FileIdentity found_{};
 };
 
 TEST_F(CompressedIdentify, TiffFollowsItsDirectoryOffset) {
   std::vector<uint16_t> tags = {256, 257, 259};
-  EXPECT_EQ(codec_identify_file(dir_.write("a.tif", tiff(8, tags, 6))), CODEC_TYPE_JTIF);
-  EXPECT_EQ(codec_identify_file(dir_.write("b.tif", tiff(300, tags, 6))), CODEC_TYPE_JTIF);
+  EXPECT_EQ(identify(dir_.write("a.tif", tiff(8, tags, 6))), CODEC_TYPE_JTIF);
+  EXPECT_EQ(identify(dir_.write("b.tif", tiff(300, tags, 6))), CODEC_TYPE_JTIF);
   std::vector<uint16_t> late(23, 300);
   late.push_back(259);
-  EXPECT_NE(codec_identify_file(dir_.write("c.tif", tiff(8, late, 6))), CODEC_TYPE_JTIF);
-  EXPECT_NE(codec_identify_file(dir_.write("d.tif", tiff(8, tags, 5))), CODEC_TYPE_JTIF);
+  EXPECT_NE(identify(dir_.write("c.tif", tiff(8, late, 6))), CODEC_TYPE_JTIF);
+  EXPECT_NE(identify(dir_.write("d.tif", tiff(8, tags, 5))), CODEC_TYPE_JTIF);
   // A directory offset past the end of the file is no JTIF.
   std::string cut = tiff(8, tags, 6);
   cut.replace(4, 4, le32(0x7FFFFFF0));
-  EXPECT_NE(codec_identify_file(dir_.write("e.tif", cut)), CODEC_TYPE_JTIF);
+  EXPECT_NE(identify(dir_.write("e.tif", cut)), CODEC_TYPE_JTIF);
 }
 
 TEST_F(CompressedIdentify, OurFilesAndTheirFields) {
@@ -57,40 +59,40 @@ TEST_F(CompressedIdentify, OurFilesAndTheirFields) {
   RunOptions o;
   o.container = CODEC_CONTAINER_JTIF;
   ASSERT_EQ(compress_pixels(img, o, &jtif), 0);
-  EXPECT_EQ(codec_identify_file(dir_.write("a.jpg", std::string(jfif.begin(), jfif.end()))), CODEC_TYPE_JFIF);
-  EXPECT_EQ(codec_identify_file(dir_.write("a.jtf", std::string(jtif.begin(), jtif.end()))), CODEC_TYPE_JTIF);
+  EXPECT_EQ(identify(dir_.write("a.jpg", std::string(jfif.begin(), jfif.end()))), CODEC_TYPE_JFIF);
+  EXPECT_EQ(identify(dir_.write("a.jtf", std::string(jtif.begin(), jtif.end()))), CODEC_TYPE_JTIF);
   std::string korv = "KORV" + std::string(2, '\0') + char(0x60) + std::string(5, '\0') + le16(0) + le16(0) + le16(40) +
                      le16(24) + char(24) + char(0x20) + le16(30) + std::string(50, '\x11');
-  EXPECT_EQ(codec_identify_file(dir_.write("a.korv", korv)), CODEC_TYPE_KORV);
-  EXPECT_EQ(codec_driver.korv_flags, 0x60);
-  EXPECT_EQ(codec_identify_file(dir_.file("missing")), CODEC_TYPE_UNKNOWN);
+  EXPECT_EQ(identify(dir_.write("a.korv", korv)), CODEC_TYPE_KORV);
+  EXPECT_EQ(found_.korv_flags, 0x60);
+  EXPECT_EQ(identify(dir_.file("missing")), CODEC_TYPE_UNKNOWN);
 }
 
 TEST_F(CompressedIdentify, JpegMarkersCountOnlyWhereTheFileIsOne) {
   // FF D8 FF in the pixels of a TGA file.
   std::string picture = tga(20, 2, 8);
   picture.replace(30, 3, "\xFF\xD8\xFF");
-  EXPECT_EQ(codec_identify_file(dir_.write("marker.tga", picture)), CODEC_TYPE_TGA);
+  EXPECT_EQ(identify(dir_.write("marker.tga", picture)), CODEC_TYPE_TGA);
   // A JPEG behind 900 bytes of other data is found; one at byte 998 is not.
   Pixels img = synthetic(16, 16, 3);
   std::vector<uint8_t> jfif;
   ASSERT_EQ(compress_pixels(img, RunOptions{}, &jfif), 0);
   std::string late = std::string(900, 'x') + std::string(jfif.begin(), jfif.end());
-  EXPECT_EQ(codec_identify_file(dir_.write("late.jpg", late)), CODEC_TYPE_JFIF);
+  EXPECT_EQ(identify(dir_.write("late.jpg", late)), CODEC_TYPE_JFIF);
   late = std::string(998, 'x') + std::string(jfif.begin(), jfif.end());
-  EXPECT_NE(codec_identify_file(dir_.write("later.jpg", late)), CODEC_TYPE_JFIF);
+  EXPECT_NE(identify(dir_.write("later.jpg", late)), CODEC_TYPE_JFIF);
   // Short files run only the tests their bytes allow.
-  EXPECT_EQ(codec_identify_file(dir_.write("two", "BM")), CODEC_TYPE_UNKNOWN);
-  EXPECT_EQ(codec_identify_file(dir_.write("empty", "")), CODEC_TYPE_UNKNOWN);
-  EXPECT_EQ(codec_driver.width, 0);
+  EXPECT_EQ(identify(dir_.write("two", "BM")), CODEC_TYPE_UNKNOWN);
+  EXPECT_EQ(identify(dir_.write("empty", "")), CODEC_TYPE_UNKNOWN);
+  EXPECT_EQ(found_.width, 0);
 }
 
 TEST_F(CompressedIdentify, TgaRowsFitIn64KB) {
-  EXPECT_EQ(codec_identify_file(dir_.write("a.tga", tga(16383, 2, 32))), CODEC_TYPE_TGA);
-  EXPECT_EQ(codec_driver.width, 16383);
-  EXPECT_EQ(codec_driver.bits, 32);
-  EXPECT_EQ(codec_identify_file(dir_.write("b.tga", tga(16384, 2, 32))), CODEC_TYPE_UNKNOWN);
-  EXPECT_EQ(codec_identify_file(dir_.write("c.tga", tga(10, 2, 4))), CODEC_TYPE_UNKNOWN);
+  EXPECT_EQ(identify(dir_.write("a.tga", tga(16383, 2, 32))), CODEC_TYPE_TGA);
+  EXPECT_EQ(found_.width, 16383);
+  EXPECT_EQ(found_.bits, 32);
+  EXPECT_EQ(identify(dir_.write("b.tga", tga(16384, 2, 32))), CODEC_TYPE_UNKNOWN);
+  EXPECT_EQ(identify(dir_.write("c.tga", tga(10, 2, 4))), CODEC_TYPE_UNKNOWN);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codec/codec.h"
+#include "codec/jpeg/decode_target.h"
 
 namespace {
 
@@ -104,9 +105,9 @@ TEST_F(DecoderOutput, PixelLayoutsAndByteOrder) {
   EXPECT_LE(bgr[0], 2);
   first_pixel(2);
   EXPECT_EQ(rows_[0][0] | rows_[0][1] << 8, 0x7C00);
-  codec_driver.writer_bits = 24;
+  decode_target.rgb = true;
   EXPECT_EQ(first_pixel(3)[0], 254);
-  codec_driver.writer_bits = 0;
+  decode_target.rgb = false;
   jpeg_scan.bytes_per_pixel = 4;
   for (auto& r : rows_) r.fill(0x5A);
   ycc_convert_h1v1(ptrs_.data());
@@ -120,20 +121,21 @@ TEST_F(DecoderOutput, VectorConvertersMatchScalar) {
   struct Case {
     const char* name;
     Converter convert;
-    int width, height, writer_bits;
+    int width, height;
+    bool rgb;
   };
   const Case cases[] = {
-      {"h1v1 bgr", ycc_convert_h1v1, 8, 8, 0},       {"h1v1 rgb", ycc_convert_h1v1, 8, 8, 24},
-      {"h2v1 bgr", ycc_convert_h2v1, 16, 8, 0},      {"h2v1 rgb", ycc_convert_h2v1, 16, 8, 24},
-      {"h2v2 bgr", ycc_convert_h2v2_bgr, 16, 16, 0}, {"h2v2 rgb", ycc_convert_h2v2_rgb, 16, 16, 24},
-      {"h4v1 bgr", ycc_convert_h4v1_bgr, 32, 8, 0},  {"h4v1 rgb", ycc_convert_h4v1_rgb, 32, 8, 24},
+      {"h1v1 bgr", ycc_convert_h1v1, 8, 8, false},       {"h1v1 rgb", ycc_convert_h1v1, 8, 8, true},
+      {"h2v1 bgr", ycc_convert_h2v1, 16, 8, false},      {"h2v1 rgb", ycc_convert_h2v1, 16, 8, true},
+      {"h2v2 bgr", ycc_convert_h2v2_bgr, 16, 16, false}, {"h2v2 rgb", ycc_convert_h2v2_rgb, 16, 16, true},
+      {"h4v1 bgr", ycc_convert_h4v1_bgr, 32, 8, false},  {"h4v1 rgb", ycc_convert_h4v1_rgb, 32, 8, true},
   };
   uint32_t seed = 12345;
   const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
   jpeg_scan.bytes_per_pixel = 3;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    codec_driver.writer_bits = static_cast<int16_t>(c.writer_bits);
+    decode_target.rgb = c.rgb;
     for (int round = 0; round < 66; ++round) {
       // First every chroma index -512..511 in every block, then random values
       // over the full 16-bit range, some rounds near the saturation edges.
@@ -155,7 +157,7 @@ TEST_F(DecoderOutput, VectorConvertersMatchScalar) {
       ASSERT_EQ(scalar, vector) << "round " << round;
     }
   }
-  codec_driver.writer_bits = 0;
+  decode_target.rgb = false;
 }
 
 TEST_F(DecoderOutput, StripCopyTakesTheRectangle) {
