@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codec/drivers/codec_driver_state.h"
+#include "codec/drivers/codec_run.h"
 #include "codec/jpeg/coding_tables.h"
 #include "codec/jpeg/data_stream.h"
 #include "codec/containers/jfif_reader.h"
@@ -17,23 +18,10 @@ int16_t codec_active = CODEC_IDLE;
 
 namespace {
 
-// Sizes of the unit being coded, inside the image.
-struct BandBook {
-  uint32_t unit_width;
-  uint32_t unit_rows;
-  uint32_t band_unit_row_bytes;
-};
-BandBook book;
+constexpr BandBook& book = codec_run.core.book;
 
 uint32_t inside(uint32_t start, uint32_t end, uint32_t limit) {
   return start >= limit ? 0 : std::min(end, limit - 1) - start + 1;
-}
-
-// A file without tables must never find the last run's.
-void clear_table_slots() {
-  for (auto& t : jpeg_qtables) t.fill(0);
-  for (auto& t : jpeg_dc_tables) t.fill(0);
-  for (auto& t : jpeg_ac_tables) t.fill(0);
 }
 
 bool one_component(const CodecParams& p) { return p.component_set == 1 || codec_driver.components == 1; }
@@ -395,7 +383,7 @@ uint32_t codec_sink_position() {
 
 CodecStatus codec_compress_start(CodecParams* params) {
   if (codec_active != CODEC_IDLE) return ERR_ALREADY_STARTED;
-  jpeg_free_tile_arrays();
+  codec_core_begin();
   jpeg_params = *params;
   CodecParams& p = jpeg_params;
   p.top_down = codec_driver.top_down;
@@ -452,11 +440,10 @@ CodecStatus codec_compress_band(uint8_t* const* rows, BandRect* next) {
 
 CodecStatus codec_decompress_start(CodecParams* params) {
   if (codec_active != CODEC_IDLE) return ERR_ALREADY_STARTED;
-  jpeg_free_tile_arrays();
+  codec_core_begin();
   jpeg_params = *params;
   CodecParams& p = jpeg_params;
   if (p.container != CODEC_CONTAINER_KORV) {
-    clear_table_slots();
     for (size_t i = 0; i < 4; ++i) p.quant_tables[i] = jpeg_qtables[i].data();
     for (size_t i = 0; i < 2; ++i) {
       p.dc_tables[i] = jpeg_dc_tables[i].data();
@@ -530,10 +517,4 @@ void codec_finish() {
   jpeg_decoder_stop_ahead();
   jpeg_free_tile_arrays();
   coding_tables_release();
-}
-
-void codec_control_reset() {
-  codec_active = CODEC_IDLE;
-  clear_table_slots();
-  book = BandBook{};
 }
