@@ -17,6 +17,9 @@ void reset_compress_settings() {
   d.jfif_markers = true;
   d.quality = 4;
   d.bits = 24;
+  // A decompress door's BMP row-writer choice would give the strip rows the
+  // BMP file's size: too short for 32-bit source rows, misplaced for 8-bit ones.
+  d.bmp_bits = 0;
 }
 
 bool is_jtif(int16_t format) {
