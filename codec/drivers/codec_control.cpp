@@ -6,6 +6,7 @@
 #include "codec/drivers/codec_run.h"
 #include "codec/jpeg/coding_tables.h"
 #include "codec/jpeg/data_stream.h"
+#include "codec/jpeg/decode_target.h"
 #include "codec/containers/jfif_reader.h"
 #include "codec/containers/jfif_writer.h"
 #include "codec/containers/jtif_container.h"
@@ -241,7 +242,9 @@ CodecStatus decode_unit(uint8_t* const* rows, const Clip& out) {
     BandUnitRect r = {1, 0, 0, 0};
     if (!c.empty()) {
       // Screen output finds its own lines; the strip table then holds no rows.
-      if (codec_driver.target != CODEC_TARGET_SCREEN)
+      // The decoder's own target says which, not what an earlier run left in
+      // the drivers' record.
+      if (!decode_target.to_screen)
         for (uint32_t y = c.y0; y <= c.y1; ++y)
           ptrs[y - c.y0] = rows[y - out.y0] + size_t{c.x0 - out.x0} * t.pixel_bits / 8;
       r = {static_cast<uint16_t>(c.x0 - bx), static_cast<uint16_t>(c.y0 - u.y0), static_cast<uint16_t>(c.x1 - bx),
@@ -479,8 +482,7 @@ CodecStatus codec_decompress_band(uint8_t* const* rows, BandRect* done) {
   }
   for (;;) {
     const Clip out = strip_in_window();
-    if (!out.empty() && codec_driver.target != CODEC_TARGET_SCREEN &&
-        !rows_fit_segments(rows, out.y1 - out.y0 + 1, out.x1 - out.x0 + 1))
+    if (!out.empty() && !decode_target.to_screen && !rows_fit_segments(rows, out.y1 - out.y0 + 1, out.x1 - out.x0 + 1))
       return ERR_BAND_ROW;
     int16_t step = 0;
     do {
