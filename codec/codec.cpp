@@ -1,21 +1,10 @@
 #include "codec/codec.h"
 
-#include "codec/drivers/decompress_doors.h"
-#include "codec/drivers/vga_output.h"
+#include "codec/drivers/codec_run.h"
 #include "formats/compress_source.h"
 
 void codec_reset() {
-  coding_tables_reset();
-  strip_planner_reset();
-  codec_params_reset();
-  data_stream_reset();
-  huffman_encoder_reset();
-  huffman_decoder_reset();
-  codec_driver_state_reset();
-  codec_control_reset();
-  jtif_container_reset();
-  jfif_reader = JfifReaderState{};
-  codec_vga_reset();
-  decompress_doors_reset();
+  codec_active = CODEC_IDLE;
+  codec_run_begin();
   compress_source_reset();
 }

@@ -22,6 +22,6 @@
 #include "codec/jpeg/strip_planner.h"
 #include "codec/jpeg/worker_pool.h"
 
-// Tests: every program-wide record of the codec back to its start, blocks
-// released; the compressor's source record is forgotten, not released.
+// Tests: the codec idle and its run record begun afresh, blocks released;
+// the compressor's source record is forgotten, not released.
 void codec_reset();

@@ -6,11 +6,7 @@
 #include "core/byte_order.h"
 #include "core/errors.h"
 
-JfifReaderState jfif_reader;
-
 namespace {
-
-CodecParams* run = nullptr;
 
 constexpr uint16_t kJfifBlockBytes = 14;
 constexpr uint16_t kMaxDhtBytes = 416;
@@ -62,21 +58,21 @@ CodecStatus read_word_segment(uint16_t* word) {
 
 // Hands a segment's data to the marker-read callback piece by piece, or skips it.
 CodecStatus hand_over(uint16_t marker, uint16_t length, uint16_t info) {
-  if (run->marker_read_fn == nullptr) return skip(length);
+  if (jfif_reader.run->marker_read_fn == nullptr) return skip(length);
   uint8_t* data = nullptr;
   uint16_t n = length, operation = SOURCE_NEW_SEGMENT;
   CodecStatus rc = jpeg_source_read(&data, -1, &n, &operation);
   const bool one_piece = rc == 0 && n == length;
   while (rc == 0) {
     const uint8_t* piece = data;
-    rc = run->marker_read_fn(&piece, n, one_piece ? length : info, marker);
+    rc = jfif_reader.run->marker_read_fn(&piece, n, one_piece ? length : info, marker);
     if (rc != 0 || operation == 1 || n == 0) break;
     operation = SOURCE_NEXT_CHUNK;
     rc = jpeg_source_read(&data, -1, &n, &operation);
   }
   if (rc == 0 && !one_piece) {
     const uint8_t* none = nullptr;
-    rc = run->marker_read_fn(&none, 0, info, marker);
+    rc = jfif_reader.run->marker_read_fn(&none, 0, info, marker);
   }
   return rc;
 }
@@ -107,9 +103,9 @@ CodecStatus skip_uncounted_thumbnail(uint32_t w, uint32_t h) {
 CodecStatus parse_jfif_block(const uint8_t* b) {
   jfif_reader.block_seen = true;
   if (b[5] != 1 || b[6] > 2) return ERR_BAD_FORMAT;
-  run->density_units = b[7];
-  run->x_density = read_be16(&b[8]);
-  run->y_density = read_be16(&b[10]);
+  jfif_reader.run->density_units = b[7];
+  jfif_reader.run->x_density = read_be16(&b[8]);
+  jfif_reader.run->y_density = read_be16(&b[10]);
   return 0;
 }
 
@@ -133,8 +129,8 @@ CodecStatus dispatch(uint8_t code, bool* done) {
 }  // namespace
 
 CodecStatus jfif_read_markers(CodecParams* params) {
-  run = params;
   jfif_reader = JfifReaderState{};
+  jfif_reader.run = params;
   jfif_reader.app0_expected = true;
   if (params->read_fn == nullptr) return ERR_NO_CALLBACK;
   uint8_t b[2];
@@ -175,18 +171,19 @@ CodecStatus jfif_read_sof() {
   if (rc != 0) return rc;
   const uint16_t n = b[5];
   if (b[0] != 8 || (n != 1 && n != 3) || length != 6 + 3 * n) return ERR_BAD_FORMAT;
-  run->height = read_be16(&b[1]);
-  run->width = read_be16(&b[3]);
+  jfif_reader.run->height = read_be16(&b[1]);
+  jfif_reader.run->width = read_be16(&b[3]);
   jfif_reader.frame_components = n;
   for (uint16_t c = 0; c < n; ++c) {
     const uint8_t sampling = b[7 + 3 * c], selector = b[8 + 3 * c];
     if (selector > 3) return ERR_BAD_FORMAT;
-    run->sampling_h[c] = sampling >> 4;
-    run->sampling_v[c] = sampling & 15;
+    jfif_reader.run->sampling_h[c] = sampling >> 4;
+    jfif_reader.run->sampling_v[c] = sampling & 15;
     jfif_reader.quant_selector[c] = selector;
   }
-  if (n == 1) run->sampling_h[0] = run->sampling_v[0] = 1;
-  jfif_reader.frame_mcu8 = run->sampling_h[0] == 1 && run->sampling_h[1] == 1 && run->sampling_h[2] == 1;
+  if (n == 1) jfif_reader.run->sampling_h[0] = jfif_reader.run->sampling_v[0] = 1;
+  jfif_reader.frame_mcu8 =
+      jfif_reader.run->sampling_h[0] == 1 && jfif_reader.run->sampling_h[1] == 1 && jfif_reader.run->sampling_h[2] == 1;
   jfif_reader.frame_read = true;
   return 0;
 }
@@ -256,9 +253,9 @@ CodecStatus jfif_read_dht() {
   return 0;
 }
 
-CodecStatus jfif_read_dri() { return read_word_segment(&run->restart_interval); }
+CodecStatus jfif_read_dri() { return read_word_segment(&jfif_reader.run->restart_interval); }
 
-CodecStatus jfif_read_dnl() { return read_word_segment(&run->height); }
+CodecStatus jfif_read_dnl() { return read_word_segment(&jfif_reader.run->height); }
 
 CodecStatus jfif_read_com() {
   uint16_t length = 0;
@@ -283,17 +280,17 @@ CodecStatus jfif_read_app(uint16_t marker) {
       rc = parse_jfif_block(head);
       if (rc != 0) return rc;
     }
-    if (run->marker_read_fn == nullptr) return skip(rest);
+    if (jfif_reader.run->marker_read_fn == nullptr) return skip(rest);
     if (!jfif) {
       const uint8_t* piece = head;
-      rc = run->marker_read_fn(&piece, kJfifBlockBytes, 0, marker);
+      rc = jfif_reader.run->marker_read_fn(&piece, kJfifBlockBytes, 0, marker);
       if (rc != 0) return rc;
     }
     return hand_over(marker, rest, static_cast<uint16_t>(w << 8 | h));
   }
-  if (run->marker_read_fn != nullptr) {
+  if (jfif_reader.run->marker_read_fn != nullptr) {
     const uint8_t* piece = head;
-    rc = run->marker_read_fn(&piece, kJfifBlockBytes, 0, marker);
+    rc = jfif_reader.run->marker_read_fn(&piece, kJfifBlockBytes, 0, marker);
     if (rc != 0) return rc;
   }
   rc = hand_over(marker, rest, static_cast<uint16_t>(w << 8 | h));
@@ -307,8 +304,8 @@ void jfif_bind_component_tables() {
     const uint8_t q = r.quant_selector[c] == 1 && !r.quant_defined[1] ? 0 : r.quant_selector[c];
     const uint8_t dc = r.dc_selector[c] == 1 && !r.dc_defined[1] ? 0 : r.dc_selector[c];
     const uint8_t ac = r.ac_selector[c] == 1 && !r.ac_defined[1] ? 0 : r.ac_selector[c];
-    run->quant_tables[c] = jpeg_qtables[q].data();
-    run->dc_tables[c] = jpeg_dc_tables[dc].data();
-    run->ac_tables[c] = jpeg_ac_tables[ac].data();
+    jfif_reader.run->quant_tables[c] = jpeg_qtables[q].data();
+    jfif_reader.run->dc_tables[c] = jpeg_dc_tables[dc].data();
+    jfif_reader.run->ac_tables[c] = jpeg_ac_tables[ac].data();
   }
 }

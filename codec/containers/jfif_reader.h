@@ -21,9 +21,10 @@ struct JfifReaderState {
   std::array<bool, 4> quant_defined;
   std::array<bool, 2> dc_defined;
   std::array<bool, 2> ac_defined;
+  CodecParams* run;  // the working record being read into
 };
 
-extern JfifReaderState jfif_reader;
+extern JfifReaderState& jfif_reader;  // a member of the codec's run record
 
 CodecStatus jfif_read_markers(CodecParams* params);
 CodecStatus jfif_read_app(uint16_t marker);

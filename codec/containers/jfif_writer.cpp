@@ -8,8 +8,8 @@
 
 namespace {
 
-const CodecParams* run = nullptr;
-uint16_t components = 0;
+const CodecParams& run() { return *jfif_writer_state.run; }
+uint16_t components() { return jfif_writer_state.components; }
 
 class Segment {
  public:
@@ -46,7 +46,7 @@ class Segment {
 };
 
 CodecStatus ids_of(uint16_t kind, const TablePtrs& tables, JfifTableIds* out) {
-  return jfif_number_tables(kind, tables, components, out);
+  return jfif_number_tables(kind, tables, components(), out);
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ CodecStatus jfif_number_tables(uint16_t kind, const TablePtrs& tables, uint16_t 
 }
 
 CodecStatus jfif_write_header(const CodecParams* params) {
-  run = params;
-  components = jpeg_coded_components();
+  jfif_writer_state.run = params;
+  jfif_writer_state.components = jpeg_coded_components();
   if (params->component_set > 1) return ERR_COMPONENTS;
   const uint8_t soi[] = {0xFF, 0xD8};
   CodecStatus rc = Segment::put(soi, sizeof soi);
@@ -78,8 +78,8 @@ CodecStatus jfif_write_header(const CodecParams* params) {
   if (rc == 0) rc = jfif_write_signature();
   if (rc == 0) rc = jfif_write_dqt();
   if (rc == 0) rc = jfif_write_dri();
-  if (rc == 0 && run->marker_fn != nullptr) rc = jfif_write_app(0xE1);
-  if (rc == 0 && run->marker_fn != nullptr) rc = jfif_write_app(0xFE);
+  if (rc == 0 && run().marker_fn != nullptr) rc = jfif_write_app(0xE1);
+  if (rc == 0 && run().marker_fn != nullptr) rc = jfif_write_app(0xFE);
   if (rc == 0) rc = jfif_write_dht();
   if (rc == 0) rc = jfif_write_sof();
   if (rc == 0) rc = jfif_write_sos();
@@ -90,7 +90,7 @@ CodecStatus jfif_write_app(uint16_t marker) {
   if (marker == 0xE0) return jfif_write_app0_body();
   uint16_t length = 0, available = 0;
   const uint8_t* data = nullptr;
-  const CodecStatus rc = run->marker_fn(marker, &length, &available, &data);
+  const CodecStatus rc = run().marker_fn(marker, &length, &available, &data);
   if (rc != 0) return rc;
   if (length == 0) return 0;
   if (length < 2) return ERR_MARKER_LENGTH;
@@ -103,8 +103,8 @@ CodecStatus jfif_write_app(uint16_t marker) {
 CodecStatus jfif_write_app0_body() {
   uint16_t thumb = 0, available = 0;
   const uint8_t* data = nullptr;
-  if (run->marker_fn != nullptr) {
-    const CodecStatus rc = run->marker_fn(0xE0, &thumb, &available, &data);
+  if (run().marker_fn != nullptr) {
+    const CodecStatus rc = run().marker_fn(0xE0, &thumb, &available, &data);
     if (rc != 0) return rc;
   }
   const uint32_t w = thumb >> 8, h = thumb & 0xFF, pixels = 3 * w * h;
@@ -112,9 +112,9 @@ CodecStatus jfif_write_app0_body() {
   s.append(reinterpret_cast<const uint8_t*>("JFIF"), 5);
   s.byte(1);
   s.byte(0);
-  s.byte(run->density_units);
-  s.word(static_cast<uint32_t>(static_cast<int64_t>(run->x_density)));
-  s.word(static_cast<uint32_t>(static_cast<int64_t>(run->y_density)));
+  s.byte(run().density_units);
+  s.word(static_cast<uint32_t>(static_cast<int64_t>(run().x_density)));
+  s.word(static_cast<uint32_t>(static_cast<int64_t>(run().y_density)));
   s.byte(w);
   s.byte(h);
   if (pixels > 0) {
@@ -125,7 +125,7 @@ CodecStatus jfif_write_app0_body() {
 }
 
 CodecStatus jfif_write_signature() {
-  const std::string_view text = run->top_down ? JFIF_SIGNATURE_TOP_DOWN : JFIF_SIGNATURE_BOTTOM_UP;
+  const std::string_view text = run().top_down ? JFIF_SIGNATURE_TOP_DOWN : JFIF_SIGNATURE_BOTTOM_UP;
   Segment s(0xFE);
   s.append(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   s.byte(0);
@@ -134,7 +134,7 @@ CodecStatus jfif_write_signature() {
 
 CodecStatus jfif_write_dqt() {
   JfifTableIds q{};
-  const CodecStatus rc = ids_of(TABLE_QUANT, run->quant_tables, &q);
+  const CodecStatus rc = ids_of(TABLE_QUANT, run().quant_tables, &q);
   if (rc != 0) return rc;
   Segment s(0xDB);
   for (uint16_t i = 0; i < q.count; ++i) {
@@ -145,16 +145,16 @@ CodecStatus jfif_write_dqt() {
 }
 
 CodecStatus jfif_write_dri() {
-  if (run->restart_interval == 0) return 0;
+  if (run().restart_interval == 0) return 0;
   Segment s(0xDD);
-  s.word(run->restart_interval);
+  s.word(run().restart_interval);
   return s.write();
 }
 
 CodecStatus jfif_write_dht() {
   JfifTableIds dc{}, ac{};
-  CodecStatus rc = ids_of(TABLE_DC, run->dc_tables, &dc);
-  if (rc == 0) rc = ids_of(TABLE_AC, run->ac_tables, &ac);
+  CodecStatus rc = ids_of(TABLE_DC, run().dc_tables, &dc);
+  if (rc == 0) rc = ids_of(TABLE_AC, run().ac_tables, &ac);
   if (rc != 0) return rc;
   if (ac.count > 2) return ERR_AC_TABLE;
   if (dc.count > 2) return ERR_DC_TABLE;
@@ -173,16 +173,16 @@ CodecStatus jfif_write_dht() {
 
 CodecStatus jfif_write_sof() {
   JfifTableIds q{};
-  const CodecStatus rc = ids_of(TABLE_QUANT, run->quant_tables, &q);
+  const CodecStatus rc = ids_of(TABLE_QUANT, run().quant_tables, &q);
   if (rc != 0) return rc;
   Segment s(0xC0);
   s.byte(8);
-  s.word(run->height);
-  s.word(run->width);
-  s.byte(components);
-  for (uint16_t c = 0; c < components; ++c) {
+  s.word(run().height);
+  s.word(run().width);
+  s.byte(components());
+  for (uint16_t c = 0; c < components(); ++c) {
     s.byte(c + 1);
-    s.byte(run->sampling_h[c] * 16 + run->sampling_v[c]);
+    s.byte(run().sampling_h[c] * 16 + run().sampling_v[c]);
     s.byte(q.id[c]);
   }
   return s.write();
@@ -190,12 +190,12 @@ CodecStatus jfif_write_sof() {
 
 CodecStatus jfif_write_sos() {
   JfifTableIds dc{}, ac{};
-  CodecStatus rc = ids_of(TABLE_DC, run->dc_tables, &dc);
-  if (rc == 0) rc = ids_of(TABLE_AC, run->ac_tables, &ac);
+  CodecStatus rc = ids_of(TABLE_DC, run().dc_tables, &dc);
+  if (rc == 0) rc = ids_of(TABLE_AC, run().ac_tables, &ac);
   if (rc != 0) return rc;
   Segment s(0xDA);
-  s.byte(components);
-  for (uint16_t c = 0; c < components; ++c) {
+  s.byte(components());
+  for (uint16_t c = 0; c < components(); ++c) {
     s.byte(c + 1);
     s.byte(dc.id[c] * 16 + ac.id[c]);
   }

@@ -12,6 +12,13 @@
 inline constexpr std::string_view JFIF_SIGNATURE_BOTTOM_UP = "KORV Imagineering Ltd. V1.00";
 inline constexpr std::string_view JFIF_SIGNATURE_TOP_DOWN = "KORV Imagineering Ltd. V1.01";
 
+// What the writer keeps while it writes a header.
+struct JfifWriterState {
+  const CodecParams* run;  // the working record being written
+  uint16_t components;     // coded components
+};
+extern JfifWriterState& jfif_writer_state;  // a member of the codec's run record
+
 CodecStatus jfif_write_header(const CodecParams* params);
 CodecStatus jfif_write_app(uint16_t marker);
 CodecStatus jfif_write_app0_body();

@@ -46,16 +46,11 @@ const std::array<JtifEntry, JTIF_YCC_ENTRIES> jtif_ycc_entries = {{
 }};
 // One component is BlackIsZero, as every TIFF reader expects of a grey image.
 const std::array<uint16_t, 4> jtif_photometric_by_set = {TIFF_YCBCR, TIFF_BLACK_IS_ZERO, TIFF_RGB, TIFF_SEPARATED};
-JtifFindings jtif_found;
 
 namespace {
 
 constexpr std::array<uint32_t, 6> kReferenceBlackWhite = {0, 255, 128, 255, 128, 255};
 constexpr uint16_t kMinimumTemplateEntries = 20;
-
-uint32_t tables_offset = 0;  // O of the file being written
-std::array<uint8_t, AC_TABLE_BYTES> spare_dc;
-std::array<uint8_t, AC_TABLE_BYTES> spare_ac;
 
 // The definition lengths of one kind's tables over the coded components.
 CodecStatus table_lengths(uint16_t kind, const TablePtrs& tables, uint16_t samples, std::array<uint16_t, 4>* lengths) {
@@ -264,7 +259,7 @@ CodecStatus read_longs(uint32_t offset, uint32_t* out, uint32_t n) {
 CodecStatus read_huffman(ReaderState& r, const PendingRead& q, uint16_t kind) {
   const uint16_t k = q.index;
   uint8_t* slot = k < 2 ? (kind == TABLE_DC ? jpeg_dc_tables[k].data() : jpeg_ac_tables[k].data())
-                        : (kind == TABLE_DC ? spare_dc.data() : spare_ac.data());
+                        : (kind == TABLE_DC ? jtif_state.spare_dc.data() : jtif_state.spare_ac.data());
   const uint16_t capacity = kind == TABLE_DC ? DC_TABLE_BYTES : AC_TABLE_BYTES;
   std::memset(slot, 0, capacity);
   CodecStatus rc = copy_at(static_cast<uint32_t>(q.offset), slot, 16);
@@ -391,7 +386,7 @@ CodecStatus jtif_write_header(const CodecParams* params) {
   const uint16_t s = jpeg_coded_components();
   JtifLayout l;
   if (const CodecStatus rc = jtif_layout(p, s, &l); rc != 0) return rc;
-  tables_offset = l.tile_offsets;
+  jtif_state.tables_offset = l.tile_offsets;
   const uint32_t t = p.tile_count;
   std::array<uint32_t, JTIF_TEMPLATE_ENTRIES> values = {0,
                                                         p.width,
@@ -459,7 +454,7 @@ CodecStatus jtif_write_tile_tables(const CodecParams* params) {
   Bytes b;
   for (uint32_t i = 0; i < t; ++i) b.u32(jpeg_tiles.offsets[i]);
   for (uint32_t i = 0; i < t; ++i) b.u32(jpeg_tiles.byte_counts[i]);
-  return b.write(static_cast<int32_t>(tables_offset));
+  return b.write(static_cast<int32_t>(jtif_state.tables_offset));
 }
 
 CodecStatus jtif_read_header(CodecParams* params) {
@@ -495,10 +490,3 @@ CodecStatus jtif_read_header(CodecParams* params) {
 }
 
 int16_t jtif_compare_offsets(const int32_t* a, const int32_t* b) { return *a < *b ? -1 : *a > *b ? 1 : 0; }
-
-void jtif_container_reset() {
-  jtif_found = JtifFindings{};
-  tables_offset = 0;
-  spare_dc.fill(0);
-  spare_ac.fill(0);
-}

@@ -41,9 +41,15 @@ struct JtifFindings {
   bool orientation_seen;  // the header gives the row order
   bool file_top_down;     // then: the top line is stored first
 };
-extern JtifFindings jtif_found;
+extern JtifFindings& jtif_found;  // a member of the codec's run record
+
+// What the container keeps between its calls in a run.
+struct JtifState {
+  uint32_t tables_offset;                        // where the tables of the file being written go
+  std::array<uint8_t, AC_TABLE_BYTES> spare_dc;  // the tables read past the run's two slots
+  std::array<uint8_t, AC_TABLE_BYTES> spare_ac;
+};
+extern JtifState& jtif_state;  // a member of the codec's run record
 
 CodecStatus jtif_read_header(CodecParams* params);
 int16_t jtif_compare_offsets(const int32_t* a, const int32_t* b);
-
-void jtif_container_reset();  // tests

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "codec/drivers/codec_driver_state.h"
+#include "codec/drivers/codec_run.h"
 #include "codec/jpeg/coding_tables.h"
 #include "codec/jpeg/data_stream.h"
+#include "codec/jpeg/decode_target.h"
 #include "codec/containers/jfif_reader.h"
 #include "codec/containers/jfif_writer.h"
 #include "codec/containers/jtif_container.h"
@@ -17,23 +19,10 @@ int16_t codec_active = CODEC_IDLE;
 
 namespace {
 
-// Sizes of the unit being coded, inside the image.
-struct BandBook {
-  uint32_t unit_width;
-  uint32_t unit_rows;
-  uint32_t band_unit_row_bytes;
-};
-BandBook book;
+constexpr BandBook& book = codec_run.core.book;
 
 uint32_t inside(uint32_t start, uint32_t end, uint32_t limit) {
   return start >= limit ? 0 : std::min(end, limit - 1) - start + 1;
-}
-
-// A file without tables must never find the last run's.
-void clear_table_slots() {
-  for (auto& t : jpeg_qtables) t.fill(0);
-  for (auto& t : jpeg_dc_tables) t.fill(0);
-  for (auto& t : jpeg_ac_tables) t.fill(0);
 }
 
 bool one_component(const CodecParams& p) { return p.component_set == 1 || codec_driver.components == 1; }
@@ -253,7 +242,9 @@ CodecStatus decode_unit(uint8_t* const* rows, const Clip& out) {
     BandUnitRect r = {1, 0, 0, 0};
     if (!c.empty()) {
       // Screen output finds its own lines; the strip table then holds no rows.
-      if (codec_driver.target != CODEC_TARGET_SCREEN)
+      // The decoder's own target says which, not what an earlier run left in
+      // the drivers' record.
+      if (!decode_target.to_screen)
         for (uint32_t y = c.y0; y <= c.y1; ++y)
           ptrs[y - c.y0] = rows[y - out.y0] + size_t{c.x0 - out.x0} * t.pixel_bits / 8;
       r = {static_cast<uint16_t>(c.x0 - bx), static_cast<uint16_t>(c.y0 - u.y0), static_cast<uint16_t>(c.x1 - bx),
@@ -395,7 +386,7 @@ uint32_t codec_sink_position() {
 
 CodecStatus codec_compress_start(CodecParams* params) {
   if (codec_active != CODEC_IDLE) return ERR_ALREADY_STARTED;
-  jpeg_free_tile_arrays();
+  codec_core_begin();
   jpeg_params = *params;
   CodecParams& p = jpeg_params;
   p.top_down = codec_driver.top_down;
@@ -452,11 +443,10 @@ CodecStatus codec_compress_band(uint8_t* const* rows, BandRect* next) {
 
 CodecStatus codec_decompress_start(CodecParams* params) {
   if (codec_active != CODEC_IDLE) return ERR_ALREADY_STARTED;
-  jpeg_free_tile_arrays();
+  codec_core_begin();
   jpeg_params = *params;
   CodecParams& p = jpeg_params;
   if (p.container != CODEC_CONTAINER_KORV) {
-    clear_table_slots();
     for (size_t i = 0; i < 4; ++i) p.quant_tables[i] = jpeg_qtables[i].data();
     for (size_t i = 0; i < 2; ++i) {
       p.dc_tables[i] = jpeg_dc_tables[i].data();
@@ -492,8 +482,7 @@ CodecStatus codec_decompress_band(uint8_t* const* rows, BandRect* done) {
   }
   for (;;) {
     const Clip out = strip_in_window();
-    if (!out.empty() && codec_driver.target != CODEC_TARGET_SCREEN &&
-        !rows_fit_segments(rows, out.y1 - out.y0 + 1, out.x1 - out.x0 + 1))
+    if (!out.empty() && !decode_target.to_screen && !rows_fit_segments(rows, out.y1 - out.y0 + 1, out.x1 - out.x0 + 1))
       return ERR_BAND_ROW;
     int16_t step = 0;
     do {
@@ -530,10 +519,4 @@ void codec_finish() {
   jpeg_decoder_stop_ahead();
   jpeg_free_tile_arrays();
   coding_tables_release();
-}
-
-void codec_control_reset() {
-  codec_active = CODEC_IDLE;
-  clear_table_slots();
-  book = BandBook{};
 }

@@ -16,6 +16,13 @@ enum CodecActivity : int16_t { CODEC_IDLE = 0, CODEC_COMPRESSING = 1, CODEC_DECO
 
 extern int16_t codec_active;
 
+// Sizes of the unit being coded, inside the image.
+struct BandBook {
+  uint32_t unit_width;
+  uint32_t unit_rows;
+  uint32_t band_unit_row_bytes;
+};
+
 CodecStatus codec_compress_start(CodecParams* params);
 CodecStatus codec_compress_band(uint8_t* const* rows, BandRect* next);
 CodecStatus codec_decompress_start(CodecParams* params);
@@ -25,5 +32,3 @@ void codec_finish();
 
 // The current write (sink) position in the compressed stream.
 uint32_t codec_sink_position();
-
-void codec_control_reset();  // tests: idle, table slots cleared

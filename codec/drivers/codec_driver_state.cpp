@@ -9,9 +9,6 @@
 #include "core/file_io.h"
 #include "platform/memory/heap.h"
 
-CodecDriverState codec_driver;
-CodecScreenOut codec_screen;
-
 namespace {
 
 constexpr uint32_t kProbeLargest = 511 * 1024;
@@ -181,11 +178,6 @@ uint32_t codec_write_block(void*, const void* buffer, uint16_t size, uint16_t co
     left -= piece;
   }
   return written;
-}
-
-void codec_driver_state_reset() {
-  codec_driver = CodecDriverState{};
-  codec_screen = CodecScreenOut{};
 }
 
 CodecFileType codec_identify_file(const std::string& path) {

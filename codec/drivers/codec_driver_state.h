@@ -1,4 +1,4 @@
-// The program-wide state of the compress and decompress drivers, their memory
+// The run state of the compress and decompress drivers, their memory
 // probe, strip buffers and the two file callbacks through which the codec
 // reads and writes compressed bytes.
 #pragma once
@@ -25,9 +25,9 @@ enum TargetKind : int16_t {
   TARGET_KIND_BMP = 5,
 };
 
-// One record for the whole program: set up by the compress front doors
-// (codec_set_format) and the decompress ones (codec_decompress_init), then
-// read by the drivers and the file callbacks.
+// Begun afresh by the compress front doors (codec_set_format) and the
+// decompress ones (codec_decompress_init), then set up by the door and read
+// by the drivers and the file callbacks.
 struct CodecDriverState {
   uint8_t* io_buffer;           // the I/O buffer of the file callbacks
   uint16_t io_length;           // capacity when allocated; then the bytes of the last read or write
@@ -101,8 +101,9 @@ struct CodecScreenOut {
 // Screen positions run from 0 (-1 on the board: the file's own) to this.
 constexpr int16_t CODEC_SCREEN_POSITION_MAX = 2048;
 
-extern CodecDriverState codec_driver;
-extern CodecScreenOut codec_screen;
+// Members of the codec's run record.
+extern CodecDriverState& codec_driver;
+extern CodecScreenOut& codec_screen;
 
 constexpr uint32_t CODEC_SCREEN_BUDGET = 4194304;
 constexpr uint32_t CODEC_STRIP_BLOCK_BYTES = 65280;
@@ -129,5 +130,3 @@ uint32_t codec_write_block(void* context, const void* buffer, uint16_t size, uin
 // Identifies the file into codec_driver's width, height, bits, src_bits (and
 // korv_flags for KORV).
 CodecFileType codec_identify_file(const std::string& path);
-
-void codec_driver_state_reset();  // tests: both records back to zero

@@ -2,17 +2,15 @@
 
 #include "codec/containers/output_format.h"
 #include "codec/drivers/codec_driver_state.h"
+#include "codec/drivers/codec_run.h"
 #include "core/errors.h"
 
 namespace {
 
 void reset_compress_settings() {
+  codec_run_begin();
   CodecDriverState& d = codec_driver;
-  d.io_buffer = nullptr;
-  d.io_length = 0;
   d.components = 3;
-  d.sample_1x1 = d.sample_2x2 = d.top_down = d.row_alloc = d.half_height = d.jtif = false;
-  d.out_row = d.rows_done = 0;
   d.target = CODEC_TARGET_FILE;
   d.jfif_markers = true;
   d.quality = 4;

@@ -1,6 +1,7 @@
 #include "codec/drivers/decompress_doors.h"
 
 #include "codec/drivers/codec_driver_state.h"
+#include "codec/drivers/codec_run.h"
 #include "codec/drivers/decompress_driver.h"
 #include "core/errors.h"
 #include "core/file_io.h"
@@ -12,20 +13,9 @@
 #include "formats/tga/tga_writer.h"
 #include "formats/tiff/tiff_writer.h"
 
-int16_t decompress_bmp_kind = 0;
-
 namespace {
 
-// Where each streamed row goes: the writers write rows one after the other,
-// so rows that arrive in the file's opposite order are placed from its far end.
-struct StreamPlacement {
-  int32_t data_start;
-  uint32_t row_bytes;
-  int height;
-  int step;
-  int next;
-};
-StreamPlacement stream_placement;
+constexpr StreamPlacement& stream_placement = codec_run.placement;
 
 int placement_open(int handle, int height, int step, uint32_t row_bytes) {
   const int32_t start = file_seek(handle, 0, FILE_SEEK_CURRENT);
@@ -228,9 +218,4 @@ ErrorCode decompress_to_bitmap(const char* source, BitMap* bm, int16_t code) {
   }
   bm->Origin = d.file_top_down ? ORIGIN_BOTTOM_LEFT : ORIGIN_TOP_LEFT;
   return ERR_OK;
-}
-
-void decompress_doors_reset() {
-  decompress_bmp_kind = 0;
-  stream_placement = {};
 }

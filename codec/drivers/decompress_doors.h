@@ -26,7 +26,17 @@ enum OutputKind : int16_t {
 enum DecompressDepthCode : int16_t { DECOMPRESS_DEPTH_8 = 1, DECOMPRESS_DEPTH_24 = 3 };
 
 // The BMP header kind the row writer's open passes on: 1 Windows, 2 OS/2.
-extern int16_t decompress_bmp_kind;
+extern int16_t& decompress_bmp_kind;  // a member of the codec's run record
+
+// Where each streamed row goes: the writers write rows one after the other,
+// so rows that arrive in the file's opposite order are placed from its far end.
+struct StreamPlacement {
+  int32_t data_start;
+  uint32_t row_bytes;
+  int height;
+  int step;
+  int next;
+};
 
 // Each: ERR_OK or a negative code; ERR_OUTPUT_KIND for a kind the door does not serve.
 ErrorCode decompress_to_tga(const char* source, const char* target, int16_t kind);
@@ -46,5 +56,3 @@ void decompress_bmp_close_cb(int handle);
                                          int row_step);
 ErrorCode decompress_tif_write_rows_cb(int handle, const uint8_t* rows, int count, int bits);
 void decompress_tif_close_cb(int handle);
-
-void decompress_doors_reset();  // tests: the BMP header kind back to 0

@@ -9,6 +9,7 @@
 
 #include "codec/drivers/codec_control.h"
 #include "codec/drivers/codec_driver_state.h"
+#include "codec/drivers/codec_run.h"
 #include "codec/drivers/decode_target_setup.h"
 #include "codec/containers/compressed_identify.h"
 #include "codec/containers/korv_format.h"
@@ -431,22 +432,13 @@ ErrorCode DecompressRun::finish(ErrorCode rc) {
 }  // namespace
 
 ErrorCode codec_decompress_init(const std::string& path) {
+  codec_run_begin();
   CodecDriverState& d = codec_driver;
-  d.io_buffer = nullptr;
-  d.io_length = 0;
   d.target = CODEC_TARGET_FILE;
-  d.rows_done = d.out_row = d.read_size = 0;
-  d.jtif = d.row_alloc = d.mcu8 = d.mcu16 = d.mcu32 = false;
   d.target_kind = TARGET_KIND_OTHER;
-  d.tga_depth = d.bmp_bits = d.writer_bits = d.writer_flag = 0;
-  d.to_bitmap = d.decode24 = d.keep_storage = false;
-  d.indexed_output = d.stored_palette_used = d.file_top_down = d.to_vga = false;
   d.vga_out_kind = CODEC_VGA_IN_PLACE;
-  d.row_held = false;
   d.components = 3;
   d.out_bytes_per_pixel = 3;
-  d.korv_flags = 0;
-  codec_screen.vga_rows = codec_screen.double_lines = codec_screen.row_split = false;
   jpeg_file_components = 0;
   d.file_kind = codec_identify_file(path);
   switch (d.file_kind) {

@@ -8,8 +8,6 @@
 #include "display/vga/vga_bios.h"
 #include "display/view/vga_spans.h"
 
-CodecVgaOut codec_vga;
-
 namespace {
 
 // The stage's rows are palette indexes or grey levels, so the screen is the
@@ -81,5 +79,3 @@ ErrorCode codec_vga_write_rows(uint8_t* const* rows, uint16_t width, uint16_t co
 }
 
 void codec_vga_close(int16_t) {}
-
-void codec_vga_reset() { codec_vga = CodecVgaOut{}; }

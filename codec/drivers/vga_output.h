@@ -21,7 +21,7 @@ struct CodecVgaOut {
   int16_t adapter_kind;
 };
 
-extern CodecVgaOut codec_vga;
+extern CodecVgaOut& codec_vga;  // a member of the codec's run record
 
 // palette: 256 R, G, B entries, or null. Always ERR_OK.
 ErrorCode codec_vga_open(const uint8_t* palette, int16_t kind, int16_t output_kind, int16_t x, int16_t y,
@@ -31,5 +31,3 @@ ErrorCode codec_vga_open(const uint8_t* palette, int16_t kind, int16_t output_ki
 // without a bank routine).
 ErrorCode codec_vga_write_rows(uint8_t* const* rows, uint16_t width, uint16_t count, int16_t output_kind);
 void codec_vga_close(int16_t output_kind);
-
-void codec_vga_reset();  // tests: the stage's record back to zero

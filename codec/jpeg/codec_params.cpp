@@ -129,16 +129,7 @@ const std::array<std::array<uint16_t, 4>, 4> layout_allowed = {
 
 const std::array<uint16_t, 3> model_channels = {3, 1, 0};
 
-CodecParams jpeg_params;
-JpegScanParams jpeg_scan_params;
-DecodeTarget decode_target;
-std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4> jpeg_qtables;
-std::array<std::array<uint8_t, DC_TABLE_BYTES>, 2> jpeg_dc_tables;
-std::array<std::array<uint8_t, AC_TABLE_BYTES>, 2> jpeg_ac_tables;
-alignas(64) JpegScan jpeg_scan;  // read by worker threads, apart from jpeg_dc_pred
 alignas(32) thread_local constinit std::array<JpegBlock, JPEG_MCU_BLOCKS> jpeg_mcu_blocks{};
-// Written for every block while worker threads read the scan state: a line of its own.
-alignas(64) std::array<int16_t, JPEG_MCU_BLOCKS> jpeg_dc_pred;
 alignas(
     32) thread_local constinit std::array<std::array<uint8_t, JPEG_BAND_ROW_BYTES>, JPEG_BAND_ROWS> jpeg_band_rows{};
 thread_local const std::array<uint8_t*, JPEG_BAND_ROWS> jpeg_band_row_ptrs = [] {
@@ -278,14 +269,4 @@ CodecStatus jpeg_dedupe_tables(uint16_t* count, uint16_t kind, std::span<const u
   }
   *count = groups;
   return 0;
-}
-
-void codec_params_reset() {
-  jpeg_params = CodecParams{};
-  jpeg_scan_params = JpegScanParams{};
-  decode_target = DecodeTarget{};
-  jpeg_scan = JpegScan{};
-  for (JpegBlock& b : jpeg_mcu_blocks) b.fill(0);
-  jpeg_dc_pred.fill(0);
-  for (auto& r : jpeg_band_rows) r.fill(0);
 }

@@ -1,5 +1,5 @@
 // Parameters of one codec run, the built-in tables a run is checked against,
-// and the program-wide scan state shared by the JPEG core.
+// and the scan state of a run, shared by the JPEG core.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -174,17 +174,24 @@ constexpr int JPEG_MCU_BLOCKS = 6;
 constexpr int JPEG_BAND_ROWS = 16;
 constexpr int JPEG_BAND_ROW_BYTES = 128;
 
-extern CodecParams jpeg_params;  // the working copy of the running operation
-extern JpegScanParams jpeg_scan_params;
-extern JpegScan jpeg_scan;
+using QuantTableSlots = std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4>;
+using DcTableSlots = std::array<std::array<uint8_t, DC_TABLE_BYTES>, 2>;
+using AcTableSlots = std::array<std::array<uint8_t, AC_TABLE_BYTES>, 2>;
+
+// The records of the running operation: each a member of the codec's run
+// record, which a new run starts afresh.
+extern CodecParams& jpeg_params;  // the working copy of the running operation
+extern JpegScanParams& jpeg_scan_params;
+extern JpegScan& jpeg_scan;
 // The run's table slots: a file's tables as read, or scaled copies to code with.
-extern std::array<std::array<uint8_t, QUANT_TABLE_BYTES>, 4> jpeg_qtables;
-extern std::array<std::array<uint8_t, DC_TABLE_BYTES>, 2> jpeg_dc_tables;
-extern std::array<std::array<uint8_t, AC_TABLE_BYTES>, 2> jpeg_ac_tables;
+extern QuantTableSlots& jpeg_qtables;
+extern DcTableSlots& jpeg_dc_tables;
+extern AcTableSlots& jpeg_ac_tables;
 // The MCU's blocks and the staging rows are each thread's own: the band
 // coders' worker threads convert MCUs of their own.
 extern thread_local constinit std::array<JpegBlock, JPEG_MCU_BLOCKS> jpeg_mcu_blocks;
-extern std::array<int16_t, JPEG_MCU_BLOCKS> jpeg_dc_pred;
+using DcPredictors = std::array<int16_t, JPEG_MCU_BLOCKS>;
+extern DcPredictors& jpeg_dc_pred;
 extern thread_local constinit std::array<std::array<uint8_t, JPEG_BAND_ROW_BYTES>, JPEG_BAND_ROWS> jpeg_band_rows;
 extern thread_local const std::array<uint8_t*, JPEG_BAND_ROWS> jpeg_band_row_ptrs;
 
@@ -203,5 +210,3 @@ CodecStatus jpeg_lookup_layout(uint16_t mode, uint16_t color_model, const Words4
 CodecStatus jpeg_dedupe_tables(uint16_t* count, uint16_t kind, std::span<const uint8_t* const> tables,
                                std::span<uint16_t> numbers);
 CodecStatus jpeg_compare_bytes(const uint8_t* a, const uint8_t* b, uint16_t count);
-
-void codec_params_reset();  // tests: scan state and working record back to zero

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::array<uint16_t, 3> kDefinitionBytes = {QUANT_TABLE_BYTES, DC_TABLE_BYTES, AC_TABLE_BYTES};
-
 constexpr std::array<uint8_t, 256> make_dequant_exponent() {
   std::array<uint8_t, 256> e{};
   e[0] = 7;
@@ -110,9 +108,6 @@ CodecStatus build_into(CodingTableSet& set, uint16_t kind, uint16_t mode, const 
 }
 
 }  // namespace
-
-std::array<CodingTableSet, 3> coding_tables = {
-    {{0, QUANT_TABLE_BYTES, {}, {}, {}}, {0, DC_TABLE_BYTES, {}, {}, {}}, {0, AC_TABLE_BYTES, {}, {}, {}}}};
 
 const std::array<double, 8> aan_scale = {0.70710679065997, 0.98078528105666, 0.92387953507478, 0.83146961788496,
                                          0.70710679065997, 0.55557024694407, 0.38268345093153, 0.19509034501116};
@@ -294,13 +289,5 @@ void coding_tables_release() {
   for (CodingTableSet& set : coding_tables) {
     for (int j = 0; j < 4; ++j) release_table(set, j);
     set.count = 0;
-  }
-}
-
-void coding_tables_reset() {
-  coding_tables_release();
-  for (int k = 0; k < 3; ++k) {
-    coding_tables[k].spec_size = kDefinitionBytes[k];
-    coding_tables[k].component_table.fill(0);
   }
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "codec/jpeg/codec_params.h"
 #include "core/errors.h"
 
 struct QuantEncodeEntry {
@@ -46,7 +47,11 @@ struct CodingTableSet {
   std::array<uint16_t, 4> component_table;
 };
 
-extern std::array<CodingTableSet, 3> coding_tables;
+using CodingTableSets = std::array<CodingTableSet, 3>;
+// Quantiser, DC and AC: no definitions and no derived tables yet.
+inline constexpr CodingTableSets coding_tables_empty = {
+    {{0, QUANT_TABLE_BYTES, {}, {}, {}}, {0, DC_TABLE_BYTES, {}, {}, {}}, {0, AC_TABLE_BYTES, {}, {}, {}}}};
+extern CodingTableSets& coding_tables;  // a member of the codec's run record
 
 extern const std::array<double, 8> aan_scale;
 extern const std::array<uint8_t, 8> aan_exponent;
@@ -67,4 +72,3 @@ void jpeg_reset_dc_predictors();
 // The derived table of a component for a direction (mode 1 or 2).
 const void* jpeg_component_table(uint16_t kind, uint16_t component, uint16_t mode);
 void coding_tables_release();  // frees every copy and derived table, counts to 0
-void coding_tables_reset();    // tests: release and restore the empty sets

@@ -6,8 +6,6 @@
 #include "codec/jpeg/codec_params.h"
 #include "core/errors.h"
 
-JpegStream jpeg_stream;
-
 namespace {
 
 constexpr uint32_t kReadThroughGap = 512;
@@ -237,9 +235,4 @@ void jpeg_stream_start() {
   s.buffer = s.cursor = nullptr;
   s.stream_position = 0;
   s.buffer_length = s.bytes_left = 0;
-}
-
-void data_stream_reset() {
-  jpeg_stream = JpegStream{};
-  jpeg_stream.read_ahead_hint = STREAM_DEFAULT_HINT;
 }

@@ -34,7 +34,7 @@ struct JpegStream {
   uint32_t read_ahead_hint;
 };
 
-extern JpegStream jpeg_stream;
+extern JpegStream& jpeg_stream;  // a member of the codec's run record
 
 // operation in: a SourceOperation; out: 1 when the chunk ends the segment or the data.
 // SOURCE_NEXT_CHUNK and SOURCE_NEW_SEGMENT take a uint8_t** in first; SOURCE_COPY a destination.
@@ -45,4 +45,3 @@ CodecStatus jpeg_sink_write(uint8_t** data, int32_t position, uint16_t* length, 
 
 // Run start: position, buffer length and bytes left 0, no buffer.
 void jpeg_stream_start();
-void data_stream_reset();  // tests

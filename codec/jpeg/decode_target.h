@@ -34,4 +34,4 @@ struct DecodeTarget {
 };
 
 // The target of the decode under way (the window field follows the selections).
-extern DecodeTarget decode_target;
+extern DecodeTarget& decode_target;

@@ -10,8 +10,6 @@
 #include "codec/jpeg/data_stream.h"
 #include "core/errors.h"
 
-HuffBitReader JpegBitIo::reader;
-
 namespace {
 
 HuffBitReader& bits() { return jpeg_bits.reader; }
@@ -528,5 +526,3 @@ CodecStatus huff_restart_before_mcu() {
   --jpeg_scan.restart_countdown;
   return 0;
 }
-
-void huffman_decoder_reset() { jpeg_bits.reader = HuffBitReader{}; }

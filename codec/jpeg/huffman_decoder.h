@@ -78,5 +78,3 @@ CodecStatus huff_bitreader_start_scan();
 // at RSTn with the expected n; it steps over it and resynchronises.
 // A wrong RST number is ERR_BAD_FORMAT; data that ended early is no failure.
 CodecStatus huff_restart_before_mcu();
-
-void huffman_decoder_reset();  // tests: reader state back to zero

@@ -10,8 +10,6 @@
 #include "codec/jpeg/data_stream.h"
 #include "core/errors.h"
 
-HuffBitWriter JpegBitIo::writer;
-
 namespace {
 
 constexpr int16_t kLargestDcDifference = 2047;  // category 11
@@ -370,5 +368,3 @@ CodecStatus huff_bitwriter_flush() {
   uint8_t* data = nullptr;
   return jpeg_sink_write(&data, -1, &length, SINK_COMMIT);
 }
-
-void huffman_encoder_reset() { jpeg_bits.writer = HuffBitWriter{}; }

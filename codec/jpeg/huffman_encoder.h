@@ -52,5 +52,3 @@ CodecStatus huff_write_marker(uint16_t code);
 // runs out, except after the scan's last MCU.
 CodecStatus huff_restart_after_mcu(bool last_mcu_of_scan);
 CodecStatus huff_bitwriter_flush();
-
-void huffman_encoder_reset();  // tests: writer state back to zero

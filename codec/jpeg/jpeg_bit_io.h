@@ -10,11 +10,11 @@
 struct HuffBitWriter;
 struct HuffBitReader;
 
-// The members are static, so that each side defines its own state, and a
+// The members name the two states, which the codec's run record holds: a
 // type left incomplete here is enough to name it.
 struct JpegBitIo {
-  static HuffBitWriter writer;  // huffman_encoder.cpp
-  static HuffBitReader reader;  // huffman_decoder.cpp
+  static HuffBitWriter& writer;
+  static HuffBitReader& reader;
 };
 
 inline JpegBitIo jpeg_bits;

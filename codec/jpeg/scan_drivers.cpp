@@ -23,8 +23,6 @@ namespace {
 
 using RowTable = std::array<uint8_t*, JPEG_BAND_ROWS>;
 
-unsigned band_threads = 1;  // for the run, the calling thread included
-
 // A one-component run is coded in 8 x 8 units whatever its factors say.
 CodecStatus start_common(const JpegScanParams* params, uint16_t mode) {
   jpeg_scan_params = *params;
@@ -45,15 +43,9 @@ CodecStatus start_common(const JpegScanParams* params, uint16_t mode) {
   }
   jpeg_scan.next_rst = 0;
   jpeg_scan.restart_countdown = s.restart_interval;
-  band_threads = worker_threads_wanted();
+  scan_drivers_state.band_threads = worker_threads_wanted();
   return 0;
 }
-
-// The coding tables of each component, looked up once a band: they cannot
-// change while a band is coded.
-struct ComponentTables {
-  std::array<const void*, 3> quant, dc, ac;
-};
 
 ComponentTables component_tables(uint16_t components, uint16_t mode) {
   ComponentTables t{};
@@ -138,15 +130,6 @@ bool tables_present(uint16_t components, const ComponentTables& t) {
     if (t.quant[c] == nullptr || t.dc[c] == nullptr || t.ac[c] == nullptr) return false;
   return true;
 }
-
-// How each MCU of a scan is coded: its tables, and each block's coding and
-// quantiser table in order.
-struct McuCoding {
-  uint16_t components = 0, blocks = 0;
-  ComponentTables tables{};
-  std::array<HuffBlockCoding, JPEG_MCU_BLOCKS> coding{};
-  std::array<const QuantDecodeTable*, JPEG_MCU_BLOCKS> quant{};
-};
 
 McuCoding mcu_coding(uint16_t components) {
   McuCoding m;
@@ -324,7 +307,7 @@ CodecStatus splice_chunk(EncodeWork& w, uint32_t chunk) {
 // there are: the bytes stay those of one thread.
 unsigned available_workers(unsigned wanted) {
   const unsigned workers = std::min(wanted, worker_pool().reserve(wanted));
-  if (workers < wanted) band_threads = workers + 1;
+  if (workers < wanted) scan_drivers_state.band_threads = workers + 1;
   return workers;
 }
 
@@ -335,8 +318,8 @@ std::optional<CodecStatus> encode_band_on_workers(const BandPixels& b) {
   // Room for twice the average a block of a fine photograph takes, and one MCU at its largest.
   const uint32_t slot_bytes = kChunkMcus * mcu_blocks() * 64 + mcu_bytes;
   // No thread is started for a band that would not use it.
-  if (ring_size(chunks, slot_bytes, band_threads - 1) == 0) return std::nullopt;
-  const uint32_t ring = ring_size(chunks, slot_bytes, available_workers(band_threads - 1));
+  if (ring_size(chunks, slot_bytes, scan_drivers_state.band_threads - 1) == 0) return std::nullopt;
+  const uint32_t ring = ring_size(chunks, slot_bytes, available_workers(scan_drivers_state.band_threads - 1));
   if (ring == 0) return std::nullopt;
   WorkerPool& pool = worker_pool();
   auto* slots = static_cast<uint8_t*>(jpeg_alloc(ring * slot_bytes));
@@ -407,9 +390,8 @@ CodecStatus decode_mcus(const McuCoding& m, Out& out, uint16_t count, uint16_t* 
 
 // Decoding ahead: with threads to spare, a worker Huffman-decodes the rest
 // of the scan while the calling thread transforms and writes out each MCU.
-// The scan's coding is kept for it, as the band calls come and go.
-
-McuCoding ahead_coding;
+// The scan's coding is kept for it in the run's record, as the band calls
+// come and go.
 
 DecodeAhead& decode_ahead() {
   // The pool, made first, is destroyed after the run has stopped.
@@ -424,13 +406,13 @@ CodecStatus decode_ahead_mcus(const void* context, SparseCoefficient*& out, uint
 // At a scan's band call with another to come, the rest of the scan.
 void start_decoding_ahead(const McuCoding& m) {
   DecodeAhead& ahead = decode_ahead();
-  if (ahead.active() || band_threads < 2 || jpeg_scan.calls_left < 2) return;
-  ahead_coding = m;
+  if (ahead.active() || scan_drivers_state.band_threads < 2 || jpeg_scan.calls_left < 2) return;
+  scan_drivers_state.ahead_coding = m;
   ahead.start(uint32_t{jpeg_scan.calls_left} * jpeg_scan_params.mcus_across, m.blocks, decode_ahead_mcus,
-              &ahead_coding);
+              &scan_drivers_state.ahead_coding);
   // Without a worker, or memory for its lists, the rest of the run stays on
   // this thread: the next scans would fare alike.
-  if (!ahead.active()) band_threads = 1;
+  if (!ahead.active()) scan_drivers_state.band_threads = 1;
 }
 
 // The next `count` MCUs into the batch, from the run ahead while it lasts:

@@ -1,11 +1,36 @@
 // Scan drivers: start the encoder or decoder of a run, start each tile's
 // entropy-coded segment, and code one band unit (a row of MCUs) per call.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "codec/jpeg/codec_params.h"
+#include "codec/jpeg/coding_tables.h"
 #include "codec/jpeg/decode_target.h"
+#include "codec/jpeg/huffman_decoder.h"
 #include "core/errors.h"
+
+// The coding tables of each component, looked up once a band: they cannot
+// change while a band is coded.
+struct ComponentTables {
+  std::array<const void*, 3> quant, dc, ac;
+};
+
+// How each MCU of a scan is coded: its tables, and each block's coding and
+// quantiser table in order.
+struct McuCoding {
+  uint16_t components = 0, blocks = 0;
+  ComponentTables tables{};
+  std::array<HuffBlockCoding, JPEG_MCU_BLOCKS> coding{};
+  std::array<const QuantDecodeTable*, JPEG_MCU_BLOCKS> quant{};
+};
+
+// What the scan drivers keep for a run.
+struct ScanDriversState {
+  unsigned band_threads = 1;  // the calling thread included
+  McuCoding ahead_coding;     // the scan's coding, for the worker decoding ahead
+};
+extern ScanDriversState& scan_drivers_state;  // a member of the codec's run record
 
 // A rectangle relative to a band unit's top-left corner; x0 > x1: nothing is written.
 struct BandUnitRect {

@@ -8,8 +8,6 @@
 #include "core/errors.h"
 #include "platform/memory/heap.h"
 
-JpegTilePlan jpeg_tiles;
-
 namespace {
 
 // Sizes are 64-bit so that no crafted image size can wrap into "fits".
@@ -289,8 +287,3 @@ void jpeg_copy_far(void* destination, const void* source, uint32_t bytes) {
 
 void* jpeg_alloc(uint32_t bytes) { return platform::heap_alloc(bytes); }
 void jpeg_free(void* block) { platform::heap_free(block); }
-
-void strip_planner_reset() {
-  jpeg_free_tile_arrays();
-  jpeg_tiles = JpegTilePlan{};
-}

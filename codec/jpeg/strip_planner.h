@@ -37,7 +37,7 @@ struct JpegTilePlan {
   uint32_t spare_memory;  // of the allowance planned by, beyond the strip's rows
 };
 
-extern JpegTilePlan jpeg_tiles;
+extern JpegTilePlan& jpeg_tiles;  // a member of the codec's run record
 
 // Plans from jpeg_params and the MCU size, pixel bits and band limit stored in jpeg_tiles.
 CodecStatus jpeg_plan_strips();
@@ -54,5 +54,3 @@ void jpeg_contiguous_tile_length();
 void jpeg_copy_far(void* destination, const void* source, uint32_t bytes);
 void* jpeg_alloc(uint32_t bytes);
 void jpeg_free(void* block);
-
-void strip_planner_reset();  // tests: frees the tile arrays and clears the plan

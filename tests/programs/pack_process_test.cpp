@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/codec.h"
 #include "codec/drivers/codec_driver_state.h"
 #include "codec/containers/compressed_identify.h"
 #include "core/fileinfo.h"
@@ -134,7 +135,7 @@ TEST_F(PackProcess, KorvAndJtifOutputsAreIdentified) {
     EXPECT_EQ(info.Width, 97);
     std::filesystem::remove(out);
   }
-  codec_driver_state_reset();
+  codec_reset();
 }
 
 // Pillow's grey and alpha TGA files (types 3 and 11), and an LZW TIFF cut 8

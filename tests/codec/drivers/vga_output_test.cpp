@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/codec.h"
 #include "core/errors.h"
 #include "display/vga/display_settings.h"
 #include "display/vga/vga_bios.h"
@@ -13,7 +14,7 @@ namespace {
 class VgaOutput : public AdapterTest {
  protected:
   void TearDown() override {
-    codec_vga_reset();
+    codec_reset();
     AdapterTest::TearDown();
   }
 };

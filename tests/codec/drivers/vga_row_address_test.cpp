@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/codec.h"
 #include "codec/drivers/codec_driver_state.h"
 #include "display/targa/targa_driver.h"
 
@@ -10,7 +11,7 @@ namespace {
 class VgaRowAddress : public ::testing::Test {
  protected:
   void TearDown() override {
-    codec_driver_state_reset();
+    codec_reset();
     targa_screen_width = 512;
     targa_screen_height = 480;
   }

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "codec/codec.h"
 #include "core/errors.h"
 #include "tests/codec/codec_fixture.h"
 
@@ -143,7 +144,7 @@ TEST(CodecParams, PixelBitsAndLayoutLookup) {
   EXPECT_EQ(jpeg_bits_per_pixel(2, {8, 8, 8, 0}, {}, &sum), ERR_PIXEL_FORMAT);
   EXPECT_EQ(jpeg_bits_per_pixel(3, {8, 8, 8, 0}, {}, &sum), ERR_MODE);
 
-  codec_params_reset();
+  codec_reset();
   uint16_t limit = 0;
   EXPECT_EQ(jpeg_lookup_layout(1, 0, {8, 8, 8, 8}, {0, 0, 0, 0}, 0, {2, 1, 1, 0}, {1, 1, 1, 0}, &limit),
             ERR_PIXEL_FORMAT);
